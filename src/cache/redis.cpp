@@ -1,0 +1,103 @@
+#include "cache/redis.hpp"
+
+#include <signal.h>
+
+#include <mutex>
+#include <utility>
+
+#include "cache/connection.hpp"
+#include "cache/pool.hpp"
+
+namespace cache {
+namespace {
+
+// hiredis writes with write(2): a peer that went away would raise SIGPIPE and end the process.
+// Ignore it unless someone installed a handler of their own.
+void IgnoreSigpipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+      signal(SIGPIPE, SIG_IGN);
+  });
+}
+
+base::Status FirstError(const std::vector<Reply>& replies) {
+  for (const auto& r : replies)
+    if (r.type == Reply::Type::Error) return base::Fail(r.str);
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<Redis> Redis::Create(const Options& options) {
+  IgnoreSigpipe();
+  return std::unique_ptr<Redis>(new Redis(std::make_shared<Pool>(options)));
+}
+
+Redis::Redis(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+
+Redis::~Redis() {
+  close();
+}
+
+base::Result<std::vector<Reply>> Redis::pipeline(const std::vector<Command>& commands) {
+  if (commands.empty()) return std::vector<Reply>{};
+  auto conn = pool_->acquire();
+  if (!conn) return conn.error();
+  auto replies = (*conn)->roundTrip(commands);
+  pool_->release(std::move(*conn));
+  if (!replies) return replies.error();
+  // Every reply was read, so the connection stays in step even when one command failed.
+  if (auto st = FirstError(*replies); !st) return st.error();
+  return replies;
+}
+
+base::Result<Reply> Redis::command(const Command& argv) {
+  auto replies = pipeline({argv});
+  if (!replies) return replies.error();
+  return std::move(replies->front());
+}
+
+base::Status Redis::ping() {
+  auto r = command({"PING"});
+  if (!r) return r.error();
+  return {};
+}
+
+base::Result<std::optional<std::string>> Redis::get(const std::string& key) {
+  auto r = command({"GET", key});
+  if (!r) return r.error();
+  if (r->type == Reply::Type::Nil) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(r->str));
+}
+
+base::Status Redis::set(const std::string& key, const std::string& value,
+                        std::chrono::seconds ttl) {
+  Command cmd{"SET", key, value};
+  if (ttl.count() > 0) {
+    cmd.emplace_back("EX");
+    cmd.push_back(std::to_string(ttl.count()));
+  }
+  auto r = command(cmd);
+  if (!r) return r.error();
+  return {};
+}
+
+base::Status Redis::del(const std::string& key) {
+  auto r = command({"DEL", key});
+  if (!r) return r.error();
+  return {};
+}
+
+base::Status Redis::expire(const std::string& key, std::chrono::seconds ttl) {
+  auto r = command({"EXPIRE", key, std::to_string(ttl.count())});
+  if (!r) return r.error();
+  return {};
+}
+
+void Redis::close() {
+  pool_->close();
+}
+
+}  // namespace cache

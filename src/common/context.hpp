@@ -1,0 +1,16 @@
+#pragma once
+// Access to the logged-in user that the authentication guard put into the request context.
+#include <optional>
+#include <string>
+
+#include "modules/system/entity/login_user.hpp"
+#include "web/context.hpp"
+
+namespace common {
+
+inline constexpr const char* kLoginUserKey = "loginUser";
+
+std::optional<modules::system::entity::LoginUser> GetLoginUser(const web::Context& c);
+std::string GetLoginUserID(const web::Context& c);
+
+}  // namespace common

@@ -1,0 +1,44 @@
+#pragma once
+// The HTML application log file behind the process-wide logger; usable on its own so that a
+// logger can be opened over any directory (tests do this without touching the process one).
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "common/logger.hpp"
+
+namespace common {
+
+class HtmlLogger {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  // Creates `dir` with its parents, opens (appending) today's next numbered file and writes
+  // the page header. The error is the line to print ("创建日志目录失败: ...").
+  static base::Result<std::unique_ptr<HtmlLogger>> Open(const std::string& dir, int level,
+                                                        bool console);
+  HtmlLogger(Key, int fd, std::string path, int level, bool console);
+  ~HtmlLogger();
+  HtmlLogger(const HtmlLogger&) = delete;
+  HtmlLogger& operator=(const HtmlLogger&) = delete;
+
+  // One entry: dropped below the threshold; otherwise one file write, then the console echo.
+  void write(Level level, std::string_view message);
+  // Writes the footer and closes the file; later entries are dropped.
+  void close();
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::mutex mu_;
+  int fd_;
+  std::string path_;
+  int level_;
+  bool console_;
+};
+
+}  // namespace common

@@ -1,0 +1,35 @@
+#pragma once
+// Time-ordered 64-bit IDs, UUID texts and the past admission years.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace common {
+
+// Bits 63..22: ms since 2024-01-01 UTC; 21..12: worker (1); 11..0: sequence.
+class IDGenerator {
+ public:
+  static constexpr std::int64_t kEpochMillis = 1704067200000;
+  using Clock = std::function<std::int64_t()>;  // Unix milliseconds
+  explicit IDGenerator(Clock clock = {});
+  std::int64_t NextID();
+
+ private:
+  std::mutex mu_;
+  std::int64_t lastTime_ = 0;
+  std::int64_t workerID_ = 1;
+  std::int64_t sequence_ = 0;
+  Clock clock_;
+};
+
+IDGenerator& getInstance();
+std::string GenerateStringID();
+
+// Canonical text of a random version-4 UUID (OS CSPRNG).
+std::string NewUUID();
+
+inline const std::array<std::string, 2> OldYearList = {"2025", "2024"};
+
+}  // namespace common

@@ -1,0 +1,240 @@
+#include "common/logger.hpp"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "common/html_log.hpp"
+#include "config/config.hpp"
+#include "record/time.hpp"
+
+namespace common {
+
+namespace {
+
+constexpr std::array<const char*, 4> kLevelNames = {"DEBUG", "INFO", "WARN", "ERROR"};
+constexpr std::array<const char*, 4> kLevelTexts = {"debug", "info", "warn", "error"};
+
+const char* LevelName(Level level) {
+  return kLevelNames[static_cast<std::size_t>(level)];
+}
+
+// The system's error text in lower case ("no such file or directory").
+std::string ErrorText(int err) {
+  std::string text = std::strerror(err);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  return text;
+}
+
+// Writes all of `data` with as few write calls as the kernel allows (one for a regular file).
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // write errors of the log are ignored
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// mkdir -p with rwxr-xr-x; the error names the directory that could not be made.
+base::Status MakeDirectories(const std::string& dir) {
+  std::size_t pos = 0;
+  for (;;) {
+    pos = dir.find('/', pos + 1);
+    const std::string prefix = dir.substr(0, pos);
+    if (::mkdir(prefix.c_str(), 0755) != 0) {
+      const int err = errno;
+      struct stat st {};
+      const bool isDir = ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      if (!(err == EEXIST && isDir)) {
+        return base::Fail("mkdir " + prefix + ": " + ErrorText(err == EEXIST ? ENOTDIR : err));
+      }
+    }
+    if (pos == std::string::npos) return {};
+  }
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  std::string out = dir;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  if (out != "/") out.push_back('/');
+  return out + name;
+}
+
+// ---- the HTML pieces ----
+
+std::string Header(const std::string& date) {
+  return "<!DOCTYPE html>\n"
+         "<html>\n"
+         "<head>\n"
+         "<meta charset=\"UTF-8\">\n"
+         "<title>应用日志</title>\n"
+         "<style>\n"
+         "body { font-family: Consolas, monospace; background: #1e1e1e; color: #d4d4d4; "
+         "padding: 20px; }\n"
+         ".log { margin: 2px 0; padding: 4px 8px; border-radius: 3px; }\n"
+         ".DEBUG { background: #2d2d2d; color: #9cdcfe; }\n"
+         ".INFO { background: #1e3a1e; color: #4ec9b0; }\n"
+         ".WARN { background: #3a3a1e; color: #dcdcaa; }\n"
+         ".ERROR { background: #3a1e1e; color: #f14c4c; }\n"
+         ".time { color: #808080; }\n"
+         ".level { font-weight: bold; width: 60px; display: inline-block; }\n"
+         "</style>\n"
+         "</head>\n"
+         "<body>\n"
+         "<h2>应用日志 - " +
+         date +
+         "</h2>\n"
+         "<div id=\"logs\">\n";
+}
+
+constexpr std::string_view kFooter = "</div>\n</body>\n</html>";
+
+std::unique_ptr<HtmlLogger>& DefaultLogger() {
+  static std::unique_ptr<HtmlLogger> logger;
+  return logger;
+}
+
+}  // namespace
+
+// ---- HtmlLogger ----
+
+HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console)
+    : fd_(fd), path_(std::move(path)), level_(level), console_(console) {}
+
+HtmlLogger::~HtmlLogger() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& dir, int level,
+                                                           bool console) {
+  if (auto made = MakeDirectories(dir); !made) {
+    return base::Fail("创建日志目录失败: " + made.error().message);
+  }
+  const std::string date = record::LocalDate();
+  std::string path = LogFileName(dir, date);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return base::Fail("创建日志文件失败: open " + path + ": " + ErrorText(errno));
+  WriteAll(fd, Header(date));
+  return std::make_unique<HtmlLogger>(Key{}, fd, std::move(path), level, console);
+}
+
+void HtmlLogger::write(Level level, std::string_view message) {
+  if (static_cast<int>(level) < level_) return;
+  const std::lock_guard lock(mu_);
+  if (fd_ < 0) return;
+  const std::string timestamp = record::LocalDateTimeMillis();
+  const char* name = LevelName(level);
+  WriteAll(fd_, fmt::format("<div class=\"log {}\"><span class=\"time\">[{}]</span> <span "
+                            "class=\"level\">[{}]</span> {}</div>\n",
+                            name, timestamp, name, EscapeHtml(message)));
+  if (console_) {
+    const std::string line = fmt::format("[{}] [{}] {}\n", timestamp, name, message);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void HtmlLogger::close() {
+  const std::lock_guard lock(mu_);
+  if (fd_ < 0) return;
+  WriteAll(fd_, kFooter);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+// ---- the process-wide logger ----
+
+void InitLogger() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const config::LogConfig& cfg = config::AppConfig().Log;
+    auto opened = HtmlLogger::Open(cfg.Dir, LevelValue(cfg.Level), cfg.Console);
+    if (!opened) {
+      fmt::print("{}\n", opened.error().message);
+      std::fflush(stdout);
+      return;
+    }
+    DefaultLogger() = std::move(*opened);
+    fmt::print("日志文件: {}\n", DefaultLogger()->path());
+    std::fflush(stdout);
+  });
+}
+
+// The logger object stays alive after closing so that a late entry is dropped, not a crash.
+void CloseLogger() {
+  if (DefaultLogger()) DefaultLogger()->close();
+}
+
+void WriteLog(Level level, std::string message) {
+  if (const auto& logger = DefaultLogger()) logger->write(level, message);
+}
+
+int LevelValue(const std::string& text) {
+  for (std::size_t i = 0; i < kLevelTexts.size(); ++i)
+    if (text == kLevelTexts[i]) return static_cast<int>(i);
+  return 0;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+std::string LogFileName(const std::string& dir, const std::string& date) {
+  std::size_t existing = 0;
+  glob_t matches{};
+  if (::glob(JoinPath(dir, date + "*.html").c_str(), 0, nullptr, &matches) == 0) {
+    existing = matches.gl_pathc;
+  }
+  ::globfree(&matches);
+  return JoinPath(dir, fmt::format("{}-{}.html", date, existing + 1));
+}
+
+// ---- the process log on standard error ----
+
+void ProcessLog(std::string_view text) {
+  std::string line = record::LocalDateTimeSlashes();
+  line.push_back(' ');
+  line.append(text);
+  if (line.back() != '\n') line.push_back('\n');
+  std::fflush(stdout);  // keep the order of lines when both streams go to one place
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void ProcessFatal(std::string_view text) {
+  ProcessLog(text);
+  std::exit(1);
+}
+
+}  // namespace common

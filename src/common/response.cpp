@@ -1,0 +1,37 @@
+#include "common/response.hpp"
+
+#include "record/json_value.hpp"
+
+namespace common {
+
+std::string Envelope(int code, std::string_view message, std::string_view dataJson) {
+  std::string out = "{\"code\":";
+  out += std::to_string(code);
+  out += ",\"message\":";
+  record::AppendJsonString(out, message);
+  out += ",\"data\":";
+  out += dataJson.empty() ? std::string_view("null") : dataJson;
+  out.push_back('}');
+  return out;
+}
+
+void Success(web::Context& c, const RawJson& data) {
+  c.json(200, Envelope(200, "success", data.text));
+}
+
+void SuccessPage(web::Context& c, const RawJson& list, std::int64_t total, long long page,
+                 long long size) {
+  std::string data = "{\"list\":";
+  data += list.text.empty() ? std::string("null") : list.text;
+  data += ",\"total\":" + std::to_string(total);
+  data += ",\"page\":" + std::to_string(page);
+  data += ",\"size\":" + std::to_string(size);
+  data.push_back('}');
+  Success(c, RawJson{std::move(data)});
+}
+
+void Error(web::Context& c, int code, std::string_view message) {
+  c.json(code, Envelope(code, message, "null"));
+}
+
+}  // namespace common

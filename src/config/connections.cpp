@@ -1,0 +1,78 @@
+#include "config/connections.hpp"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "common/logger.hpp"
+#include "config/config.hpp"
+#include "config/sql_log.hpp"
+
+namespace config {
+namespace {
+
+std::unique_ptr<db::Database>& DBHandle() {
+  static std::unique_ptr<db::Database> handle;
+  return handle;
+}
+std::unique_ptr<cache::Redis>& RDBHandle() {
+  static std::unique_ptr<cache::Redis> handle;
+  return handle;
+}
+
+}  // namespace
+
+void InitDB() {
+  const auto& c = AppConfig().Database;
+  db::Options opts;
+  opts.host = c.Host;
+  opts.port = static_cast<int>(c.Port);
+  opts.user = c.Username;
+  opts.password = c.Password;
+  opts.database = c.Database;
+  opts.charset = c.Charset;
+  opts.maxOpenConns = static_cast<int>(c.MaxOpenConns);
+  opts.maxIdleConns = static_cast<int>(c.MaxIdleConns);
+  opts.connMaxLifetime = std::chrono::hours(c.ConnMaxLifetime);
+  auto opened = db::Database::Open(opts, MakeStatementLogger());
+  if (!opened) common::ProcessFatal("数据库连接失败:" + opened.error().message);
+  DBHandle() = std::move(opened).value();
+  fmt::print("数据库连接成功\n");
+  std::fflush(stdout);
+}
+
+void CloseDB() {
+  if (!DBHandle()) return;
+  DBHandle()->close();
+  DBHandle().reset();
+  fmt::print("数据库连接已关闭\n");
+  std::fflush(stdout);
+}
+
+void InitRedis() {
+  const auto& c = AppConfig().Redis;
+  cache::Options opts;
+  opts.addr = c.Addr;
+  opts.password = c.Password;
+  opts.db = c.DB;
+  opts.poolSize = 10;
+  RDBHandle() = cache::Redis::Create(opts);
+  if (auto st = RDBHandle()->ping(); !st) common::ProcessFatal("Redis连接失败:" + st.error().message);
+  fmt::print("Redis连接成功\n");
+  std::fflush(stdout);
+}
+
+void CloseRedis() {
+  if (!RDBHandle()) return;
+  RDBHandle()->close();
+  RDBHandle().reset();
+  fmt::print("Redis连接已关闭\n");
+  std::fflush(stdout);
+}
+
+db::Database& DB() { return *DBHandle(); }
+cache::Redis& RDB() { return *RDBHandle(); }
+void SetDB(std::unique_ptr<db::Database> handle) { DBHandle() = std::move(handle); }
+void SetRDB(std::unique_ptr<cache::Redis> handle) { RDBHandle() = std::move(handle); }
+
+}  // namespace config

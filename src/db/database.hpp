@@ -1,0 +1,96 @@
+#pragma once
+// The MySQL layer: a bounded connection pool over MariaDB Connector/C, statements with bound
+// values, transactions and the statement log.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "db/result_set.hpp"
+#include "db/value.hpp"
+
+namespace db {
+
+struct Options {
+  std::string host;
+  int port = 3306;
+  std::string user;
+  std::string password;
+  std::string database;
+  std::string charset;                              // connection character set, e.g. utf8mb4
+  int maxOpenConns = 0;                             // 0: no limit
+  int maxIdleConns = 0;                             // 0: keep no idle connection
+  std::chrono::seconds connMaxLifetime{0};          // 0: no age limit
+  std::chrono::milliseconds acquireTimeout{10000};  // a request waits this long for a connection
+};
+
+// One logged statement: the SQL with its values written in (secrets as '***').
+struct StatementRecord {
+  std::chrono::nanoseconds elapsed;
+  std::int64_t rows;  // affected or returned; -1 when unknown (failed)
+  std::string sql;
+  std::string error;  // empty on success
+};
+using StatementLogger = std::function<void(const StatementRecord&)>;
+
+// Something statements can run on: the pool itself or an open transaction.
+class Executor {
+ public:
+  virtual ~Executor() = default;
+  // `sql` holds '?' placeholders, replaced in order by the escaped `args`.
+  virtual base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) = 0;
+  // Returns the number of affected rows.
+  virtual base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) = 0;
+};
+
+class Connection;
+class Pool;
+
+// A transaction on one pooled connection. Rolled back on destruction unless committed.
+class Transaction final : public Executor {
+ public:
+  Transaction(Transaction&&) noexcept;
+  Transaction& operator=(Transaction&&) noexcept;
+  ~Transaction() override;
+  base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
+  base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
+  base::Status commit();
+  void rollback();
+
+ private:
+  friend class Database;
+  struct State;
+  explicit Transaction(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+class Database final : public Executor {
+ public:
+  // Opens the pool and checks the server with one connection (wrong credentials, a missing
+  // schema or an unreachable server fail here).
+  static base::Result<std::unique_ptr<Database>> Open(const Options& options,
+                                                      StatementLogger logger = {});
+  ~Database() override;
+
+  base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
+  base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
+  base::Result<Transaction> begin();
+  void close();
+
+  // Pool statistics for tests and diagnostics.
+  [[nodiscard]] int openConnections() const;
+  [[nodiscard]] int idleConnections() const;
+
+ private:
+  explicit Database(std::shared_ptr<Pool> pool);
+  std::shared_ptr<Pool> pool_;
+};
+
+// Writes `sql` with the values bound in, as the statement log shows it (secrets as '***').
+// Escaping here is for display only; statements use the connection's own escaping.
+std::string RenderForLog(std::string_view sql, const Args& args);
+
+}  // namespace db

@@ -1,0 +1,38 @@
+#pragma once
+// The API documentation: the description record, the Swagger 2.0 document built from the route
+// table and the registered models, and the handler serving the UI and "doc.json".
+#include <string>
+#include <vector>
+
+#include "web/context.hpp"
+#include "web/route_doc.hpp"
+
+namespace web {
+class Engine;
+}
+
+namespace docs {
+
+struct SwaggerSpec {
+  std::string Version;
+  std::string Host;
+  std::string BasePath;
+  std::vector<std::string> Schemes;
+  std::string Title;
+  std::string Description;
+  std::string InfoInstanceName;
+  std::string LeftDelim;
+  std::string RightDelim;
+};
+
+// The documentation record, registered under its instance name.
+const SwaggerSpec& SwaggerInfo();
+
+// The Swagger 2.0 document for the routes under the base path that carry documentation.
+std::string BuildSwaggerDoc(const SwaggerSpec& info, const std::vector<web::RouteInfo>& routes);
+
+// Serves GET "/swagger/*any": index.html, the UI assets and doc.json (built once, on first use,
+// from the engine's routes — all routes are registered before the server starts).
+web::Handler SwaggerHandler(const web::Engine& engine);
+
+}  // namespace docs

@@ -1,0 +1,97 @@
+// artadvisor: start-up in a fixed order, serving, and graceful shutdown on SIGINT/SIGTERM.
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include "common/logger.hpp"
+#include "config/config.hpp"
+#include "config/connections.hpp"
+#include "docs/swagger.hpp"
+#include "middleware/cors.hpp"
+#include "request_log.hpp"
+#include "routes.hpp"
+#include "web/engine.hpp"
+#include "web/middleware.hpp"
+#include "web/server.hpp"
+
+namespace {
+
+constexpr auto kShutdownDeadline = std::chrono::seconds(5);
+constexpr int kDefaultPort = 8080;
+
+// Blocks SIGINT and SIGTERM in this thread and every thread started after it, so that the main
+// thread alone receives them through sigwait.
+sigset_t BlockShutdownSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return set;
+}
+
+void ServeTask(web::Server& server, int port) {
+  const std::string url = fmt::format("http://localhost:{}", port);
+  common::Info("服务器启动: {}", url);
+  common::Info("Swagger文档: {}/swagger/index.html", url);
+  common::ProcessLog("服务器启动: " + url);
+  if (auto st = server.listenAndServe(); !st) {
+    common::LogError("启动失败: {}", st.error().message);
+    common::ProcessFatal("启动失败: " + st.error().message);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const sigset_t signals = BlockShutdownSignals();
+
+  config::LoadConfig(argc, argv);
+  common::InitLogger();
+  common::Info("========== 应用启动 ==========");
+  config::InitDB();
+  common::Info("数据库初始化完成");
+  config::InitRedis();
+  common::Info("Redis初始化完成");
+
+  const auto& cfg = config::AppConfig();
+  web::Engine engine(web::EngineOptions{.trustedProxies = cfg.Server.TrustedProxies});
+  engine.useGlobal(web::Recovery());
+  engine.useGlobal(app::requestLogMiddleware());
+  engine.useGlobal(middleware::CorsMiddleware());
+
+  if (cfg.Swagger.User.empty())
+    common::ProcessFatal("启动失败: swagger.user 不能为空，无法创建文档页面的基本认证");
+  auto swagger = engine.group("/swagger", {web::BasicAuth(cfg.Swagger.User, cfg.Swagger.Password)});
+  swagger.GET("/*any", docs::SwaggerHandler(engine));
+
+  auto api = engine.group("/api");
+  const auto controllers = app::RegisterApi(api);
+
+  const int port = cfg.Server.Port == 0 ? kDefaultPort : static_cast<int>(cfg.Server.Port);
+  web::ServerOptions serverOptions;
+  serverOptions.port = port;
+  web::Server server(engine, serverOptions);
+  std::thread serverTask(ServeTask, std::ref(server), port);
+
+  int received = 0;
+  sigwait(&signals, &received);
+
+  common::Info("正在关闭服务器...");
+  common::ProcessLog("正在关闭服务器...");
+  if (auto st = server.shutdown(kShutdownDeadline); !st) {
+    common::LogError("服务器关闭异常: {}", st.error().message);
+    common::ProcessFatal("服务器关闭异常:" + st.error().message);
+  }
+  serverTask.join();
+  config::CloseDB();
+  config::CloseRedis();
+  common::Info("========== 应用关闭 ==========");
+  common::CloseLogger();
+  common::ProcessLog("服务器已退出");
+  return 0;
+}

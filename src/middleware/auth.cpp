@@ -1,0 +1,52 @@
+#include "middleware/auth.hpp"
+
+#include <array>
+#include <memory>
+
+#include "common/context.hpp"
+#include "common/response.hpp"
+#include "modules/system/service/sys_user_service.hpp"
+
+namespace middleware {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kOpenPaths = {"/api/sys/auth/login",
+                                                        "/api/user/auth/login"};
+constexpr std::string_view kBearerPrefix = "Bearer ";
+
+}  // namespace
+
+std::string BearerToken(std::string_view authorization) {
+  if (authorization.starts_with(kBearerPrefix)) authorization.remove_prefix(kBearerPrefix.size());
+  return std::string(authorization);
+}
+
+web::Handler AuthMiddleware() {
+  auto service = std::make_shared<const modules::system::service::SysUserService>(
+      modules::system::service::NewSysUserService());
+  return [service](web::Context& c) {
+    for (auto open : kOpenPaths) {
+      if (c.path().starts_with(open)) {
+        c.next();
+        return;
+      }
+    }
+    const std::string header = c.header("Authorization");
+    if (header.empty()) {
+      common::Error(c, 401, "未登录");
+      c.abort();
+      return;
+    }
+    auto user = service->GetLoginUser(BearerToken(header));
+    if (!user) {
+      common::Error(c, 401, "登录已失效，请重新登录");
+      c.abort();
+      return;
+    }
+    c.set(common::kLoginUserKey, std::move(*user));
+    c.next();
+  };
+}
+
+}  // namespace middleware

@@ -1,0 +1,20 @@
+#pragma once
+// The authentication guard of the /api group: the two login routes pass freely, every other
+// route needs a token that resolves to a session; its LoginUser goes into the request context
+// (read back with common::GetLoginUser).
+#include <string>
+#include <string_view>
+
+#include "web/context.hpp"
+
+namespace middleware {
+
+// The token of an "Authorization" header: the text after "Bearer " (exactly this case, one
+// space) when it starts so, else the whole header.
+std::string BearerToken(std::string_view authorization);
+
+// Builds the guard with its own account service; 401 "未登录" without a header, 401
+// "登录已失效，请重新登录" when the token resolves to no session.
+web::Handler AuthMiddleware();
+
+}  // namespace middleware

@@ -1,0 +1,114 @@
+#include "middleware/ratelimit.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cache/redis.hpp"
+#include "common/context.hpp"
+#include "common/logger.hpp"
+#include "config/connections.hpp"
+
+namespace middleware {
+
+namespace {
+
+// Written by hand so that the members keep the order code, data, message.
+constexpr std::string_view kTooManyRequestsBody =
+    R"({"code":429,"data":null,"message":"操作过快，请稍后再试"})";
+
+// now - interval * 1000, saturating instead of overflowing for absurd intervals.
+std::int64_t WindowStart(std::int64_t nowMillis, std::int64_t intervalSeconds) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (intervalSeconds > kMax / 1000) return kMin;
+  if (intervalSeconds < kMin / 1000) return kMax;
+  const std::int64_t span = intervalSeconds * 1000;
+  if (span > 0 && nowMillis < kMin + span) return kMin;
+  if (span < 0 && nowMillis > kMax + span) return kMax;
+  return nowMillis - span;
+}
+
+}  // namespace
+
+config::RateLimitRule getRule(std::string_view path, const config::RateLimitConfig& cfg) {
+  if (const auto exact = cfg.Rules.find(std::string(path)); exact != cfg.Rules.end()) {
+    return exact->second;
+  }
+  const config::RateLimitRule* best = nullptr;
+  std::size_t bestLength = 0;
+  for (const auto& [prefix, rule] : cfg.Rules) {
+    if (path.starts_with(prefix) && (best == nullptr || prefix.size() > bestLength)) {
+      best = &rule;
+      bestLength = prefix.size();
+    }
+  }
+  return best != nullptr ? *best : cfg.Default;
+}
+
+std::string getRateLimitKey(const web::Context& c, std::string_view path) {
+  // The limiter runs ahead of the authentication guard, so in practice this is the client IP.
+  std::string subject;
+  if (const auto user = common::GetLoginUser(c)) {
+    subject = user->ID;
+  } else {
+    subject = c.clientIp();
+  }
+  return fmt::format("ratelimit:{}:{}", subject, path);
+}
+
+bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule) {
+  return checkRateLimit(key, rule, UnixMillisNow());
+}
+
+bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule,
+                    std::int64_t nowMillis) {
+  const std::string now = std::to_string(nowMillis);
+  const std::string windowStart = std::to_string(WindowStart(nowMillis, rule.Interval));
+  // One round trip; not a transaction, so simultaneous requests may overshoot by a little.
+  const std::vector<cache::Command> commands{
+      {"ZREMRANGEBYSCORE", key, "0", windowStart},
+      {"ZCARD", key},
+      {"ZADD", key, now, now},
+      {"EXPIRE", key, std::to_string(rule.Interval)},
+  };
+  const auto replies = config::RDB().pipeline(commands);
+  if (!replies.ok()) {
+    common::LogError("限流检查失败: {}", replies.error().message);
+    return true;
+  }
+  if (replies->size() != commands.size() || (*replies)[1].type != cache::Reply::Type::Integer) {
+    common::LogError("限流检查失败: {}", "ZCARD 应答异常");
+    return true;
+  }
+  return (*replies)[1].integer < rule.MaxRequests;
+}
+
+web::Handler RateLimitMiddleware() {
+  return RateLimitMiddleware(UnixMillisNow);
+}
+
+web::Handler RateLimitMiddleware(MillisClock now) {
+  return [now = std::move(now)](web::Context& c) {
+    const config::RateLimitConfig& cfg = config::AppConfig().RateLimit;
+    if (!cfg.Enable) {
+      c.next();
+      return;
+    }
+    const std::string& path = c.path();
+    const config::RateLimitRule rule = getRule(path, cfg);
+    const std::string key = getRateLimitKey(c, path);
+    if (!checkRateLimit(key, rule, now())) {
+      common::Warn("请求过于频繁: Key={} Path={}", key, path);
+      c.json(429, std::string(kTooManyRequestsBody));
+      c.abort();
+      return;
+    }
+    c.next();
+  };
+}
+
+}  // namespace middleware

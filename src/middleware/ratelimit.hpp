@@ -1,0 +1,33 @@
+#pragma once
+// Rate limiter of the API group: a sliding window per client and path, kept in Redis as a
+// sorted set of request milliseconds, when rate_limit.enable is on.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/config.hpp"
+#include "middleware/clock.hpp"
+#include "web/context.hpp"
+
+namespace middleware {
+
+// Reads AppConfig().RateLimit at each request; counts through config::RDB().
+web::Handler RateLimitMiddleware();
+// Same, with the clock given (tests).
+web::Handler RateLimitMiddleware(MillisClock now);
+
+// The rule for a path: the exact key, else the longest key that is a prefix of the path,
+// else the default rule.
+config::RateLimitRule getRule(std::string_view path, const config::RateLimitConfig& cfg);
+
+// "ratelimit:<subject>:<path>"; the subject is the login user's ID when the context holds one,
+// otherwise the client IP.
+std::string getRateLimitKey(const web::Context& c, std::string_view path);
+
+// Records this request and tells whether fewer than rule.MaxRequests requests were recorded in
+// the last rule.Interval seconds. A Redis failure is logged and lets the request through.
+bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule);
+bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule,
+                    std::int64_t nowMillis);
+
+}  // namespace middleware

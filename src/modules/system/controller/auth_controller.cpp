@@ -1,0 +1,38 @@
+#include "modules/system/controller/auth_controller.hpp"
+
+#include "modules/system/controller/auth_handlers.hpp"
+
+namespace modules::system::controller {
+
+namespace {
+constexpr const char* kTag = "认证";
+}  // namespace
+
+void AuthController::RegisterRoutes(web::RouterGroup& api) {
+  RegisterAuthModels();
+  api.POST(
+      "/sys/auth/login", [this](web::Context& c) { SysLogin(c); }, LoginDoc(kTag, "Sys用户登录"));
+  api.POST(
+      "/sys/auth/logout", [this](web::Context& c) { Logout(c); }, LogoutDoc(kTag, "Sys用户登出"));
+  api.GET(
+      "/sys/auth/info", [this](web::Context& c) { GetUserInfo(c); },
+      UserInfoDoc(kTag, "Sys获取当前登录用户信息"));
+}
+
+void AuthController::SysLogin(web::Context& c) {
+  HandleLogin(c, service_, &service::SysUserService::SysLogin, 401);
+}
+
+void AuthController::Logout(web::Context& c) {
+  HandleLogout(c, service_);
+}
+
+void AuthController::GetUserInfo(web::Context& c) {
+  HandleUserInfo(c);
+}
+
+std::unique_ptr<AuthController> NewAuthController() {
+  return std::make_unique<AuthController>(service::NewSysUserService());
+}
+
+}  // namespace modules::system::controller

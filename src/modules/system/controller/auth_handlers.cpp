@@ -1,0 +1,101 @@
+#include "modules/system/controller/auth_handlers.hpp"
+
+#include "common/context.hpp"
+#include "common/response.hpp"
+#include "docs/models.hpp"
+#include "middleware/auth.hpp"
+#include "record/codec.hpp"
+#include "web/binding.hpp"
+
+namespace modules::system::controller {
+
+const record::Description<LoginRequest>& LoginRequest::Describe() {
+  using F = record::Field<LoginRequest>;
+  constexpr record::FieldFlags kRequired{.required = true};
+  static const record::Description<LoginRequest> d{
+      "controller.LoginRequest",
+      "",
+      {
+          F{"Username",
+            "",
+            "username",
+            &LoginRequest::Username,
+            {},
+            "登录账号(学生为手机号)",
+            kRequired},
+          F{"Password", "", "password", &LoginRequest::Password, {}, "密码", kRequired},
+      }};
+  return d;
+}
+
+void HandleLogin(web::Context& c, const service::SysUserService& service, LoginOperation login,
+                 int failureStatus) {
+  LoginRequest req;
+  if (!web::BindJson(c, req)) {
+    common::Error(c, 400, "用户名和密码不能为空");
+    return;
+  }
+  auto result = (service.*login)(req.Username, req.Password);
+  if (!result) {
+    common::Error(c, failureStatus, result.error().message);
+    return;
+  }
+  std::string data = "{\"token\":";
+  record::AppendJsonString(data, result->token);
+  data += ",\"user\":";
+  record::WriteJson(data, result->user);
+  data += '}';
+  common::Success(c, common::RawJson{std::move(data)});
+}
+
+void HandleLogout(web::Context& c, const service::SysUserService& service) {
+  // The outcome does not matter to the client: an unknown token is as good as logged out.
+  (void)service.Logout(middleware::BearerToken(c.header("Authorization")));
+  common::Success(c);
+}
+
+void HandleUserInfo(web::Context& c) {
+  const auto user = common::GetLoginUser(c);
+  if (!user) {
+    common::Error(c, 401, "未登录");
+    return;
+  }
+  common::Success(c, *user);
+}
+
+void RegisterAuthModels() {
+  docs::RegisterRecordModel<LoginRequest>();
+  docs::RegisterRecordModel<entity::LoginUser>();
+  docs::RegisterModel(
+      kLoginResponseModel,
+      R"({"type":"object","properties":{"token":{"type":"string","description":"登录令牌"},)"
+      R"("user":{"$ref":"#/definitions/)" +
+          std::string(entity::LoginUser::Describe().model) + R"("}}})");
+}
+
+web::RouteDoc LoginDoc(std::string tag, std::string summary) {
+  web::RouteDoc doc;
+  doc.tag = std::move(tag);
+  doc.summary = std::move(summary);
+  doc.bodyModel = std::string(LoginRequest::Describe().model);
+  doc.responseModel = kLoginResponseModel;
+  doc.secured = false;
+  return doc;
+}
+
+web::RouteDoc LogoutDoc(std::string tag, std::string summary) {
+  web::RouteDoc doc;
+  doc.tag = std::move(tag);
+  doc.summary = std::move(summary);
+  return doc;
+}
+
+web::RouteDoc UserInfoDoc(std::string tag, std::string summary) {
+  web::RouteDoc doc;
+  doc.tag = std::move(tag);
+  doc.summary = std::move(summary);
+  doc.responseModel = std::string(entity::LoginUser::Describe().model);
+  return doc;
+}
+
+}  // namespace modules::system::controller

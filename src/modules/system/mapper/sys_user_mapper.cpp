@@ -1,0 +1,156 @@
+#include "modules/system/mapper/sys_user_mapper.hpp"
+
+#include <limits>
+#include <map>
+
+#include "config/connections.hpp"
+#include "db/records.hpp"
+
+namespace modules::system::mapper {
+
+namespace {
+
+using entity::SysUser;
+
+const std::string& Table() {
+  static const std::string quoted = db::QuoteIdentifier(SysUser::TableName());
+  return quoted;
+}
+
+// offset = size * (page - 1), written only when positive; LIMIT only when size >= 0. MySQL has
+// no OFFSET without LIMIT, so an offset alone gets the largest LIMIT the server accepts.
+std::pair<std::string, db::Args> PageWindow(long long page, long long size) {
+  const __int128 wide = static_cast<__int128>(size) * (static_cast<__int128>(page) - 1);
+  const auto offset = static_cast<std::int64_t>(wide > std::numeric_limits<std::int64_t>::max()
+                                                    ? std::numeric_limits<std::int64_t>::max()
+                                                : wide < 0 ? 0
+                                                           : wide);
+  std::string sql;
+  db::Args args;
+  if (size >= 0) {
+    sql += " LIMIT ?";
+    args.emplace_back(static_cast<std::int64_t>(size));
+  } else if (offset > 0) {
+    sql += " LIMIT 18446744073709551615";
+  }
+  if (offset > 0) {
+    sql += " OFFSET ?";
+    args.emplace_back(offset);
+  }
+  return {std::move(sql), std::move(args)};
+}
+
+base::Result<SysUser> FindFirst(std::string_view column, const std::string& value) {
+  const std::string sql = "SELECT * FROM " + Table() + " WHERE " + db::QuoteIdentifier(column) +
+                          " = ? AND del_flag = 0 ORDER BY " + Table() + ".`id` LIMIT 1";
+  auto rs = config::DB().query(sql, {value});
+  if (!rs) return rs.error();
+  auto users = db::ReadRecords<SysUser>(*rs);
+  if (!users) return users.error();
+  if (users->empty()) return base::Fail(std::string(kRecordNotFound));
+  return std::move(users->front());
+}
+
+// A JSON value of a partial update as a bound value. Integers stay exact; nested arrays and
+// objects are stored as their JSON text.
+db::Value BindJsonValue(const record::JsonValue& v) {
+  switch (v.type()) {
+    case record::JsonValue::Type::Null:
+      return {};
+    case record::JsonValue::Type::Bool:
+      return v.asBool();
+    case record::JsonValue::Type::Int:
+      return v.asInt();
+    case record::JsonValue::Type::Double:
+      return v.asDouble();
+    case record::JsonValue::Type::String:
+      return v.asString();
+    case record::JsonValue::Type::Array:
+    case record::JsonValue::Type::Object:
+      return record::ToJson(v);
+  }
+  return {};
+}
+
+bool IsSecretColumn(std::string_view key) {
+  return key == "password" || key == "salt";
+}
+
+}  // namespace
+
+base::Result<SysUserPage> SysUserMapper::FindAll(long long page, long long size) const {
+  SysUserPage out;
+  if (auto count = config::DB().query("SELECT count(*) FROM " + Table() + " WHERE del_flag = 0");
+      count && !count->rows.empty() && !count->rows[0].empty() && count->rows[0][0]) {
+    if (!db::detail::ParseInt(*count->rows[0][0], out.total)) out.total = 0;
+  }
+  auto [window, args] = PageWindow(page, size);
+  auto rs = config::DB().query("SELECT * FROM " + Table() + " WHERE del_flag = 0" + window, args);
+  if (!rs) return rs.error();
+  auto users = db::ReadRecords<SysUser>(*rs);
+  if (!users) return users.error();
+  out.list = std::move(*users);
+  return out;
+}
+
+base::Result<SysUser> SysUserMapper::FindByID(const std::string& id) const {
+  return FindFirst("id", id);
+}
+
+base::Result<SysUser> SysUserMapper::FindByUsername(const std::string& username) const {
+  return FindFirst("username", username);
+}
+
+base::Result<SysUser> SysUserMapper::FindByPhone(const std::string& phone) const {
+  return FindFirst("phone", phone);
+}
+
+base::Status SysUserMapper::Create(const SysUser& user) const {
+  auto [sql, args] = db::InsertStatement<SysUser>(SysUser::TableName(), {user});
+  if (auto r = config::DB().exec(sql, args); !r) return r.error();
+  return {};
+}
+
+base::Status SysUserMapper::Update(const SysUser& user) const {
+  return db::Save(config::DB(), SysUser::TableName(), user, {"password", "salt"});
+}
+
+base::Status SysUserMapper::UpdateFields(const std::string& id,
+                                         const record::JsonObject& fields) const {
+  if (fields.empty()) return {};
+  // Ascending key order; a key given twice keeps its last value, as JSON decoders do.
+  std::map<std::string_view, const record::JsonValue*> sorted;
+  for (const auto& [key, value] : fields) sorted[key] = &value;
+
+  std::string sql = "UPDATE " + Table() + " SET ";
+  db::Args args;
+  args.reserve(sorted.size() + 1);
+  bool first = true;
+  for (const auto& [key, value] : sorted) {
+    if (!first) sql += ',';
+    first = false;
+    sql += db::QuoteIdentifier(key) + "=?";
+    db::Value bound = BindJsonValue(*value);
+    if (IsSecretColumn(key) && !value->isNull())
+      bound = db::Value::Secret(value->isString() ? value->asString() : record::ToJson(*value));
+    args.push_back(std::move(bound));
+  }
+  sql += " WHERE id = ?";
+  args.emplace_back(id);
+  if (auto r = config::DB().exec(sql, args); !r) return r.error();
+  return {};
+}
+
+base::Status SysUserMapper::Delete(const std::string& id) const {
+  if (auto r = config::DB().exec("UPDATE " + Table() + " SET `del_flag`=? WHERE id = ?",
+                                 {std::int64_t{1}, id});
+      !r)
+    return r.error();
+  return {};
+}
+
+SysUserMapper NewSysUserMapper() {
+  return SysUserMapper{};
+}
+
+}  // namespace modules::system::mapper

@@ -1,0 +1,221 @@
+#include "modules/user/service/user_score_service.hpp"
+
+#include <array>
+#include <iostream>
+#include <string_view>
+
+#include "common/id_utils.hpp"
+#include "config/connections.hpp"
+#include "record/codec.hpp"
+#include "record/json_value.hpp"
+#include "record/time.hpp"
+
+namespace modules::user::service {
+
+namespace {
+
+using zq::entity::ZqUserScore;
+
+// The six sub-categories and their score columns, in column order.
+struct SubCategoryColumn {
+  std::string_view name;
+  double ZqUserScore::*column;
+};
+const std::array<SubCategoryColumn, 6> kSubCategoryColumns = {{
+    {"音乐表演声乐", &ZqUserScore::Yybysy},
+    {"音乐表演器乐", &ZqUserScore::Yybyqy},
+    {"音乐教育", &ZqUserScore::Yyjy},
+    {"戏剧影视导演", &ZqUserScore::Xjysdy},
+    {"戏剧影视表演", &ZqUserScore::Xjysby},
+    {"服装表演", &ZqUserScore::Fzby},
+}};
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    out += items[i];
+  }
+  return out;
+}
+
+// Splits at every ","; the empty text gives an empty list.
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  std::size_t start = 0;
+  while (true) {
+    const auto pos = text.find(',', start);
+    if (pos == std::string::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, pos - start));
+    start = pos + 1;
+  }
+}
+
+// Now, at the millisecond precision the table keeps, so the cached record equals the stored one.
+record::Time NowMillis() { return record::Time::FromUnixMillis(record::Time::Now().unixMillis()); }
+
+std::string CacheKey(const std::string& userID) { return kUserScoreKeyPrefix + userID; }
+
+// The fault guard: an exception escaping a step of the save rolls the transaction back.
+base::Error Recover(db::Transaction& tx, const std::string& fault) {
+  std::cout << "【PANIC】事务执行过程中发生panic: " << fault << "【PANIC】尝试回滚事务" << std::flush;
+  tx.rollback();
+  std::cout << "【PANIC】事务已回滚" << std::endl;
+  return base::Fail("事务执行过程中发生panic: " + fault);
+}
+
+}  // namespace
+
+ZqUserScore UserScoreService::convertDtoToEntity(const zq::dto::SaveScoreRequest& req) const {
+  ZqUserScore rec;
+  rec.State = "1";
+  rec.CognitioPolyclinic = req.CognitioPolyclinic;
+  rec.ProfessionalCategory = req.ProfessionalCategory;
+  rec.ProfessionalScore = req.ProfessionalScore;
+  rec.CulturalScore = req.CulturalScore;
+  rec.EnglishScore = req.EnglishScore;
+  rec.ChineseScore = req.ChineseScore;
+  rec.Province = req.Province;
+  rec.CreateBy = req.CreateBy;
+  rec.Subjects = Join(req.SubjectList);
+  rec.ProfessionalCategoryChildren = Join(req.ProfessionalCategoryChildren);
+  for (const auto& [name, column] : kSubCategoryColumns) {
+    for (const auto& [scoreName, score] : req.ProfessionalCategoryChildrenScore)
+      if (scoreName == name) rec.*column = score;
+  }
+  return rec;
+}
+
+vo::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) const {
+  vo::UserScoreVO v;
+  v.ID = rec.ID;
+  v.Type = rec.Type;
+  v.EducationalLevel = rec.EducationalLevel;
+  v.CognitioPolyclinic = rec.CognitioPolyclinic;
+  v.SubjectList = Split(rec.Subjects);
+  v.ProfessionalCategory = rec.ProfessionalCategory;
+  v.ProfessionalCategoryChildren = Split(rec.ProfessionalCategoryChildren);
+  for (const auto& [name, column] : kSubCategoryColumns)
+    if (rec.*column > 0) v.ProfessionalCategoryChildrenScore.emplace_back(name, rec.*column);
+  v.ProfessionalScore = rec.ProfessionalScore;
+  v.CulturalScore = rec.CulturalScore;
+  v.EnglishScore = rec.EnglishScore;
+  v.ChineseScore = rec.ChineseScore;
+  v.Province = rec.Province;
+  v.State = rec.State;
+  v.CalculationTableName = rec.CalculationTableName;
+  return v;
+}
+
+base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScoreRequest req) const {
+  if (auto st = req.Validate(); !st) return st.error();
+
+  auto rec = convertDtoToEntity(req);
+  rec.CalculationTableName = kCalculationTableName;
+  rec.ID = common::GenerateStringID();
+  rec.CreateTime = NowMillis();
+  rec.UpdateTime = NowMillis();
+
+  auto tx = config::DB().begin();
+  if (!tx) return tx.error().wrap("开启事务失败");
+  try {
+    auto view = saveInTransaction(*tx, rec);
+    if (!view) return view.error();
+    if (auto st = cacheActive(rec); !st) return st.error();
+    return view;
+  } catch (const std::exception& e) {
+    return Recover(*tx, e.what());
+  } catch (...) {
+    return Recover(*tx, "unknown fault");
+  }
+}
+
+base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transaction& tx,
+                                                                  ZqUserScore& rec) const {
+  const auto fail = [&tx](const base::Error& error, std::string_view step) {
+    tx.rollback();
+    return error.wrap(step);
+  };
+  if (auto retired = userScoreMapper_.RetireActive(tx, rec.CreateBy); !retired)
+    return fail(retired.error(), "更新旧记录失败");
+  if (auto st = userScoreMapper_.CreateOn(tx, rec); !st) return fail(st.error(), "保存记录失败");
+
+  auto view = convertEntityToVo(rec);
+  // The engine reads and writes on this transaction: the rows stand or fall with the score.
+  auto candidates = calculationMajorService_.ListByUserQueryType(
+      tx, view.ProfessionalCategory, view.CognitioPolyclinic, view.ProfessionalCategoryChildren);
+  if (!candidates) return fail(candidates.error(), "查询专业信息失败");
+  (void)calculationMajorService_.CheckEnrollProbability(tx, *candidates, view);
+  if (auto st = calculationMajorService_.BatchCreateBySchoolMajorDTO(
+          tx, rec.CalculationTableName, *candidates, view.ID);
+      !st)
+    return fail(st.error(), "保存专业信息失败");
+
+  if (auto st = tx.commit(); !st) return fail(st.error(), "提交事务失败");
+  return view;
+}
+
+base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {
+  auto& redis = config::RDB();
+  const auto key = CacheKey(rec.CreateBy);
+  (void)redis.del(key);
+  if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
+    return st.error().wrap("缓存成绩记录失败");
+  return {};
+}
+
+base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string& userID) const {
+  auto& redis = config::RDB();
+  const auto key = CacheKey(userID);
+  auto cached = redis.get(key);
+  if (cached && cached->has_value()) {
+    ZqUserScore rec;
+    auto json = record::ParseJson(**cached);
+    if (!json) return json.error().wrap("解析 Redis 数据失败");
+    if (auto st = record::FromJson(*json, rec); !st) return st.error().wrap("解析 Redis 数据失败");
+    (void)redis.expire(key, kUserScoreTTL);
+    return convertEntityToVo(rec);
+  }
+
+  // A miss and an unreachable cache alike fall back to the table.
+  auto found = userScoreMapper_.FindActiveByUser(userID);
+  if (!found) return found.error().wrap("查询成绩记录失败");
+  if (!found->has_value()) return base::Fail("未找到激活的成绩记录");
+  const ZqUserScore& rec = **found;
+  if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
+    return st.error().wrap("缓存成绩记录失败");
+  return convertEntityToVo(rec);
+}
+
+base::Result<vo::UserScoreVO> UserScoreService::GetByID(const std::string& id,
+                                                        const std::string& userID) const {
+  auto found = userScoreMapper_.FindByIDOfUser(id, userID);
+  if (!found) return found.error().wrap("查询失败");
+  if (!found->has_value()) return base::Fail("记录不存在");
+  return convertEntityToVo(**found);
+}
+
+base::Result<UserScorePage> UserScoreService::ListByUser(const std::string& userID,
+                                                         long long page, long long size) const {
+  auto total = userScoreMapper_.CountByUser(userID);
+  if (!total) return total.error().wrap("查询总数失败");
+  auto rows = userScoreMapper_.ListByUser(userID, page, size);
+  if (!rows) return rows.error().wrap("查询成绩列表失败");
+  UserScorePage out;
+  out.total = *total;
+  out.items.reserve(rows->size());
+  for (const auto& rec : *rows) out.items.push_back(convertEntityToVo(rec));
+  return out;
+}
+
+UserScoreService NewUserScoreService() {
+  return UserScoreService(zq::service::NewZqUserScoreService(),
+                          zq::service::NewZqCalculationMajorService(),
+                          zq::mapper::NewZqUserScoreMapper());
+}
+
+}  // namespace modules::user::service

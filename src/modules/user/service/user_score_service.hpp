@@ -1,0 +1,69 @@
+#pragma once
+// A student's score records: saving a new active score (with its calculation rows), reading the
+// active one through the Redis cache, reading one record and listing them.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "modules/user/vo/user_score_vo.hpp"
+#include "modules/zq/dto/save_score_request.hpp"
+#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/zq/mapper/zq_user_score_mapper.hpp"
+#include "modules/zq/service/zq_calculation_major_service.hpp"
+#include "modules/zq/service/zq_user_score_service.hpp"
+
+namespace modules::user::service {
+
+// Cache of a user's active score: the stored record as JSON, 8 hours after the last write or hit.
+inline constexpr const char* kUserScoreKeyPrefix = "user:score:";
+inline constexpr std::chrono::seconds kUserScoreTTL{28800};
+// Every new score's calculation rows go to this table.
+inline constexpr const char* kCalculationTableName = "zq_calculation_major_2025_2";
+
+struct UserScorePage {
+  std::vector<vo::UserScoreVO> items;
+  std::int64_t total = 0;
+};
+
+class UserScoreService {
+ public:
+  UserScoreService(zq::service::ZqUserScoreService userScoreService,
+                   zq::service::ZqCalculationMajorService calculationMajorService,
+                   zq::mapper::ZqUserScoreMapper userScoreMapper)
+      : userScoreService_(std::move(userScoreService)),
+        calculationMajorService_(std::move(calculationMajorService)),
+        userScoreMapper_(userScoreMapper) {}
+
+  // Validates, retires the owner's active score, stores the new one and its calculation rows in
+  // one transaction, then refreshes the cache. `req.CreateBy` is the owner.
+  base::Result<vo::UserScoreVO> SaveUserScore(zq::dto::SaveScoreRequest req) const;
+  base::Result<vo::UserScoreVO> GetActiveByID(const std::string& userID) const;
+  // The record with this id, only when `userID` owns it ("记录不存在" otherwise).
+  base::Result<vo::UserScoreVO> GetByID(const std::string& id, const std::string& userID) const;
+  // One page of the user's records, newest first, with the count of all of them.
+  base::Result<UserScorePage> ListByUser(const std::string& userID, long long page,
+                                         long long size) const;
+
+  [[nodiscard]] zq::entity::ZqUserScore convertDtoToEntity(
+      const zq::dto::SaveScoreRequest& req) const;
+  [[nodiscard]] vo::UserScoreVO convertEntityToVo(const zq::entity::ZqUserScore& rec) const;
+
+ private:
+  // Retires the active score, inserts `rec`, writes its calculation rows and commits; rolls
+  // back on any failure.
+  base::Result<vo::UserScoreVO> saveInTransaction(db::Transaction& tx,
+                                                  zq::entity::ZqUserScore& rec) const;
+  // Replaces the cached active score of the record's owner.
+  base::Status cacheActive(const zq::entity::ZqUserScore& rec) const;
+
+  zq::service::ZqUserScoreService userScoreService_;
+  zq::service::ZqCalculationMajorService calculationMajorService_;
+  zq::mapper::ZqUserScoreMapper userScoreMapper_;
+};
+
+UserScoreService NewUserScoreService();
+
+}  // namespace modules::user::service

@@ -1,0 +1,11 @@
+#include "modules/zq/controller/zq_calculation_major_controller.hpp"
+
+namespace modules::zq::controller {
+
+template class GenericController<service::ZqCalculationMajorService, kCalculationMajors>;
+
+std::unique_ptr<ZqCalculationMajorController> NewZqCalculationMajorController() {
+  return std::make_unique<ZqCalculationMajorController>(service::NewZqCalculationMajorService());
+}
+
+}  // namespace modules::zq::controller

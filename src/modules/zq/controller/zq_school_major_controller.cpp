@@ -1,0 +1,11 @@
+#include "modules/zq/controller/zq_school_major_controller.hpp"
+
+namespace modules::zq::controller {
+
+template class GenericController<service::ZqSchoolMajorService, kSchoolMajors>;
+
+std::unique_ptr<ZqSchoolMajorController> NewZqSchoolMajorController() {
+  return std::make_unique<ZqSchoolMajorController>(service::NewZqSchoolMajorService());
+}
+
+}  // namespace modules::zq::controller

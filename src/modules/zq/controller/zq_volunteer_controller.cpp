@@ -1,0 +1,11 @@
+#include "modules/zq/controller/zq_volunteer_controller.hpp"
+
+namespace modules::zq::controller {
+
+template class GenericController<service::ZqVolunteerService, kVolunteers>;
+
+std::unique_ptr<ZqVolunteerController> NewZqVolunteerController() {
+  return std::make_unique<ZqVolunteerController>(service::NewZqVolunteerService());
+}
+
+}  // namespace modules::zq::controller

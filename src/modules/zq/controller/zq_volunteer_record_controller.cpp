@@ -1,0 +1,11 @@
+#include "modules/zq/controller/zq_volunteer_record_controller.hpp"
+
+namespace modules::zq::controller {
+
+template class GenericController<service::ZqVolunteerRecordService, kVolunteerRecords>;
+
+std::unique_ptr<ZqVolunteerRecordController> NewZqVolunteerRecordController() {
+  return std::make_unique<ZqVolunteerRecordController>(service::NewZqVolunteerRecordService());
+}
+
+}  // namespace modules::zq::controller

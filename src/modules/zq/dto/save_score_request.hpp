@@ -1,0 +1,53 @@
+#pragma once
+// A student's score submission and its validation. The request keys begin with a capital
+// letter, unlike the rest of the interface.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "record/json_value.hpp"
+
+namespace modules::zq::dto {
+
+// Sub-category name -> score, in the order the request body gives them, so that the same
+// submission always reports the same validation message.
+using ScoreMap = std::vector<std::pair<std::string, double>>;
+
+// The score of `name` in `scores`, 0 when absent.
+double ScoreOf(const ScoreMap& scores, std::string_view name);
+
+struct SaveScoreRequest {
+  std::string CognitioPolyclinic;
+  std::vector<std::string> SubjectList;
+  std::string ProfessionalCategory;
+  std::vector<std::string> ProfessionalCategoryChildren;
+  ScoreMap ProfessionalCategoryChildrenScore;
+  double ProfessionalScore = 0;
+  double CulturalScore = 0;
+  double EnglishScore = 0;
+  double ChineseScore = 0;
+  std::string Province;
+  std::string CreateBy;  // never read from the body: the endpoint sets the login user
+
+  // First failing rule's message, or success. Empties ProfessionalCategoryChildren for a
+  // category without sub-categories (that change stays, also when a later rule fails).
+  base::Status Validate();
+
+ private:
+  [[nodiscard]] base::Status validateProfessionalConsistency() const;
+};
+
+// Reads a request body: keys matched ignoring letter case, unknown keys ignored; required
+// strings must be non-empty, lists and the score map present and not null, numbers present
+// and not null (0 is a value).
+base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& body);
+
+// 0 <= score <= max; NaN is invalid.
+bool isValidScore(double score, double max);
+
+// Swagger schema of the submission (model "dto.SaveScoreRequest").
+std::string SaveScoreRequestSchema();
+
+}  // namespace modules::zq::dto

@@ -1,0 +1,79 @@
+#pragma once
+// A recommended major as the student's list shows it, the counts per probability band, and one
+// page of the recommended-major query.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "modules/zq/dto/school_major_dto.hpp"
+#include "record/description.hpp"
+
+namespace modules::zq::dto {
+
+// One recommended major. The described columns are the labels of the recommended-list
+// statement (rows are read by label); the history map is filled afterwards.
+//
+// Write it with dto::WriteJson / dto::ToJson below: the generic record writer knows nothing of
+// the history map.
+struct UserMajorDTO {
+  std::string SchoolCode;
+  std::string SchoolName;
+  std::string MajorCode;
+  std::string MajorName;
+  std::string MajorType;
+  std::string MajorTypeChild;
+  std::int64_t PlanNum = 0;
+  std::string MainSubjects;
+  std::string Limitation;
+  double ChineseScoreLimitation = 0;
+  double EnglishScoreLimitation = 0;
+  double CulturalScoreLimitation = 0;
+  double ProfessionalScoreLimitation = 0;
+  std::string EnrollmentCode;
+  std::string Tuition;
+  std::string Detail;
+  std::string Category;
+  std::string Batch;
+  std::string RulesEnrollProbability;
+  std::string ProbabilityOperator;
+  std::string RulesEnrollProbabilitySx;
+  std::string Kslx;
+  std::string State;
+  // History by year ("2024" before "2025" in JSON); absent (null) when the history lookup
+  // failed, empty ({}) when no year matched.
+  std::optional<std::map<std::string, ZqHistoryMajorEnrollDTO>> HistoryMajorEnrollMap;
+  double EnrollProbability = 0;
+  double StudentScore = 0;
+
+  static const record::Description<UserMajorDTO>& Describe();
+};
+
+// Rows per probability band: below 60, 60 to below 73, 73 to below 93, 93 and above.
+struct ProbabilityCountDTO {
+  std::int64_t Hard = 0;
+  std::int64_t Risky = 0;
+  std::int64_t Stable = 0;
+  std::int64_t Safe = 0;
+
+  static const record::Description<ProbabilityCountDTO>& Describe();
+};
+
+// One page of recommended majors with the total and band counts of the whole (unbanded) query.
+struct RecommendMajorPage {
+  std::vector<UserMajorDTO> Rows;
+  std::int64_t Total = 0;
+  ProbabilityCountDTO ProbCount;
+};
+
+void WriteJson(std::string& out, const ZqHistoryMajorEnrollDTO& history);
+void WriteJson(std::string& out, const UserMajorDTO& major);
+// A JSON array of the rows.
+std::string ToJson(const std::vector<UserMajorDTO>& rows);
+
+// Swagger schemas of the two records (models "dto.UserMajorDTO", "dto.ZqHistoryMajorEnrollDTO").
+std::string UserMajorDTOSchema();
+std::string ZqHistoryMajorEnrollDTOSchema();
+
+}  // namespace modules::zq::dto

@@ -1,0 +1,217 @@
+// The recommended-major query: total, band counts and one page of a score's calculation rows,
+// read by three statements that run at the same time.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "config/connections.hpp"
+#include "db/records.hpp"
+#include "modules/zq/mapper/query_cost_time.hpp"
+#include "modules/zq/mapper/zq_calculation_major_mapper.hpp"
+
+namespace modules::zq::mapper {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kBandItems =
+    "SUM(CASE WHEN cm.enroll_probability < 60 THEN 1 ELSE 0 END) AS hard, "
+    "SUM(CASE WHEN cm.enroll_probability >= 60 AND cm.enroll_probability < 73 THEN 1 ELSE 0 END) "
+    "AS risky, "
+    "SUM(CASE WHEN cm.enroll_probability >= 73 AND cm.enroll_probability < 93 THEN 1 ELSE 0 END) "
+    "AS stable, "
+    "SUM(CASE WHEN cm.enroll_probability >= 93 THEN 1 ELSE 0 END) AS safe";
+
+// The labels are what UserMajorDTO reads; items it does not read are selected all the same.
+constexpr std::string_view kListItems =
+    "cm.id, s.school_name, s.school_icon, cm.state, cm.school_code, cm.major_code, "
+    "cm.major_name, cm.enrollment_code, cm.tuition, cm.detail as majorDetail, cm.category, "
+    "cm.batch, cm.private_student_converted_score as privateStudentScore, "
+    "cm.student_old_converted_score as studentScore, cm.student_converted_score, "
+    "cm.enroll_probability, cm.rules_enroll_probability_sx, cm.rules_enroll_probability, "
+    "cm.probability_operator, cm.major_type, cm.major_type_child, cm.plan_num, "
+    "cm.main_subjects, cm.limitation, cm.other_score_limitation, s.province as province, "
+    "s.school_nature as schoolNature, s.institution_type as institutionType";
+
+constexpr std::string_view kListJoins =
+    " LEFT JOIN zq_school_child sc ON sc.school_code = cm.school_code"
+    " LEFT JOIN zq_school_research_teaching srt ON srt.school_id = sc.school_id"
+    " LEFT JOIN zq_school s ON s.id = sc.school_id";
+
+// Best chances first, NULL probabilities last (MariaDB and MySQL sort NULL below every number,
+// so DESC alone puts them at the end), then school and major so that pages are stable. Written
+// without an "IS NULL" term so that the index (score_id, enroll_probability DESC, school_code,
+// major_code) delivers the rows of one score already in this order, without a sort; cm.id,
+// the implicit tail of that index, settles rows that agree on all three.
+constexpr std::string_view kListOrder =
+    " ORDER BY cm.enroll_probability DESC, cm.school_code, cm.major_code, cm.id";
+
+// A major name or a school name containing the keyword. EXISTS keeps one row per calculation
+// row however many school-child rows share its school code.
+constexpr std::string_view kKeywordCondition =
+    " AND (cm.major_name LIKE ? ESCAPE '\\\\' OR EXISTS (SELECT 1 FROM zq_school_child sc2"
+    " JOIN zq_school s2 ON s2.id = sc2.school_id WHERE sc2.school_code = cm.school_code"
+    " AND s2.school_name LIKE ? ESCAPE '\\\\'))";
+
+constexpr std::string_view kBatchCondition = " AND cm.batch LIKE ? ESCAPE '\\\\'";
+
+constexpr int kDefaultSize = 10;
+constexpr int kMaxSize = 100;
+
+// The WHERE clause of all three statements and its bound values, built side by side.
+struct WhereClause {
+  std::string sql;
+  db::Args args;
+};
+
+// "%text%" for LIKE, with the wildcards and the escape character of the text taken literally.
+std::string ContainsPattern(std::string_view text) {
+  std::string out = "%";
+  for (const char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('%');
+  return out;
+}
+
+WhereClause BuildWhere(const dto::SchoolMajorQuery& query) {
+  WhereClause w{" WHERE 1=1 AND cm.state > 0 ", {}};
+  if (!query.UserScoreVO.ID.empty()) {
+    w.sql += " AND cm.score_id = ?";
+    w.args.emplace_back(query.UserScoreVO.ID);
+  }
+  if (!query.MajorType.empty()) {
+    w.sql += " AND cm.major_type = ?";
+    w.args.emplace_back(query.MajorType);
+  }
+  if (!query.Category.empty()) {
+    w.sql += " AND cm.category = ?";
+    w.args.emplace_back(query.Category);
+  }
+  if (!query.MajorTypeChildren.empty()) {
+    w.sql += " AND cm.major_type_child IN (";
+    for (std::size_t i = 0; i < query.MajorTypeChildren.size(); ++i) {
+      w.sql += i + 1 < query.MajorTypeChildren.size() ? "?," : "?";
+      w.args.emplace_back(query.MajorTypeChildren[i]);
+    }
+    w.sql += ")";
+  }
+  if (!query.MainSubjects.empty()) {
+    w.sql += " AND cm.main_subjects = ?";
+    w.args.emplace_back(query.MainSubjects);
+  }
+  if (!query.Keyword.empty()) {
+    const std::string pattern = ContainsPattern(query.Keyword);
+    w.sql += kKeywordCondition;
+    w.args.emplace_back(pattern);
+    w.args.emplace_back(pattern);
+  }
+  if (!query.Batch.empty()) {
+    w.sql += kBatchCondition;
+    w.args.emplace_back(ContainsPattern(query.Batch));
+  }
+  return w;
+}
+
+// Narrows the page (never the counts) to one probability band.
+std::string_view BandFilter(const std::string& probability) {
+  if (probability == "可保底") return " AND (cm.enroll_probability >= 93)";
+  if (probability == "较稳妥") return " AND (cm.enroll_probability >= 73 and cm.enroll_probability < 93)";
+  if (probability == "可冲击") return " AND (cm.enroll_probability >= 60 and cm.enroll_probability < 73)";
+  if (probability == "难录取") return " AND cm.enroll_probability < 60";
+  return {};
+}
+
+// Page at least 1, size 10 when below 1 and at most 100.
+std::string PageClause(int page, int size) {
+  const std::int64_t p = std::max(page, 1);
+  const std::int64_t s = size < 1 ? kDefaultSize : std::min(size, kMaxSize);
+  return fmt::format(" LIMIT {} OFFSET {}", s, (p - 1) * s);
+}
+
+base::Result<std::int64_t> ReadTotal(const base::Result<db::ResultSet>& rows) {
+  if (!rows) return rows.error();
+  std::int64_t total = 0;
+  if (rows->rows.empty() || rows->rows.front().empty() || !rows->rows.front().front())
+    return total;
+  const std::string& text = *rows->rows.front().front();
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), total);
+  if (ec != std::errc() || end != text.data() + text.size())
+    return base::Fail("sql: Scan error on column COUNT(cm.id): converting \"" + text + "\"");
+  return total;
+}
+
+base::Result<dto::ProbabilityCountDTO> ReadBands(const base::Result<db::ResultSet>& rows) {
+  if (!rows) return rows.error();
+  auto counts = db::ReadRecords<dto::ProbabilityCountDTO>(*rows);  // a NULL sum reads as 0
+  if (!counts) return counts.error();
+  return counts->empty() ? dto::ProbabilityCountDTO{} : counts->front();
+}
+
+base::Result<std::vector<dto::UserMajorDTO>> ReadMajors(const base::Result<db::ResultSet>& rows) {
+  if (!rows) return rows.error();
+  return db::ReadRecords<dto::UserMajorDTO>(*rows);
+}
+
+}  // namespace
+
+base::Result<dto::RecommendMajorPage> ZqCalculationMajorMapper::FindRecommendList(
+    dto::SchoolMajorQuery query) const {
+  const std::string& tableName = query.UserScoreVO.CalculationTableName;
+  if (tableName.empty()) return base::Fail("CalculationTableName is empty");
+
+  const WhereClause where = BuildWhere(query);
+  const std::string from = " FROM " + db::QuoteIdentifier(tableName) + " cm";
+  const std::string countSql = "SELECT COUNT(cm.id)" + from + where.sql;
+  const std::string bandSql = "SELECT " + std::string(kBandItems) + from + where.sql;
+  const std::string listSql = "SELECT " + std::string(kListItems) + from +
+                              std::string(kListJoins) + where.sql +
+                              std::string(BandFilter(query.Probability)) +
+                              std::string(kListOrder) + PageClause(query.Page, query.Size);
+
+  db::Database& db = config::DB();
+  QueryCostTime cost;
+  // Each task reads the shared statement texts and values and returns only its own rows; the
+  // futures of std::async join their task when destroyed, so no path leaves one running.
+  const auto launch = [&](const std::string& sql,
+                          void (QueryCostTime::*record)(QueryCostTime::Duration)) {
+    return std::async(std::launch::async, [&db, &sql, &where, &cost, record] {
+      const auto start = Clock::now();
+      auto rows = db.query(sql, where.args);
+      (cost.*record)(std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start));
+      return rows;
+    });
+  };
+
+  const auto start = Clock::now();
+  auto countTask = launch(countSql, &QueryCostTime::SetCountCost);
+  auto bandTask = launch(bandSql, &QueryCostTime::SetProbCountCost);
+  auto listTask = launch(listSql, &QueryCostTime::SetQueryCost);
+  const auto countRows = countTask.get();
+  const auto bandRows = bandTask.get();
+  const auto listRows = listTask.get();
+  cost.SetTotalCost(std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start));
+
+  fmt::print("{}", cost.Report());
+  std::fflush(stdout);
+
+  auto total = ReadTotal(countRows);
+  if (!total) return total.error().wrap("failed to query total count");
+  auto bands = ReadBands(bandRows);
+  if (!bands) return bands.error().wrap("failed to query probability count");
+  auto majors = ReadMajors(listRows);
+  if (!majors) return majors.error().wrap("failed to query recommend major list");
+  return dto::RecommendMajorPage{std::move(*majors), *total, *bands};
+}
+
+}  // namespace modules::zq::mapper

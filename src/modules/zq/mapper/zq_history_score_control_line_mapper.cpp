@@ -1,0 +1,34 @@
+#include "modules/zq/mapper/zq_history_score_control_line_mapper.hpp"
+
+#include "config/connections.hpp"
+#include "db/records.hpp"
+
+namespace modules::zq::mapper {
+
+using entity::ZqHistoryScoreControlLine;
+
+base::Result<std::vector<ZqHistoryScoreControlLine>>
+ZqHistoryScoreControlLineMapper::SelectByYearAndCategory(const std::string& year,
+                                                         const std::string& professionalCategory,
+                                                         const std::string& category) const {
+  return SelectByYearAndCategory(config::DB(), year, professionalCategory, category);
+}
+
+base::Result<std::vector<ZqHistoryScoreControlLine>>
+ZqHistoryScoreControlLineMapper::SelectByYearAndCategory(db::Executor& ex, const std::string& year,
+                                                         const std::string& professionalCategory,
+                                                         const std::string& category) const {
+  const std::string sql = "SELECT * FROM " +
+                          db::QuoteIdentifier(ZqHistoryScoreControlLine::TableName()) +
+                          " WHERE year = ? AND professional_category = ? AND category = ?"
+                          " ORDER BY batch desc";
+  auto rs = ex.query(sql, {year, professionalCategory, category});
+  if (!rs) return rs.error();
+  return db::ReadRecords<ZqHistoryScoreControlLine>(*rs);
+}
+
+ZqHistoryScoreControlLineMapper NewZqHistoryScoreControlLineMapper() {
+  return {};
+}
+
+}  // namespace modules::zq::mapper

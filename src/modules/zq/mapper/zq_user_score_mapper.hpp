@@ -1,0 +1,34 @@
+#pragma once
+#include <optional>
+
+#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/zq/mapper/generic_mapper.hpp"
+
+namespace modules::zq::mapper {
+
+// SQL of the student scores.
+class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
+ public:
+  // ---- score intake (zq_user_score_mapper_intake.cpp) ----
+  // Moves the user's active scores (state "1") to state "2"; returns the rows changed.
+  base::Result<std::uint64_t> RetireActive(db::Executor& ex, const std::string& userID) const;
+  // Inserts the score; insert defaults land in `rec` too.
+  base::Status CreateOn(db::Executor& ex, entity::ZqUserScore& rec) const;
+  // The user's active score, first in primary-key order; nullopt when there is none.
+  [[nodiscard]] base::Result<std::optional<entity::ZqUserScore>> FindActiveByUser(
+      const std::string& userID) const;
+  // The score with this id when it belongs to `userID`; nullopt otherwise.
+  [[nodiscard]] base::Result<std::optional<entity::ZqUserScore>> FindByIDOfUser(
+      const std::string& id, const std::string& userID) const;
+  [[nodiscard]] base::Result<std::int64_t> CountByUser(const std::string& userID) const;
+  // One page window of the user's scores, newest first.
+  [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> ListByUser(
+      const std::string& userID, long long page, long long size) const;
+  // ---- end score intake ----
+};
+
+inline ZqUserScoreMapper NewZqUserScoreMapper() {
+  return {};
+}
+
+}  // namespace modules::zq::mapper

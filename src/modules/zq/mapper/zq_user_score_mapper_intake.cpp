@@ -1,0 +1,76 @@
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "config/connections.hpp"
+#include "db/records.hpp"
+#include "modules/zq/mapper/page_window.hpp"
+#include "modules/zq/mapper/zq_user_score_mapper.hpp"
+
+namespace modules::zq::mapper {
+
+using entity::ZqUserScore;
+
+namespace {
+
+constexpr const char* kActive = "1";
+constexpr const char* kRetired = "2";
+
+base::Result<std::optional<ZqUserScore>> FirstOf(const base::Result<db::ResultSet>& rs) {
+  if (!rs) return rs.error();
+  auto list = db::ReadRecords<ZqUserScore>(*rs);
+  if (!list) return list.error();
+  if (list->empty()) return std::optional<ZqUserScore>{};
+  return std::optional<ZqUserScore>{std::move(list->front())};
+}
+
+}  // namespace
+
+base::Result<std::uint64_t> ZqUserScoreMapper::RetireActive(db::Executor& ex,
+                                                            const std::string& userID) const {
+  return ex.exec("UPDATE " + Table() + " SET `state` = ? WHERE create_by = ? AND state = ?",
+                 {kRetired, userID, kActive});
+}
+
+base::Status ZqUserScoreMapper::CreateOn(db::Executor& ex, ZqUserScore& rec) const {
+  return db::Insert(ex, ZqUserScore::TableName(), rec);
+}
+
+base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindActiveByUser(
+    const std::string& userID) const {
+  return FirstOf(config::DB().query(
+      "SELECT * FROM " + Table() + " WHERE create_by = ? AND state = ? ORDER BY `id` LIMIT 1",
+      {userID, kActive}));
+}
+
+base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindByIDOfUser(
+    const std::string& id, const std::string& userID) const {
+  return FirstOf(config::DB().query(
+      "SELECT * FROM " + Table() + " WHERE id = ? AND create_by = ? ORDER BY `id` LIMIT 1",
+      {id, userID}));
+}
+
+base::Result<std::int64_t> ZqUserScoreMapper::CountByUser(const std::string& userID) const {
+  auto rs = config::DB().query("SELECT COUNT(*) FROM " + Table() + " WHERE create_by = ?",
+                               {userID});
+  if (!rs) return rs.error();
+  std::int64_t total = 0;
+  if (!rs->rows.empty() && rs->rows.front().front()) {
+    const auto& cell = *rs->rows.front().front();
+    std::from_chars(cell.data(), cell.data() + cell.size(), total);
+  }
+  return total;
+}
+
+base::Result<std::vector<ZqUserScore>> ZqUserScoreMapper::ListByUser(const std::string& userID,
+                                                                     long long page,
+                                                                     long long size) const {
+  std::string sql = "SELECT * FROM " + Table() + " WHERE create_by = ? ORDER BY create_time desc";
+  db::Args args{userID};
+  AppendPageWindow(sql, args, page, size);
+  auto rs = config::DB().query(sql, args);
+  if (!rs) return rs.error();
+  return db::ReadRecords<ZqUserScore>(*rs);
+}
+
+}  // namespace modules::zq::mapper

@@ -1,0 +1,46 @@
+#pragma once
+// The engine's stateless rules: score conversion by an operator expression, the control-line
+// test, the history difference and the probability formula. No storage, no state.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "modules/user/vo/user_score_vo.hpp"
+#include "modules/zq/dto/school_major_dto.hpp"
+
+namespace modules::zq::service {
+
+// Weighted score by an expression of "label*coefficient" terms joined by "+": a label that
+// contains "文" weighs the cultural value, any other the professional one. Malformed terms
+// add nothing. Rounded to four places.
+double ConvertIntoScore(double culturalValue, double professionalValue,
+                        std::string_view probabilityOperator);
+
+// Nearest value with `places` decimals, halves away from zero.
+double round(double value, int places);
+
+// Whether the student passes the control line(s) that the admission rule names.
+bool CrossingControlLine(std::string_view rulesEnrollProbability, double culturalScore,
+                         double professionalScore, double culturalControlLine,
+                         double specialControlLine);
+
+// Average margin of the major's admission line over the province control line across its
+// history years, under the key "scoreDifference" (0 when no year counts).
+std::map<std::string, double>
+ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
+    std::string_view majorType, std::string_view probabilityOperator,
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap);
+
+// Raw probability in percent from this year's margin and the historical one.
+double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff);
+
+// Maps a raw probability into the stored range: <= 0 -> 0, (100, 150] -> 85, > 150 -> 95.
+double CommonCheckEnrollProbabilityBeilv(double probability);
+
+// Whether the student meets the major's English and cultural minimums (0 means none).
+bool OtherScoreJudge(const user::vo::UserScoreVO& score, const dto::SchoolMajorDTO& major);
+
+// Whether both the current batch and the major's batch are set.
+bool HasComputeEnrollProbabilityPermissions(std::string_view nowBatch, std::string_view majorBatch);
+
+}  // namespace modules::zq::service

@@ -1,0 +1,112 @@
+#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "modules/zq/service/score_util.hpp"
+
+namespace modules::zq::service {
+
+namespace {
+
+constexpr std::string_view kFallbackBatch = "本科";
+constexpr std::string_view kCurrentBatch = "本科";
+constexpr std::string_view kSports = "体育类";
+constexpr double kNoOperatorProbability = 5.0;
+// Schools whose sports majors get no probability.
+constexpr std::array<std::string_view, 5> kSpecialSchoolCodes = {"6530", "6085", "6110", "6065",
+                                                                 "6050"};
+
+const entity::ZqHistoryScoreControlLine* FindControlLine(const ControlLineMap& lines,
+                                                         const std::string& batch) {
+  if (auto it = lines.find(batch); it != lines.end()) return &it->second;
+  if (auto it = lines.find(std::string(kFallbackBatch)); it != lines.end()) return &it->second;
+  return nullptr;
+}
+
+void SetOne(const ControlLineMap& controlLines, dto::SchoolMajorDTO& major,
+            const user::vo::UserScoreVO& score) {
+  const double culturalScore = score.CulturalScore;
+  const double professionalScore = score.ProfessionalScore;
+  const std::string& rule = major.PrivateRulesEnrollProbability;
+  std::string op = major.PrivateProbabilityOperator;
+
+  const auto* line = FindControlLine(controlLines, major.Batch);
+  if (line == nullptr) return;
+  const double culturalControlLine = line->CulturalScore;
+  const double specialControlLine = line->SpecialScore;
+
+  if (rule.empty()) return;
+  // The two common rules imply their expression when the major names none.
+  if (op.empty() && rule == "文过专排") {
+    op = "文*0+专*1";
+  } else if (op.empty() && rule == "专过文排") {
+    op = "文*1+专*0";
+  }
+  if (op.empty()) {
+    major.EnrollProbability = kNoOperatorProbability;
+    return;
+  }
+  if (!OtherScoreJudge(score, major)) {
+    major.EnrollProbability = 0;
+    return;
+  }
+  if (major.MajorType == kSports &&
+      std::find(kSpecialSchoolCodes.begin(), kSpecialSchoolCodes.end(), major.SchoolCode) !=
+          kSpecialSchoolCodes.end()) {
+    major.EnrollProbability = 0;
+    return;
+  }
+  if (!CrossingControlLine(rule, culturalScore, professionalScore, culturalControlLine,
+                           specialControlLine)) {
+    major.EnrollProbability = 0;
+    return;
+  }
+
+  const double studentScore = ConvertIntoScore(culturalScore, professionalScore, op);
+  major.StudentScore = studentScore;
+  major.PrivateStudentScore = studentScore;
+
+  if (!HasComputeEnrollProbabilityPermissions(kCurrentBatch, major.Batch)) {
+    major.EnrollProbability = 0;
+    return;
+  }
+  // This rule is judged on the full history list, which selection does not load; with a list
+  // present the major takes the common computation below.
+  if (rule == "文过专排主科" && major.HistoryMajorEnrollList.empty()) {
+    major.EnrollProbability = 0;
+    return;
+  }
+  const double nowYearProvincialControlLine =
+      ConvertIntoScore(culturalControlLine, specialControlLine, op);
+  if (nowYearProvincialControlLine <= 0) {
+    major.EnrollProbability = 0;
+    return;
+  }
+  const double historyThreeYearDiff =
+      ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
+          major.MajorType, op, major.HistoryMajorEnrollMap)
+          .at("scoreDifference");
+  if (historyThreeYearDiff == 0) {
+    major.EnrollProbability = 0;
+    return;
+  }
+  const double nowYearDiff = studentScore - nowYearProvincialControlLine;
+  major.EnrollProbability = CommonCheckEnrollProbabilityBeilv(
+      CommonCheckEnrollProbability(nowYearDiff, historyThreeYearDiff));
+}
+
+}  // namespace
+
+bool IsProbabilityExemptCategory(const std::string& professionalCategory) {
+  return professionalCategory == "表演类" || professionalCategory == "音乐类";
+}
+
+void SetEnrollProbabilities(const ControlLineMap& controlLines,
+                            std::vector<dto::SchoolMajorDTO>& candidates,
+                            const user::vo::UserScoreVO& score) {
+  for (auto& major : candidates) SetOne(controlLines, major, score);
+}
+
+}  // namespace modules::zq::service

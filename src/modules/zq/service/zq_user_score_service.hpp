@@ -1,0 +1,17 @@
+#pragma once
+#include "modules/zq/mapper/zq_user_score_mapper.hpp"
+#include "modules/zq/service/generic_service.hpp"
+
+namespace modules::zq::service {
+
+// Ids and delegation for the student scores.
+class ZqUserScoreService : public GenericService<mapper::ZqUserScoreMapper> {
+ public:
+  using GenericService::GenericService;
+};
+
+inline ZqUserScoreService NewZqUserScoreService() {
+  return ZqUserScoreService(mapper::NewZqUserScoreMapper());
+}
+
+}  // namespace modules::zq::service

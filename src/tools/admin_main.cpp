@@ -1,0 +1,150 @@
+// artadvisor-admin: account tasks from the command line, against the database the server's
+// configuration names. A fresh installation gets its first administrator this way.
+//
+//   artadvisor-admin [-c config.yaml] create-user --username U [--realname R] [--phone P]
+//                    [--if-absent]
+//
+// The password is the first line of standard input, so it never shows in a process list.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.hpp"
+#include "config/connections.hpp"
+#include "modules/system/entity/sys_user.hpp"
+#include "modules/system/mapper/sys_user_mapper.hpp"
+#include "modules/system/service/sys_user_service.hpp"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct CreateUserArgs {
+  std::string username;
+  std::string realname;
+  std::string phone;
+  bool ifAbsent = false;
+};
+
+int Usage(std::string_view problem) {
+  std::cerr << "artadvisor-admin: " << problem << "\n"
+            << "usage: artadvisor-admin [-c config.yaml] create-user --username U "
+               "[--realname R] [--phone P] [--if-absent]\n"
+            << "       the password is read from the first line of standard input\n";
+  return kExitUsage;
+}
+
+bool IsConfigFlag(std::string_view a) {
+  return a == "-c" || a == "-config";
+}
+
+// The arguments other than the configuration flag (read by config::LoadConfig).
+std::vector<std::string> CommandArgs(int argc, char** argv) {
+  std::vector<std::string> out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (IsConfigFlag(a)) {
+      ++i;
+      continue;
+    }
+    out.emplace_back(a);
+  }
+  return out;
+}
+
+std::optional<CreateUserArgs> ParseCreateUser(const std::vector<std::string>& args,
+                                              std::string& problem) {
+  CreateUserArgs out;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--if-absent") {
+      out.ifAbsent = true;
+      continue;
+    }
+    std::string* target = a == "--username"   ? &out.username
+                          : a == "--realname" ? &out.realname
+                          : a == "--phone"    ? &out.phone
+                                              : nullptr;
+    if (target == nullptr) {
+      problem = "unknown argument " + a;
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      problem = a + " needs a value";
+      return std::nullopt;
+    }
+    *target = args[++i];
+  }
+  if (out.username.empty()) {
+    problem = "--username is required";
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::string> ReadPassword() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+int CreateUser(const CreateUserArgs& args) {
+  namespace sys = modules::system;
+  auto password = ReadPassword();
+  if (!password) {
+    std::cerr << "artadvisor-admin: no password on standard input (an empty one is refused)\n";
+    return kExitFailure;
+  }
+
+  config::InitDB();  // ends the process when the database cannot be opened
+  const auto mapper = sys::mapper::NewSysUserMapper();
+  if (args.ifAbsent) {
+    auto existing = mapper.FindByUsername(args.username);
+    if (existing) {
+      std::cerr << "artadvisor-admin: account " << args.username << " exists; nothing to do\n";
+      config::CloseDB();
+      return 0;
+    }
+    if (existing.error().message != sys::mapper::kRecordNotFound) {
+      std::cerr << "artadvisor-admin: looking up " << args.username
+                << " failed: " << existing.error().message << "\n";
+      config::CloseDB();
+      return kExitFailure;
+    }
+  }
+
+  sys::entity::SysUser user;
+  user.Username = args.username;
+  user.Realname = args.realname;
+  user.Phone = args.phone;
+  user.Password = std::move(*password);
+  const auto service = sys::service::NewSysUserService();
+  const auto st = service.Create(user);
+  config::CloseDB();
+  if (!st) {
+    std::cerr << "artadvisor-admin: creating " << args.username << " failed: " << st.error().message
+              << "\n";
+    return kExitFailure;
+  }
+  std::cout << user.ID << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto args = CommandArgs(argc, argv);
+  if (args.empty()) return Usage("no command given");
+  if (args[0] != "create-user") return Usage("unknown command " + args[0]);
+  std::string problem;
+  const auto createArgs = ParseCreateUser(args, problem);
+  if (!createArgs) return Usage(problem);
+
+  config::LoadConfig(argc, argv);
+  return CreateUser(*createArgs);
+}

@@ -1,0 +1,108 @@
+#include "web/context.hpp"
+
+#include "web/url.hpp"
+
+namespace web {
+
+namespace {
+constexpr std::string_view kContentType = "Content-Type";
+}  // namespace
+
+Context::Context(Request request, std::string clientIp)
+    : req_(std::move(request)), clientIp_(std::move(clientIp)) {
+  std::string_view rawPath;
+  std::string_view rawQuery;
+  SplitTarget(req_.target, rawPath, rawQuery);
+  // Routing sees the decoded path; a malformed escape leaves the path as sent.
+  auto decoded = PercentDecode(rawPath, false);
+  path_ = decoded ? std::move(*decoded) : std::string(rawPath);
+  query_ = std::string(rawQuery);
+}
+
+std::string Context::header(std::string_view name) const {
+  for (const auto& [key, value] : req_.headers)
+    if (EqualsIgnoreCase(key, name)) return value;
+  return {};
+}
+
+std::string Context::param(std::string_view name) const {
+  for (const auto& [key, value] : params_)
+    if (key == name) return value;
+  return {};
+}
+
+std::string Context::query(std::string_view name, std::string_view def) const {
+  std::string_view rest = query_;
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    // Pairs with a ';' or a malformed escape are dropped, as most servers do.
+    if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
+    const auto eq = pair.find('=');
+    const auto key = PercentDecode(pair.substr(0, eq), true);
+    if (!key || *key != name) continue;
+    if (eq == std::string_view::npos) return {};
+    if (auto value = PercentDecode(pair.substr(eq + 1), true)) return std::move(*value);
+  }
+  return std::string(def);
+}
+
+const std::any* Context::get(const std::string& key) const {
+  const auto it = values_.find(key);
+  return it == values_.end() ? nullptr : &it->second;
+}
+
+void Context::next() {
+  if (!chain_) return;
+  while (index_ < chain_->size()) {
+    const std::size_t current = index_++;
+    (*chain_)[current](*this);
+  }
+}
+
+void Context::setHeader(std::string_view name, std::string_view value) {
+  for (auto& [key, existing] : resp_.headers) {
+    if (EqualsIgnoreCase(key, name)) {
+      existing = std::string(value);
+      return;
+    }
+  }
+  resp_.headers.emplace_back(std::string(name), std::string(value));
+}
+
+void Context::json(int code, std::string body) {
+  data(code, "application/json; charset=utf-8", std::move(body));
+}
+
+void Context::string(int code, std::string_view text) {
+  data(code, "text/plain; charset=utf-8", std::string(text));
+}
+
+void Context::data(int code, std::string_view contentType, std::string body) {
+  status(code);
+  setHeader(kContentType, contentType);
+  resp_.body = std::move(body);
+  written_ = true;
+}
+
+void Context::setRoute(HandlerChain chain, std::vector<std::pair<std::string, std::string>> params,
+                       std::string fullPath) {
+  setRoute(std::make_shared<const HandlerChain>(std::move(chain)), std::move(params),
+           std::move(fullPath));
+}
+
+void Context::setRoute(std::shared_ptr<const HandlerChain> chain,
+                       std::vector<std::pair<std::string, std::string>> params,
+                       std::string fullPath) {
+  chain_ = std::move(chain);
+  params_ = std::move(params);
+  fullPath_ = std::move(fullPath);
+}
+
+void Context::run() {
+  index_ = 0;
+  next();
+}
+
+}  // namespace web

@@ -1,0 +1,233 @@
+#include "web/engine.hpp"
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+#include "web/ip_address.hpp"
+#include "web/router.hpp"
+#include "web/url.hpp"
+
+namespace web {
+
+namespace {
+
+constexpr std::string_view kNotFoundBody = "404 page not found";
+
+// Joins a group prefix and a relative path: slashes collapsed, a trailing slash of the
+// relative path kept ("/api" + "/user/score/" -> "/api/user/score/").
+std::string JoinPaths(std::string_view base, std::string_view relative) {
+  if (relative.empty()) return std::string(base);
+  std::string joined(base);
+  joined += '/';
+  joined += relative;
+  std::string out;
+  out.reserve(joined.size());
+  for (const char c : joined)
+    if (c != '/' || out.empty() || out.back() != '/') out.push_back(c);
+  if (out.size() > 1 && out.back() == '/' && relative.back() != '/') out.pop_back();
+  return out;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- groups ----
+
+RouterGroup RouterGroup::group(std::string_view relativePath, HandlerChain middleware) {
+  auto chain = std::make_shared<HandlerChain>(*middleware_);
+  for (auto& h : middleware) chain->push_back(std::move(h));
+  return RouterGroup(engine_, JoinPaths(base_, relativePath), std::move(chain));
+}
+
+void RouterGroup::use(Handler middleware) {
+  middleware_->push_back(std::move(middleware));
+}
+
+void RouterGroup::handle(std::string_view method, std::string_view relativePath, Handler handler,
+                         RouteDoc doc) {
+  HandlerChain chain = *middleware_;
+  chain.push_back(std::move(handler));
+  engine_->addRoute(std::string(method), JoinPaths(base_, relativePath), std::move(chain),
+                    std::move(doc));
+}
+
+// ---- engine ----
+
+struct Engine::TrustedNets {
+  std::vector<IpNetwork> nets;
+  [[nodiscard]] bool contains(const IpAddress& address) const {
+    for (const auto& net : nets)
+      if (net.contains(address)) return true;
+    return false;
+  }
+};
+
+struct Engine::Chains {
+  std::vector<HandlerChain> own;  // group middleware + handler, per route
+  std::vector<std::shared_ptr<const HandlerChain>> full;
+  std::shared_ptr<const HandlerChain> unmatched;
+  std::once_flag once;
+  std::atomic<bool> frozen{false};
+};
+
+Engine::Engine(EngineOptions options)
+    : RouterGroup(this, "/", std::make_shared<HandlerChain>()),
+      options_(std::move(options)),
+      router_(std::make_unique<Router>()),
+      trusted_(std::make_unique<TrustedNets>()),
+      chains_(std::make_unique<Chains>()) {
+  for (const auto& entry : options_.trustedProxies) {
+    auto net = IpNetwork::Parse(entry);
+    if (!net) throw std::invalid_argument("invalid trusted proxy \"" + entry + "\"");
+    trusted_->nets.push_back(*net);
+  }
+}
+
+Engine::~Engine() = default;
+
+void Engine::useGlobal(Handler middleware) {
+  if (chains_->frozen) throw std::logic_error("global middleware added after serving started");
+  global_.push_back(std::move(middleware));
+}
+
+void Engine::addRoute(std::string method, std::string fullPath, HandlerChain chain, RouteDoc doc) {
+  if (chains_->frozen) throw std::logic_error("route " + fullPath + " added after serving started");
+  router_->add(method, fullPath, chains_->own.size());
+  chains_->own.push_back(std::move(chain));
+  routes_.push_back(RouteInfo{std::move(method), std::move(fullPath), std::move(doc)});
+}
+
+void Engine::freeze() {
+  std::call_once(chains_->once, [this] {
+    for (const auto& own : chains_->own) {
+      HandlerChain full = global_;
+      full.insert(full.end(), own.begin(), own.end());
+      chains_->full.push_back(std::make_shared<const HandlerChain>(std::move(full)));
+    }
+    chains_->unmatched = std::make_shared<const HandlerChain>(global_);
+    chains_->frozen = true;
+  });
+}
+
+Response Engine::serve(Request request) {
+  freeze();
+  std::string ip = clientIp(request);
+  Context c(std::move(request), std::move(ip));
+
+  if (auto match = router_->find(c.method(), c.path())) {
+    c.setRoute(chains_->full[match->route], std::move(match->params), *match->pattern);
+    c.run();
+    return std::move(c.response());
+  }
+
+  // A path that lacks or has one final slash too many goes to the route of the same method,
+  // before any middleware (so neither logged nor given CORS headers).
+  const std::string& path = c.path();
+  if (path != "/") {
+    const bool hasSlash = path.back() == '/';
+    const std::string alternate = hasSlash ? path.substr(0, path.size() - 1) : path + "/";
+    if (router_->find(c.method(), alternate)) {
+      std::string_view rawPath;
+      std::string_view rawQuery;
+      SplitTarget(c.request().target, rawPath, rawQuery);
+      std::string location = hasSlash ? std::string(rawPath.substr(0, rawPath.size() - 1))
+                                      : std::string(rawPath) + "/";
+      if (!rawQuery.empty()) location += "?" + std::string(rawQuery);
+      Response r;
+      const bool isGet = c.method() == "GET";
+      r.status = isGet ? 301 : 307;
+      r.headers.emplace_back("Location", location);
+      if (isGet) {
+        r.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+        r.body = "<a href=\"" + HtmlEscape(location) + "\">Moved Permanently</a>.\n\n";
+      }
+      return r;
+    }
+  }
+
+  // Unmatched: the global middleware sees the 404 (the request log records it), then the
+  // plain answer unless a middleware wrote its own (a preflight's 204).
+  c.setRoute(chains_->unmatched, {}, {});
+  c.status(404);
+  c.run();
+  if (!c.written() && c.statusCode() == 404) c.string(404, kNotFoundBody);
+  return std::move(c.response());
+}
+
+namespace {
+
+// The address a forwarding header names: walked from the right (each proxy appends the
+// address it saw), skipping trusted proxies; the first untrusted one is the client, the
+// leftmost when all are trusted. nullopt when the header is absent or holds a non-address.
+template <typename IsTrusted>
+std::optional<std::string> ForwardedClient(std::string_view header, const IsTrusted& isTrusted) {
+  if (header.empty()) return std::nullopt;
+  std::vector<std::string_view> items;
+  while (true) {
+    const auto comma = header.find(',');
+    items.push_back(header.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    header.remove_prefix(comma + 1);
+  }
+  for (std::size_t i = items.size(); i-- > 0;) {
+    std::string_view item = items[i];
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    const auto address = IpAddress::Parse(item);
+    if (!address) return std::nullopt;
+    if (i == 0 || !isTrusted(*address)) return address->toString();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string Engine::clientIp(const Request& request) const {
+  const auto peer = IpAddress::Parse(request.peerIp);
+  if (!peer) return request.peerIp;
+  if (trusted_->nets.empty() || !trusted_->contains(*peer)) return peer->toString();
+
+  const auto isTrusted = [this](const IpAddress& a) { return trusted_->contains(a); };
+  // Several X-Forwarded-For lines read as one list, in order.
+  std::string forwardedFor;
+  std::string realIp;
+  for (const auto& [name, value] : request.headers) {
+    if (EqualsIgnoreCase(name, "X-Forwarded-For")) {
+      if (!forwardedFor.empty()) forwardedFor += ',';
+      forwardedFor += value;
+    } else if (realIp.empty() && EqualsIgnoreCase(name, "X-Real-IP")) {
+      realIp = value;
+    }
+  }
+  if (auto ip = ForwardedClient(forwardedFor, isTrusted)) return *ip;
+  if (auto ip = ForwardedClient(realIp, isTrusted)) return *ip;
+  return peer->toString();
+}
+
+}  // namespace web

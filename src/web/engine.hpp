@@ -1,0 +1,94 @@
+#pragma once
+// Routing: trees per method, fixed segments over ":param" over "*catchall"; global middleware,
+// groups with their own middleware, trailing-slash redirects and the plain 404.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/context.hpp"
+#include "web/route_doc.hpp"
+
+namespace web {
+
+class Engine;
+
+class RouterGroup {
+ public:
+  // A sub-group: its prefix joins this one's, its middleware runs after this one's.
+  RouterGroup group(std::string_view relativePath, HandlerChain middleware = {});
+  void use(Handler middleware);
+
+  void handle(std::string_view method, std::string_view relativePath, Handler handler,
+              RouteDoc doc = {});
+  void GET(std::string_view p, Handler h, RouteDoc d = {}) {
+    handle("GET", p, std::move(h), std::move(d));
+  }
+  void POST(std::string_view p, Handler h, RouteDoc d = {}) {
+    handle("POST", p, std::move(h), std::move(d));
+  }
+  void PUT(std::string_view p, Handler h, RouteDoc d = {}) {
+    handle("PUT", p, std::move(h), std::move(d));
+  }
+  void PATCH(std::string_view p, Handler h, RouteDoc d = {}) {
+    handle("PATCH", p, std::move(h), std::move(d));
+  }
+  void DELETE(std::string_view p, Handler h, RouteDoc d = {}) {
+    handle("DELETE", p, std::move(h), std::move(d));
+  }
+
+  [[nodiscard]] const std::string& basePath() const { return base_; }
+
+ protected:
+  RouterGroup(Engine* engine, std::string base, std::shared_ptr<HandlerChain> middleware)
+      : engine_(engine), base_(std::move(base)), middleware_(std::move(middleware)) {}
+  Engine* engine_;
+  std::string base_;
+  std::shared_ptr<HandlerChain> middleware_;
+};
+
+class Router;
+
+struct EngineOptions {
+  // Peers (IPs or CIDRs) whose X-Forwarded-For / X-Real-IP headers are believed.
+  std::vector<std::string> trustedProxies;
+};
+
+class Engine : public RouterGroup {
+ public:
+  // Throws std::invalid_argument when a trusted proxy entry is neither an IP nor a CIDR.
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Global middleware: runs for every request, matched or not (after the redirect check).
+  // Middleware and routes are registered at start-up, before the first request is served.
+  void useGlobal(Handler middleware);
+
+  // Serves one request through redirect check, global middleware and the route chain.
+  // Exceptions from handlers propagate (the recovery middleware catches them).
+  Response serve(Request request);
+
+  // Every registered route with its documentation, in registration order.
+  [[nodiscard]] const std::vector<RouteInfo>& routes() const { return routes_; }
+
+  // The client IP of a request: the peer, or a forwarded address when the peer is trusted.
+  [[nodiscard]] std::string clientIp(const Request& request) const;
+
+ private:
+  friend class RouterGroup;
+  void addRoute(std::string method, std::string fullPath, HandlerChain chain, RouteDoc doc);
+  EngineOptions options_;
+  HandlerChain global_;
+  std::unique_ptr<Router> router_;
+  std::vector<RouteInfo> routes_;
+  // Joins the global middleware to every route chain, once, when serving starts.
+  void freeze();
+  struct TrustedNets;
+  std::unique_ptr<TrustedNets> trusted_;
+  struct Chains;
+  std::unique_ptr<Chains> chains_;
+};
+
+}  // namespace web

@@ -1,0 +1,465 @@
+#include "web/server.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "web/engine.hpp"
+#include "web/ip_address.hpp"
+
+namespace web {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace server_detail {
+
+constexpr std::size_t kHeaderLimit = 64 * 1024;
+constexpr std::chrono::seconds kLinger{1};
+
+class Session;
+
+// Everything the sessions share with the server object.
+struct State {
+  State(Engine& e, ServerOptions o)
+      : engine(e),
+        options(std::move(o)),
+        workers(static_cast<std::size_t>(std::max(1, options.workerThreads))) {}
+
+  void deregisterSession(std::uint64_t id) {
+    const std::lock_guard lock(mu);
+    if (sessions.erase(id) > 0 && sessions.empty()) cv.notify_all();
+  }
+
+  Engine& engine;
+  const ServerOptions options;
+
+  // Declared before the I/O objects: sessions still deregister while those are torn down.
+  std::mutex mu;
+  std::condition_variable cv;
+  std::unordered_map<std::uint64_t, std::weak_ptr<Session>> sessions;
+  std::uint64_t nextSessionId = 0;
+  enum class Phase { NotStarted, Listening, Failed, Done } phase = Phase::NotStarted;
+  bool shutdownCalled = false;  // shutdown arrived, possibly before listening
+  bool drained = false;         // every connection closed after shutdown: serving ends
+  bool destroying = false;
+  bool serving = false;  // inside listenAndServe
+  std::atomic<bool> shuttingDown{false};
+  std::atomic<int> port{0};
+
+  asio::io_context ioc;
+  std::optional<tcp::acceptor> acceptor;
+  // Workers run the middleware and handlers; joined before the io_context goes away.
+  asio::thread_pool workers;
+};
+
+std::string HttpDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[64];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return std::string(buf, n);
+}
+
+bool StatusHasNoBody(int status) {
+  return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(State& state, tcp::socket socket, std::uint64_t id)
+      : state_(state), socket_(std::move(socket)), id_(id) {
+    beast::error_code ec;
+    const auto peer = socket_.remote_endpoint(ec);
+    if (!ec) peerIp_ = NormalizeIp(peer.address().to_string());
+  }
+  ~Session() {
+    if (!closed_) state_.deregisterSession(id_);
+  }
+
+  void start() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
+  }
+
+  // Shutdown closes connections that are waiting for their next request (or only draining
+  // after an error answer); busy ones close after their answer is written.
+  void closeIfIdle() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      if (self->waiting_ || self->lingerTimer_) self->close();
+    });
+  }
+
+ private:
+  void readHeader() {
+    if (closed_) return;
+    if (state_.shuttingDown) return close();
+    parser_.emplace();
+    parser_->body_limit(state_.options.maxBodyBytes);
+    parser_->header_limit(kHeaderLimit);
+    waiting_ = true;
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+  }
+
+  void onHeader(beast::error_code ec) {
+    waiting_ = false;
+    if (ec) return onReadError(ec);
+    const auto& req = parser_->get();
+    // Clients that ask first ("Expect: 100-continue") wait for this before sending the body.
+    if (beast::iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
+      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
+                        [self = shared_from_this()](beast::error_code wec, std::size_t) {
+                          if (wec) return self->close();
+                          self->readBody();
+                        });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    if (parser_->is_done()) return dispatch();
+    http::async_read(socket_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec) return self->onReadError(ec);
+                       self->dispatch();
+                     });
+  }
+
+  void onReadError(beast::error_code ec) {
+    if (ec == http::error::body_limit) return writeError(413, "Request Entity Too Large");
+    if (ec == http::error::header_limit) return writeError(431, "Request Header Fields Too Large");
+    if (ec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
+        ec != http::error::end_of_stream && ec != http::error::partial_message)
+      return writeError(400, "Bad Request");
+    close();  // the peer went away, or shutdown closed an idle connection
+  }
+
+  void dispatch() {
+    auto& msg = parser_->get();
+    Request request;
+    request.method = std::string(msg.method_string());
+    request.target = std::string(msg.target());
+    request.headers.reserve(static_cast<std::size_t>(std::distance(msg.begin(), msg.end())));
+    for (const auto& field : msg)
+      request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    request.body = std::move(msg.body());
+    request.peerIp = peerIp_;
+    const bool keepAlive = msg.keep_alive();
+    const unsigned version = msg.version();
+    const bool isHead = msg.method() == http::verb::head;
+
+    // Handlers block on the database: they run on the worker pool, never on an I/O thread.
+    asio::post(state_.workers, [self = shared_from_this(), request = std::move(request), keepAlive,
+                                version, isHead]() mutable {
+      Response response;
+      bool failed = false;
+      try {
+        response = self->state_.engine.serve(std::move(request));
+      } catch (const std::exception& e) {
+        self->reportUncaught(e.what());
+        failed = true;
+      } catch (...) {
+        self->reportUncaught("unknown exception");
+        failed = true;
+      }
+      if (failed) response = Response{500, {}, {}};
+      asio::post(
+          self->socket_.get_executor(),
+          [self, response = std::move(response), keepAlive = keepAlive && !failed, version,
+           isHead]() mutable { self->write(std::move(response), keepAlive, version, isHead); });
+    });
+  }
+
+  void reportUncaught(std::string_view what) const {
+    std::string line = "http: panic serving " + peerIp_ + ": " + std::string(what) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+
+  void write(Response response, bool keepAlive, unsigned version, bool isHead) {
+    int status = response.status == 0 ? 200 : response.status;
+    if (status < 100 || status > 999) status = 500;  // not a status a client could read
+    res_ = {};
+    res_.version(version);
+    res_.result(static_cast<unsigned>(status));
+    for (auto& [name, value] : response.headers) {
+      // A line break in a value would start a header of its own.
+      std::replace_if(
+          value.begin(), value.end(), [](char ch) { return ch == '\r' || ch == '\n'; }, ' ');
+      res_.insert(name, value);
+    }
+    if (res_.find(http::field::date) == res_.end()) res_.set(http::field::date, HttpDate());
+    if (StatusHasNoBody(status)) {
+      res_.erase(http::field::content_length);
+    } else {
+      res_.content_length(response.body.size());
+      if (!isHead) res_.body() = std::move(response.body);
+    }
+    const bool closeAfter = !keepAlive || state_.shuttingDown;
+    res_.keep_alive(!closeAfter);
+    http::async_write(socket_, res_,
+                      [self = shared_from_this(), closeAfter](beast::error_code ec, std::size_t) {
+                        if (ec || closeAfter) return self->close();
+                        self->readHeader();
+                      });
+  }
+
+  // An answer to a request that could not be read; the rest of what the client sends is
+  // drained for a moment so that closing does not reset the connection before it reads this.
+  void writeError(int status, std::string_view text) {
+    res_ = {};
+    res_.version(11);
+    res_.result(static_cast<unsigned>(status));
+    res_.set(http::field::content_type, "text/plain; charset=utf-8");
+    res_.set(http::field::date, HttpDate());
+    res_.body() = std::string(text);
+    res_.content_length(text.size());
+    res_.keep_alive(false);
+    http::async_write(
+        socket_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+          if (ec || self->state_.shuttingDown) return self->close();
+          beast::error_code ignored;
+          self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+          self->lingerTimer_.emplace(self->socket_.get_executor(), kLinger);
+          self->lingerTimer_->async_wait([self](beast::error_code) { self->close(); });
+          self->drain();
+        });
+  }
+
+  void drain() {
+    socket_.async_read_some(asio::buffer(drainBuffer_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec || self->closed_) return self->close();
+                              self->drain();
+                            });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    if (lingerTimer_) lingerTimer_->cancel();
+    waiting_ = false;
+    beast::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    socket_.close(ec);
+    state_.deregisterSession(id_);
+  }
+
+  State& state_;
+  tcp::socket socket_;  // its executor is this connection's strand
+  std::uint64_t id_;
+  std::string peerIp_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> res_;
+  std::optional<asio::steady_timer> lingerTimer_;
+  std::array<char, 4096> drainBuffer_{};
+  bool waiting_ = false;  // between requests: waiting for the next one
+  bool closed_ = false;
+};
+
+// "listen tcp :8080: bind: address already in use"
+base::Error ListenError(const State& state, std::string_view op, const beast::error_code& ec) {
+  std::string host = state.options.address;
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  std::string message = ec.message();
+  if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] += 'a' - 'A';
+  return base::Fail("listen tcp " + host + ":" + std::to_string(state.options.port) + ": " +
+                    std::string(op) + ": " + message);
+}
+
+void Accept(State& state) {
+  state.acceptor->async_accept(
+      asio::make_strand(state.ioc), [&state](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || state.shuttingDown) {
+          beast::error_code ignored;
+          socket.close(ignored);
+          return;
+        }
+        if (ec) {
+          // Out of descriptors and the like: try again shortly instead of spinning.
+          auto timer = std::make_shared<asio::steady_timer>(state.acceptor->get_executor(),
+                                                            std::chrono::milliseconds(50));
+          timer->async_wait([&state, timer](beast::error_code) {
+            if (!state.shuttingDown) Accept(state);
+          });
+          return;
+        }
+        std::shared_ptr<Session> session;
+        {
+          const std::lock_guard lock(state.mu);
+          const std::uint64_t id = state.nextSessionId++;
+          session = std::make_shared<Session>(state, std::move(socket), id);
+          state.sessions.emplace(id, session);
+        }
+        session->start();
+        Accept(state);
+      });
+}
+
+}  // namespace server_detail
+
+struct Server::Impl : server_detail::State {
+  using State::State;
+};
+
+Server::Server(Engine& engine, ServerOptions options)
+    : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
+
+Server::~Server() {
+  auto& s = *impl_;
+  std::unique_lock lock(s.mu);
+  if (!s.serving) return;
+  // Serving was not shut down: stop it hard and wait until listenAndServe has returned.
+  s.destroying = true;
+  s.shuttingDown = true;
+  s.cv.notify_all();
+  s.cv.wait(lock, [&] { return !s.serving; });
+}
+
+base::Status Server::listenAndServe() {
+  auto& s = *impl_;
+  {
+    const std::lock_guard lock(s.mu);
+    if (s.shutdownCalled) return base::Fail("http: Server closed");
+    if (s.phase != Impl::Phase::NotStarted) return base::Fail("http: Server already started");
+  }
+  const auto fail = [&](base::Error error) -> base::Status {
+    const std::lock_guard lock(s.mu);
+    s.phase = Impl::Phase::Failed;
+    s.cv.notify_all();
+    return error;
+  };
+
+  // The empty address means every interface, IPv6 and IPv4 alike where the system allows.
+  beast::error_code ec;
+  std::vector<tcp::endpoint> candidates;
+  const auto port = static_cast<unsigned short>(s.options.port);
+  if (s.options.address.empty()) {
+    candidates = {tcp::endpoint(tcp::v6(), port), tcp::endpoint(tcp::v4(), port)};
+  } else {
+    const auto address = asio::ip::make_address(s.options.address, ec);
+    if (!ec) {
+      candidates.emplace_back(address, port);
+    } else {
+      tcp::resolver resolver(s.ioc);
+      const auto results = resolver.resolve(s.options.address, std::to_string(port), ec);
+      if (ec) return fail(ListenError(s, "lookup", ec));
+      for (const auto& r : results) candidates.push_back(r.endpoint());
+    }
+  }
+
+  tcp::acceptor acceptor(asio::make_strand(s.ioc));
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto& endpoint = candidates[i];
+    const bool lastCandidate = i + 1 == candidates.size();
+    acceptor.open(endpoint.protocol(), ec);
+    if (ec) {
+      if (lastCandidate) return fail(ListenError(s, "socket", ec));
+      continue;
+    }
+    acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (endpoint.address().is_v6() && s.options.address.empty())
+      acceptor.set_option(asio::ip::v6_only(false), ec);
+    acceptor.bind(endpoint, ec);
+    if (ec) {
+      beast::error_code ignored;
+      acceptor.close(ignored);
+      // A bind failure is final (the port is taken); only a missing IPv6 stack falls back.
+      if (lastCandidate || ec != asio::error::address_family_not_supported)
+        return fail(ListenError(s, "bind", ec));
+      continue;
+    }
+    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail(ListenError(s, "listen", ec));
+    break;
+  }
+  s.port = acceptor.local_endpoint(ec).port();
+  s.acceptor.emplace(std::move(acceptor));
+
+  {
+    const std::lock_guard lock(s.mu);
+    s.phase = Impl::Phase::Listening;
+    s.serving = true;
+    s.cv.notify_all();
+  }
+
+  auto work = asio::make_work_guard(s.ioc);
+  asio::post(s.acceptor->get_executor(), [&s] { server_detail::Accept(s); });
+  std::vector<std::thread> ioThreads;
+  for (int i = 0; i < std::max(1, s.options.ioThreads); ++i)
+    ioThreads.emplace_back([&s] { s.ioc.run(); });
+
+  {
+    std::unique_lock lock(s.mu);
+    s.cv.wait(lock, [&] { return s.drained || s.destroying; });
+  }
+  work.reset();
+  s.ioc.stop();
+  for (auto& t : ioThreads) t.join();
+  s.workers.join();
+
+  const std::lock_guard lock(s.mu);
+  s.phase = Impl::Phase::Done;
+  s.serving = false;
+  s.cv.notify_all();
+  return {};
+}
+
+base::Status Server::shutdown(std::chrono::milliseconds deadline) {
+  auto& s = *impl_;
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  std::vector<std::shared_ptr<server_detail::Session>> open;
+  {
+    const std::lock_guard lock(s.mu);
+    s.shutdownCalled = true;
+    if (!s.serving) return {};
+    s.shuttingDown = true;
+    for (const auto& [id, weak] : s.sessions)
+      if (auto session = weak.lock()) open.push_back(std::move(session));
+  }
+  asio::post(s.acceptor->get_executor(), [&s] {
+    beast::error_code ignored;
+    s.acceptor->close(ignored);
+  });
+  for (const auto& session : open) session->closeIfIdle();
+  open.clear();
+
+  std::unique_lock lock(s.mu);
+  if (!s.cv.wait_until(lock, until, [&] { return s.sessions.empty(); }))
+    return base::Fail("context deadline exceeded");
+  s.drained = true;
+  s.cv.notify_all();
+  return {};
+}
+
+int Server::boundPort() const {
+  return impl_->port;
+}
+
+bool Server::waitListening(std::chrono::milliseconds timeout) {
+  auto& s = *impl_;
+  std::unique_lock lock(s.mu);
+  s.cv.wait_for(lock, timeout, [&] { return s.phase != Impl::Phase::NotStarted; });
+  return s.phase == Impl::Phase::Listening;
+}
+
+}  // namespace web

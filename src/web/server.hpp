@@ -1,0 +1,45 @@
+#pragma once
+// The HTTP server: Asio I/O threads for the sockets, a bounded worker pool for the middleware
+// and handlers (they block on MySQL and Redis), keep-alive, graceful shutdown.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "base/result.hpp"
+
+namespace web {
+
+class Engine;
+
+struct ServerOptions {
+  std::string address;  // empty: all interfaces (IPv6 and IPv4)
+  int port = 8080;
+  int ioThreads = 1;
+  int workerThreads = 32;
+  std::size_t maxBodyBytes = 16 * 1024 * 1024;
+};
+
+class Server {
+ public:
+  Server(Engine& engine, ServerOptions options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds, listens and serves until Shutdown. Returns an error when listening fails; returns
+  // success after a graceful shutdown.
+  base::Status listenAndServe();
+  // Stops accepting, closes idle connections and waits for in-flight requests until the
+  // deadline; fails when requests are still running then.
+  base::Status shutdown(std::chrono::milliseconds deadline);
+  // The port actually bound (after listenAndServe started), for tests using port 0.
+  [[nodiscard]] int boundPort() const;
+  // Blocks until the server is listening (or failed to); true when listening.
+  bool waitListening(std::chrono::milliseconds timeout);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace web

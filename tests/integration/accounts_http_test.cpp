@@ -1,0 +1,270 @@
+// The authentication and account routes served in-process through the real guard, controllers,
+// MariaDB and Redis: header forms of the guard, both logins, logout, and administrator rights.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounts_support.hpp"
+#include "middleware/auth.hpp"
+#include "modules/system/controller/auth_controller.hpp"
+#include "modules/system/controller/sys_user_controller.hpp"
+#include "modules/user/controller/auth_controller.hpp"
+#include "record/json_value.hpp"
+#include "web/engine.hpp"
+
+namespace accounts_test {
+namespace {
+
+struct Answer {
+  int status = 0;
+  std::string body;
+  record::JsonValue json;
+
+  [[nodiscard]] std::string message() const {
+    const auto* m = json.find("message");
+    return m != nullptr && m->isString() ? m->asString() : "";
+  }
+  [[nodiscard]] const record::JsonValue* data() const { return json.find("data"); }
+  [[nodiscard]] std::string dataString(const char* key) const {
+    const auto* d = data();
+    const auto* v = d != nullptr ? d->find(key) : nullptr;
+    return v != nullptr && v->isString() ? v->asString() : "";
+  }
+};
+
+class AccountsHttpTest : public AccountsFixture {
+ protected:
+  void SetUp() override {
+    AccountsFixture::SetUp();
+    admin = MakeAccount({Unique("admin"), UniquePhone(1), "admin-pw"});
+    student = MakeAccount({Unique("stu"), UniquePhone(2), "stu-pw"});
+    auto cfg = test_support::TestConfig();
+    cfg.Security.Admins = {admin.Username};
+    config::SetAppConfig(cfg);
+
+    api_ =
+        std::make_unique<web::RouterGroup>(engine_.group("/api", {middleware::AuthMiddleware()}));
+    sysAuth_ = modules::system::controller::NewAuthController();
+    sysAuth_->RegisterRoutes(*api_);
+    users_ = modules::system::controller::NewSysUserController();
+    users_->RegisterRoutes(*api_);
+    userAuth_ = modules::user::controller::NewAuthController();
+    userAuth_->RegisterRoutes(*api_);
+  }
+
+  Answer Call(const std::string& method, const std::string& target, const std::string& body = "",
+              const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+    auto headersWithType = headers;
+    if (!body.empty()) headersWithType.emplace_back("Content-Type", "application/json");
+    const auto resp =
+        engine_.serve(web::Request{method, target, headersWithType, body, "127.0.0.1"});
+    Answer a{resp.status == 0 ? 200 : resp.status, resp.body, {}};
+    if (auto parsed = record::ParseJson(resp.body); parsed) a.json = *parsed;
+    return a;
+  }
+  Answer CallAs(const std::string& token, const std::string& method, const std::string& target,
+                const std::string& body = "") {
+    return Call(method, target, body, {{"Authorization", "Bearer " + token}});
+  }
+
+  // Logs in through HTTP and returns the token (remembered for clean-up).
+  std::string LoginToken(const std::string& path, const std::string& name, const std::string& pw) {
+    const auto a =
+        Call("POST", path, R"({"username":")" + name + R"(","password":")" + pw + R"("})");
+    EXPECT_EQ(a.status, 200) << a.body;
+    const std::string token = a.dataString("token");
+    TrackToken(token);
+    return token;
+  }
+
+  SysUser admin, student;
+  web::Engine engine_;
+  std::unique_ptr<web::RouterGroup> api_;
+  std::unique_ptr<modules::system::controller::AuthController> sysAuth_;
+  std::unique_ptr<modules::system::controller::SysUserController> users_;
+  std::unique_ptr<modules::user::controller::AuthController> userAuth_;
+};
+
+TEST_F(AccountsHttpTest, GuardAcceptsBearerAndBareTokensOnly) {
+  const std::string token = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  ASSERT_EQ(token.size(), 36u);
+  struct Case {
+    const char* name;
+    std::optional<std::string> header;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"Bearer prefix", "Bearer " + token, 200, "success"},
+      {"bare token", token, 200, "success"},
+      {"lower-case prefix", "bearer " + token, 401, "登录已失效，请重新登录"},
+      {"prefix alone", "Bearer ", 401, "登录已失效，请重新登录"},
+      {"no header", std::nullopt, 401, "未登录"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (c.header) headers.emplace_back("Authorization", *c.header);
+    for (const char* path : {"/api/sys/auth/info", "/api/user/auth/info"}) {
+      const auto a = Call("GET", path, "", headers);
+      EXPECT_EQ(a.status, c.status) << path << " " << a.body;
+      EXPECT_EQ(a.message(), c.message) << path;
+      if (c.status == 200) {
+        // The snapshot stored at login, token included.
+        EXPECT_EQ(a.dataString("id"), student.ID);
+        EXPECT_EQ(a.dataString("phone"), student.Phone);
+        EXPECT_EQ(a.dataString("token"), token);
+      } else {
+        EXPECT_EQ(a.body, R"({"code":401,"message":")" + c.message + R"(","data":null})");
+      }
+    }
+  }
+}
+
+TEST_F(AccountsHttpTest, LoginEndpointsRefuseWithTheirOwnStatus) {
+  struct Case {
+    const char* path;
+    std::string body;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"/api/sys/auth/login", R"({"username":")" + admin.Username + R"(","password":""})", 400,
+       "用户名和密码不能为空"},
+      {"/api/user/auth/login", R"({"username":")" + student.Phone + R"(","password":""})", 400,
+       "用户名和密码不能为空"},
+      {"/api/user/auth/login", "not json", 400, "用户名和密码不能为空"},
+      {"/api/sys/auth/login", R"({"username":")" + admin.Username + R"(","password":"x"})", 401,
+       "用户名或密码错误"},
+      {"/api/user/auth/login", R"({"username":")" + student.Phone + R"(","password":"x"})", 400,
+       "用户名或密码错误"},
+      {"/api/sys/auth/login", R"({"username":"nobody-)" + student.ID + R"(","password":"x"})", 401,
+       "用户不存在"},
+  };
+  for (const auto& c : cases) {
+    const auto a = Call("POST", c.path, c.body);
+    EXPECT_EQ(a.status, c.status) << c.path << " " << c.body << " -> " << a.body;
+    EXPECT_EQ(a.message(), c.message) << c.path << " " << c.body;
+  }
+  // Success answers the token and the user, whose token repeats it.
+  const auto ok = Call("POST", "/api/sys/auth/login",
+                       R"({"username":")" + admin.Username + R"(","password":"admin-pw"})");
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  const std::string token = ok.dataString("token");
+  TrackToken(token);
+  ASSERT_NE(ok.data(), nullptr);
+  const auto* user = ok.data()->find("user");
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->find("token")->asString(), token);
+  EXPECT_EQ(user->find("username")->asString(), admin.Username);
+  EXPECT_EQ(ok.body.find("password"), std::string::npos);
+}
+
+TEST_F(AccountsHttpTest, LogoutEndsTheSessionSoASecondLogoutIsRefused) {
+  // A session from one login works on the other module's routes too.
+  const std::string token = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  EXPECT_EQ(CallAs(token, "GET", "/api/user/auth/info").status, 200);
+
+  const auto first = Call("POST", "/api/user/auth/logout", "", {{"Authorization", token}});
+  EXPECT_EQ(first.status, 200) << first.body;
+  EXPECT_EQ(first.body, R"({"code":200,"message":"success","data":null})");
+  const auto second = CallAs(token, "POST", "/api/sys/auth/logout");
+  EXPECT_EQ(second.status, 401);
+  EXPECT_EQ(second.message(), "登录已失效，请重新登录");
+}
+
+TEST_F(AccountsHttpTest, OnlyAdministratorsManageAccountsButUsersChangeTheirOwnPassword) {
+  const std::string stu = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  const std::string refused = R"({"code":403,"message":"无权限","data":null})";
+
+  // A student is refused everywhere under /sys-users ...
+  EXPECT_EQ(CallAs(stu, "GET", "/api/sys-users").body, refused);
+  EXPECT_EQ(CallAs(stu, "GET", "/api/sys-users/" + student.ID).body, refused);
+  EXPECT_EQ(CallAs(stu, "PATCH", "/api/sys-users/" + student.ID, R"({"status":1})").body, refused);
+  EXPECT_EQ(CallAs(stu, "PUT", "/api/sys-users/" + admin.ID + "/password",
+                   R"({"oldPassword":"admin-pw","newPassword":"taken"})")
+                .status,
+            403);
+  // ... except for changing its own password.
+  const auto own = CallAs(stu, "PUT", "/api/sys-users/" + student.ID + "/password",
+                          R"({"oldPassword":"stu-pw","newPassword":"stu-pw-2"})");
+  EXPECT_EQ(own.status, 200) << own.body;
+  EXPECT_FALSE(service_.Login(student.Phone, "stu-pw").ok());
+  const auto wrongOld = CallAs(stu, "PUT", "/api/sys-users/" + student.ID + "/password",
+                               R"({"oldPassword":"stu-pw","newPassword":"x"})");
+  EXPECT_EQ(wrongOld.status, 400);
+  EXPECT_EQ(wrongOld.message(), "原密码错误");
+
+  // The administrator lists accounts, without hashes or salts.
+  const auto list = CallAs(adm, "GET", "/api/sys-users?page=1&size=5");
+  ASSERT_EQ(list.status, 200) << list.body;
+  EXPECT_EQ(list.data()->find("page")->asInt(), 1);
+  EXPECT_EQ(list.data()->find("size")->asInt(), 5);
+  EXPECT_LE(list.data()->find("list")->asArray().size(), 5u);
+  EXPECT_EQ(list.body.find("\"password\""), std::string::npos);
+  EXPECT_EQ(list.body.find("\"salt\""), std::string::npos);
+}
+
+TEST_F(AccountsHttpTest, AdministratorCreatesChangesAndDeletesAnAccount) {
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  const std::string name = Unique("made");
+  const std::string phone = UniquePhone(7);
+
+  // A create without an initial password is refused.
+  const auto noPassword =
+      CallAs(adm, "POST", "/api/sys-users", R"({"username":")" + name + R"("})");
+  EXPECT_EQ(noPassword.status, 400);
+  EXPECT_EQ(noPassword.message(), "参数错误");
+
+  // status and delFlag of the body are ignored; the password is the initial one.
+  const auto created =
+      CallAs(adm, "POST", "/api/sys-users",
+             R"({"username":")" + name + R"(","phone":")" + phone +
+                 R"(","realname":"新生","status":2,"delFlag":1,"password":"first-pw"})");
+  ASSERT_EQ(created.status, 200) << created.body;
+  const std::string id = created.dataString("id");
+  Track(id);
+  ASSERT_EQ(id.size(), 36u);
+  EXPECT_EQ(created.body.find("password"), std::string::npos);
+  EXPECT_EQ(created.body.find("salt"), std::string::npos);
+  EXPECT_EQ(created.dataString("createBy"), admin.ID);
+  const auto stored = Stored(id);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->Status, 1);
+  EXPECT_EQ(stored->DelFlag, 0);
+  EXPECT_NE(stored->Password, "first-pw");
+
+  // The new student logs in with its phone number.
+  const std::string stu = LoginToken("/api/user/auth/login", phone, "first-pw");
+  EXPECT_EQ(CallAs(stu, "GET", "/api/user/auth/info").dataString("id"), id);
+
+  // Replace and partial update, then read back.
+  const auto replaced =
+      CallAs(adm, "PUT", "/api/sys-users/" + id,
+             R"({"username":")" + name + R"(","phone":")" + phone + R"(","realname":"改名"})");
+  ASSERT_EQ(replaced.status, 200) << replaced.body;
+  EXPECT_EQ(replaced.dataString("updateBy"), admin.ID);
+  EXPECT_EQ(CallAs(adm, "PATCH", "/api/sys-users/" + id, R"({"email":"a@b.c"})").status, 200);
+  const auto read = CallAs(adm, "GET", "/api/sys-users/" + id);
+  ASSERT_EQ(read.status, 200) << read.body;
+  EXPECT_EQ(read.dataString("realname"), "改名");
+  EXPECT_EQ(read.dataString("email"), "a@b.c");
+  EXPECT_EQ(CallAs(adm, "PATCH", "/api/sys-users/" + id, "[1]").status, 400);
+  EXPECT_EQ(CallAs(adm, "PATCH", "/api/sys-users/" + id, R"({"nope":1})").status, 500);
+
+  // Soft delete: gone from reads, and its logins fail.
+  EXPECT_EQ(CallAs(adm, "DELETE", "/api/sys-users/" + id).status, 200);
+  const auto missing = CallAs(adm, "GET", "/api/sys-users/" + id);
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, R"({"code":404,"message":"未找到","data":null})");
+  const auto login = Call("POST", "/api/user/auth/login",
+                          R"({"username":")" + phone + R"(","password":"first-pw"})");
+  EXPECT_EQ(login.message(), "用户不存在");
+}
+
+}  // namespace
+}  // namespace accounts_test

@@ -1,0 +1,139 @@
+#pragma once
+// Shared set-up of the account tests: the test MariaDB and Redis as the process-wide handles,
+// accounts made through the service with names unique to the run, and clean-up of exactly the
+// rows and session keys a test made.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cache/redis.hpp"
+#include "common/id_utils.hpp"
+#include "config/config.hpp"
+#include "config/connections.hpp"
+#include "db/database.hpp"
+#include "db/records.hpp"
+#include "modules/system/entity/sys_user.hpp"
+#include "modules/system/service/sys_user_service.hpp"
+#include "support/test_env.hpp"
+
+namespace accounts_test {
+
+using modules::system::entity::SysUser;
+
+inline db::Options TestDbOptions() {
+  const auto& c = test_support::TestConfig().Database;
+  db::Options o;
+  o.host = c.Host;
+  o.port = static_cast<int>(c.Port);
+  o.user = c.Username;
+  o.password = c.Password;
+  o.database = c.Database;
+  o.charset = c.Charset;
+  o.maxOpenConns = 8;
+  o.maxIdleConns = 2;
+  return o;
+}
+
+inline std::unique_ptr<cache::Redis> OpenTestRedis() {
+  const auto& r = test_support::TestConfig().Redis;
+  cache::Options o;
+  o.addr = r.Addr;
+  o.password = r.Password;
+  o.db = r.DB;
+  return cache::Redis::Create(o);
+}
+
+// Opens the shared handles on the test services (optionally with a statement logger).
+inline void OpenTestHandles(db::StatementLogger logger = {}) {
+  auto opened = db::Database::Open(TestDbOptions(), std::move(logger));
+  ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
+                           << opened.error().message;
+  config::SetDB(std::move(opened).value());
+  config::SetRDB(OpenTestRedis());
+  ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
+}
+
+struct AccountSpec {
+  std::string username;
+  std::string phone;
+  std::string password;
+  std::int64_t status = 1;
+  bool deleted = false;
+};
+
+class AccountsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedConfig_ = config::AppConfig();
+    OpenTestHandles();
+    open_ = !HasFatalFailure();
+    run_ = common::NewUUID().substr(0, 8);
+  }
+
+  void TearDown() override {
+    config::SetAppConfig(savedConfig_);
+    if (!open_) return;
+    for (const auto& id : created_)
+      (void)config::DB().exec("DELETE FROM sys_user WHERE id = ?", {id});
+    for (const auto& token : tokens_) (void)config::RDB().del("login:token:" + token);
+  }
+
+  // A name unique to this run, e.g. Unique("stu") -> "stu-1a2b3c4d".
+  std::string Unique(const std::string& base) const { return base + "-" + run_; }
+  // A phone number unique to this run.
+  std::string UniquePhone(int n) const { return "139" + run_ + std::to_string(n); }
+
+  // Creates an account through the service (the real hashing), then applies status/deletion.
+  SysUser MakeAccount(const AccountSpec& spec) {
+    SysUser user;
+    user.Username = spec.username;
+    user.Realname = "测试" + spec.username;
+    user.Phone = spec.phone;
+    user.Email = spec.username + "@example.test";
+    user.Password = spec.password;
+    const auto st = service_.Create(user);
+    EXPECT_TRUE(st.ok()) << (st.ok() ? "" : st.error().message);
+    created_.push_back(user.ID);
+    record::JsonObject changes;
+    if (spec.status != 1) changes.emplace_back("status", spec.status);
+    if (spec.deleted) changes.emplace_back("del_flag", 1);
+    if (!changes.empty()) {
+      const auto changed = service_.UpdateFields(user.ID, changes);
+      EXPECT_TRUE(changed.ok());
+    }
+    return user;
+  }
+
+  // The stored row, deleted or not.
+  std::optional<SysUser> Stored(const std::string& id) const {
+    auto rs = config::DB().query("SELECT * FROM sys_user WHERE id = ?", {id});
+    if (!rs) return std::nullopt;
+    auto users = db::ReadRecords<SysUser>(*rs);
+    if (!users || users->empty()) return std::nullopt;
+    return users->front();
+  }
+
+  // Remembers a row or session key for clean-up.
+  void Track(const std::string& id) { created_.push_back(id); }
+  void TrackToken(const std::string& token) { tokens_.push_back(token); }
+
+  // Redis TTL of a session key in seconds (-2 when absent).
+  static long long SessionTTL(const std::string& token) {
+    auto reply = config::RDB().command({"TTL", "login:token:" + token});
+    return reply ? reply->integer : -3;
+  }
+
+  modules::system::service::SysUserService service_ = modules::system::service::NewSysUserService();
+
+ private:
+  config::AppConfigRecord savedConfig_;
+  bool open_ = false;
+  std::string run_;
+  std::vector<std::string> created_;
+  std::vector<std::string> tokens_;
+};
+
+}  // namespace accounts_test

@@ -1,0 +1,224 @@
+// The rate limiter against the real test Redis, with a pinned clock where the window matters.
+#include "middleware/ratelimit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cache/redis.hpp"
+#include "config/config.hpp"
+#include "config/connections.hpp"
+#include "support/test_env.hpp"
+#include "web/engine.hpp"
+
+namespace {
+
+constexpr const char* kClientIp = "10.9.8.7";
+constexpr const char* kRefusalBody = R"({"code":429,"data":null,"message":"操作过快，请稍后再试"})";
+
+std::unique_ptr<cache::Redis> OpenTestRedis() {
+  const config::RedisConfig& redis = test_support::TestConfig().Redis;
+  cache::Options options;
+  options.addr = redis.Addr;
+  options.password = redis.Password;
+  options.db = redis.DB;
+  return cache::Redis::Create(options);
+}
+
+class RateLimitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedConfig_ = config::AppConfig();
+    config::SetRDB(OpenTestRedis());
+    inspector_ = OpenTestRedis();
+    ASSERT_TRUE(inspector_->ping().ok()) << "test Redis not reachable; start scripts/services";
+    std::random_device rd;
+    prefix_ = "/api/rl-" + std::to_string(rd()) + std::to_string(rd());
+  }
+  void TearDown() override {
+    for (const std::string& key : touched_) (void)inspector_->del(key);
+    config::SetAppConfig(savedConfig_);
+    // Later tests expect the shared client to reach the test Redis again.
+    config::SetRDB(OpenTestRedis());
+  }
+
+  static void Configure(bool enable, config::RateLimitRule defaultRule) {
+    config::AppConfigRecord cfg;
+    cfg.RateLimit.Enable = enable;
+    cfg.RateLimit.Default = defaultRule;
+    config::SetAppConfig(std::move(cfg));
+  }
+
+  // A path of this test run, and the counter key the limiter uses for it.
+  std::string Path(const std::string& tail) { return prefix_ + tail; }
+  std::string KeyOf(const std::string& path) {
+    std::string key = "ratelimit:" + std::string(kClientIp) + ":" + path;
+    touched_.push_back(key);
+    return key;
+  }
+
+  // Serves GET `path` through the limiter; the handler behind it answers 200 "ok".
+  web::Response Serve(const std::string& path, middleware::MillisClock clock) {
+    web::Engine engine;
+    web::RouterGroup api =
+        engine.group("/api", {middleware::RateLimitMiddleware(std::move(clock))});
+    reached = false;
+    api.GET("/*any", [this](web::Context& c) {
+      reached = true;
+      c.string(200, "ok");
+    });
+    return engine.serve(web::Request{"GET", path + "?q=1", {}, "", kClientIp});
+  }
+  web::Response ServeAt(const std::string& path, std::int64_t nowMillis) {
+    return Serve(path, [nowMillis] { return nowMillis; });
+  }
+
+  std::int64_t Card(const std::string& key) {
+    auto reply = inspector_->command({"ZCARD", key});
+    EXPECT_TRUE(reply.ok());
+    return reply.ok() ? reply->integer : -1;
+  }
+  bool Exists(const std::string& key) {
+    auto reply = inspector_->command({"EXISTS", key});
+    EXPECT_TRUE(reply.ok());
+    return reply.ok() && reply->integer == 1;
+  }
+
+  std::unique_ptr<cache::Redis> inspector_;
+  bool reached = false;
+
+ private:
+  config::AppConfigRecord savedConfig_;
+  std::string prefix_;
+  std::vector<std::string> touched_;
+};
+
+TEST_F(RateLimitTest, FourthRequestInTheWindowIsRefusedAndRefusalsStillCount) {
+  Configure(true, {60, 3});
+  const std::string path = Path("/score");
+  const std::string key = KeyOf(path);
+  const std::int64_t t0 = 1750000000000;
+
+  for (int i = 0; i < 3; ++i) {
+    const web::Response resp = ServeAt(path, t0 + i * 1000);
+    EXPECT_EQ(resp.status, 200) << "request " << i + 1;
+    EXPECT_TRUE(reached);
+  }
+  const web::Response fourth = ServeAt(path, t0 + 3000);
+  EXPECT_EQ(fourth.status, 429);
+  EXPECT_EQ(fourth.body, kRefusalBody);
+  EXPECT_FALSE(reached) << "the chain must stop at the limiter";
+  EXPECT_EQ(Card(key), 4);
+
+  // One request a second keeps the client refused: each refusal is recorded too.
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(ServeAt(path, t0 + i * 1000).status, 429);
+  EXPECT_EQ(Card(key), 8);
+
+  // A whole interval of silence after the last request clears the window.
+  EXPECT_EQ(ServeAt(path, t0 + 7000 + 60000).status, 200);
+  EXPECT_EQ(Card(key), 1);
+}
+
+TEST_F(RateLimitTest, EntriesAtOrBeforeTheWindowStartAreDropped) {
+  Configure(true, {60, 1});
+  const std::int64_t t0 = 1750000000000;
+  const std::string inside = Path("/edge-inside");
+  KeyOf(inside);
+  EXPECT_EQ(ServeAt(inside, t0).status, 200);
+  EXPECT_EQ(ServeAt(inside, t0 + 59999).status, 429);
+
+  const std::string atStart = Path("/edge-at-start");
+  KeyOf(atStart);
+  EXPECT_EQ(ServeAt(atStart, t0).status, 200);
+  EXPECT_EQ(ServeAt(atStart, t0 + 60000).status, 200);
+}
+
+TEST_F(RateLimitTest, EachPathHasItsOwnCounter) {
+  Configure(true, {60, 1});
+  const std::string first = Path("/records/1");
+  const std::string second = Path("/records/2");
+  KeyOf(first);
+  KeyOf(second);
+  EXPECT_EQ(ServeAt(first, 1750000000000).status, 200);
+  EXPECT_EQ(ServeAt(second, 1750000000001).status, 200);
+  EXPECT_EQ(ServeAt(first, 1750000000002).status, 429);
+}
+
+TEST_F(RateLimitTest, ZeroMaxRequestsRefusesEveryRequest) {
+  Configure(true, {60, 0});
+  const std::string path = Path("/none");
+  const std::string key = KeyOf(path);
+  const web::Response resp = ServeAt(path, 1750000000000);
+  EXPECT_EQ(resp.status, 429);
+  EXPECT_EQ(resp.body, kRefusalBody);
+  EXPECT_FALSE(reached);
+  EXPECT_EQ(Card(key), 1);
+}
+
+TEST_F(RateLimitTest, ZeroIntervalLetsEveryRequestThroughAndLeavesNoKey) {
+  Configure(true, {0, 1});
+  const std::string path = Path("/nowindow");
+  const std::string key = KeyOf(path);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ServeAt(path, 1750000000000 + i).status, 200) << "request " << i + 1;
+  }
+  EXPECT_FALSE(Exists(key)) << "EXPIRE 0 deletes the key at once";
+}
+
+TEST_F(RateLimitTest, KeyHoldsRequestMillisecondsAndLivesForTheInterval) {
+  Configure(true, {45, 10});
+  const std::string path = Path("/content");
+  const std::string key = KeyOf(path);
+
+  const std::int64_t before = middleware::UnixMillisNow();
+  EXPECT_EQ(Serve(path, middleware::UnixMillisNow).status, 200);
+  const std::int64_t after = middleware::UnixMillisNow();
+  // Two requests in one millisecond share a member.
+  EXPECT_EQ(ServeAt(path, after + 5).status, 200);
+  EXPECT_EQ(ServeAt(path, after + 5).status, 200);
+
+  auto members = inspector_->command({"ZRANGE", key, "0", "-1", "WITHSCORES"});
+  ASSERT_TRUE(members.ok());
+  ASSERT_EQ(members->elements.size(), 4u);  // member, score, member, score
+  const std::int64_t first = std::stoll(members->elements[0].str);
+  EXPECT_GE(first, before);
+  EXPECT_LE(first, after);
+  EXPECT_EQ(members->elements[1].str, members->elements[0].str);  // score = member
+  EXPECT_EQ(members->elements[2].str, std::to_string(after + 5));
+  EXPECT_EQ(members->elements[3].str, std::to_string(after + 5));
+
+  auto ttl = inspector_->command({"TTL", key});
+  ASSERT_TRUE(ttl.ok());
+  EXPECT_GT(ttl->integer, 0);
+  EXPECT_LE(ttl->integer, 45);
+}
+
+TEST_F(RateLimitTest, SwitchedOffLeavesRedisUntouched) {
+  Configure(false, {60, 0});
+  const std::string path = Path("/off");
+  const std::string key = KeyOf(path);
+  EXPECT_EQ(ServeAt(path, 1750000000000).status, 200);
+  EXPECT_TRUE(reached);
+  EXPECT_FALSE(Exists(key));
+}
+
+TEST_F(RateLimitTest, UnreachableRedisLetsRequestsThrough) {
+  Configure(true, {60, 0});  // would refuse everything if Redis answered
+  cache::Options closed;
+  closed.addr = "127.0.0.1:1";
+  closed.dialTimeout = std::chrono::milliseconds(500);
+  config::SetRDB(cache::Redis::Create(closed));
+  const std::string path = Path("/down");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ServeAt(path, 1750000000000 + i).status, 200);
+    EXPECT_TRUE(reached);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The recommended-major query and its endpoint against the real test MariaDB and Redis: band
+// bounds, filters, page window, order, history, errors. Every test seeds rows under a score id
+// and school codes unique to the run and removes exactly those rows afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cache/redis.hpp"
+#include "common/context.hpp"
+#include "common/id_utils.hpp"
+#include "config/config.hpp"
+#include "config/connections.hpp"
+#include "db/database.hpp"
+#include "db/records.hpp"
+#include "modules/system/entity/login_user.hpp"
+#include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/zq/entity/zq_calculation_major.hpp"
+#include "modules/zq/entity/zq_history_major_enroll.hpp"
+#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/zq/service/zq_calculation_major_service.hpp"
+#include "record/json_value.hpp"
+#include "support/test_env.hpp"
+#include "web/engine.hpp"
+
+namespace {
+
+namespace zdto = modules::zq::dto;
+using modules::zq::entity::ZqCalculationMajor;
+using modules::zq::entity::ZqHistoryMajorEnroll;
+using modules::zq::entity::ZqUserScore;
+using record::JsonValue;
+
+constexpr const char* kTable = "zq_calculation_major_2025_2";
+constexpr const char* kMajorType = "美术类";
+constexpr const char* kCategory = "历史类";
+
+// One calculation row to seed; `school` is a suffix of the run's school-code prefix.
+struct MajorSeed {
+  std::string school;
+  std::string majorCode;
+  std::string majorName;
+  std::optional<double> probability;  // nullopt: NULL
+  std::string batch = "本科";
+  std::string state = "1";
+};
+
+struct HistorySeed {
+  std::string school;
+  std::string majorName;
+  std::string batch;
+  std::string year;
+  double admissionLine = 0;
+};
+
+// "school/major" of each row, in page order.
+std::vector<std::string> Codes(const std::vector<zdto::UserMajorDTO>& rows,
+                               const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r.SchoolCode.substr(prefix.size()) + "/" + r.MajorCode);
+  return out;
+}
+
+std::vector<std::int64_t> Bands(const zdto::ProbabilityCountDTO& c) {
+  return {c.Hard, c.Risky, c.Stable, c.Safe};
+}
+
+db::Options TestDbOptions() {
+  const auto& c = test_support::TestConfig().Database;
+  db::Options o;
+  o.host = c.Host;
+  o.port = static_cast<int>(c.Port);
+  o.user = c.Username;
+  o.password = c.Password;
+  o.database = c.Database;
+  o.charset = c.Charset;
+  o.maxOpenConns = 6;  // three statements per query run at once
+  o.maxIdleConns = 3;
+  return o;
+}
+
+std::unique_ptr<cache::Redis> OpenTestRedis() {
+  const auto& r = test_support::TestConfig().Redis;
+  cache::Options o;
+  o.addr = r.Addr;
+  o.password = r.Password;
+  o.db = r.DB;
+  return cache::Redis::Create(o);
+}
+
+class RecommendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = db::Database::Open(TestDbOptions());
+    ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
+                             << opened.error().message;
+    config::SetDB(std::move(opened).value());
+    config::SetRDB(OpenTestRedis());
+    ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
+    open_ = true;
+    run_ = "R" + common::NewUUID().substr(0, 8);
+    scoreId_ = "rec-" + run_;
+  }
+
+  void TearDown() override {
+    if (!open_) return;
+    auto& db = config::DB();
+    (void)db.exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {scoreId_});
+    (void)db.exec("DELETE FROM zq_school_child WHERE school_code LIKE ?", {run_ + "%"});
+    (void)db.exec("DELETE FROM zq_school WHERE id LIKE ?", {run_ + "%"});
+    (void)db.exec("DELETE FROM zq_history_major_enroll WHERE school_code LIKE ?", {run_ + "%"});
+    (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {UserId()});
+    (void)config::RDB().del("user:score:" + UserId());
+  }
+
+  [[nodiscard]] std::string Code(const std::string& school) const { return run_ + school; }
+  [[nodiscard]] std::string UserId() const { return "user-" + run_; }
+
+  // A school with its name, reached through `childRows` school-child rows of its code.
+  void AddSchool(const std::string& school, const std::string& name, int childRows = 1) {
+    const std::string id = Code(school) + "-school";
+    ASSERT_TRUE(config::DB().exec("INSERT INTO zq_school (id, school_name) VALUES (?, ?)",
+                                  {id, name}));
+    for (int i = 0; i < childRows; ++i) {
+      ASSERT_TRUE(config::DB().exec(
+          "INSERT INTO zq_school_child (id, school_id, school_name, school_code) VALUES (?,?,?,?)",
+          {Code(school) + "-child" + std::to_string(i), id, name, Code(school)}));
+    }
+  }
+
+  void AddMajors(const std::vector<MajorSeed>& seeds) {
+    std::vector<ZqCalculationMajor> rows;
+    std::vector<std::string> nullIds;
+    for (const auto& s : seeds) {
+      ZqCalculationMajor r;
+      r.ID = common::NewUUID();
+      r.ScoreID = scoreId_;
+      r.SchoolCode = Code(s.school);
+      r.MajorCode = s.majorCode;
+      r.MajorName = s.majorName;
+      r.Detail = "detail of " + s.majorCode;
+      r.Category = kCategory;
+      r.MajorType = kMajorType;
+      r.Batch = s.batch;
+      r.State = s.state;
+      r.PlanNum = 3;
+      r.StudentOldConvertedScore = 512.5;
+      r.EnrollProbability = s.probability.value_or(0);
+      if (!s.probability) nullIds.push_back(r.ID);
+      rows.push_back(std::move(r));
+    }
+    ASSERT_TRUE(db::InsertBatches(config::DB(), kTable, rows, 100).ok());
+    if (!nullIds.empty()) {
+      ASSERT_TRUE(config::DB().exec(
+          "UPDATE zq_calculation_major_2025_2 SET enroll_probability = NULL WHERE id IN ?",
+          {db::Value(nullIds)}));
+    }
+  }
+
+  void AddHistory(const std::vector<HistorySeed>& seeds) {
+    std::vector<ZqHistoryMajorEnroll> rows;
+    for (const auto& s : seeds) {
+      ZqHistoryMajorEnroll h;
+      h.ID = common::NewUUID();
+      h.SchoolCode = Code(s.school);
+      h.MajorName = s.majorName;
+      h.MajorType = kMajorType;
+      h.Category = kCategory;
+      h.Batch = s.batch;
+      h.Year = s.year;
+      h.EnrollmentCode = "E" + s.year;
+      h.RulesEnrollProbability = "文过专排";
+      h.ProbabilityOperator = "文*0+专*1";
+      h.AdmissionLine = s.admissionLine;
+      h.ControlLine = 200;
+      rows.push_back(std::move(h));
+    }
+    ASSERT_TRUE(db::InsertBatches(config::DB(), ZqHistoryMajorEnroll::TableName(), rows, 100).ok());
+  }
+
+  [[nodiscard]] zdto::SchoolMajorQuery Query() const {
+    zdto::SchoolMajorQuery q;
+    q.Page = 1;
+    q.Size = 100;
+    q.UserScoreVO.ID = scoreId_;
+    q.UserScoreVO.ProfessionalCategory = kMajorType;
+    q.UserScoreVO.CalculationTableName = kTable;
+    return q;
+  }
+
+  static zdto::RecommendMajorPage Recommend(const zdto::SchoolMajorQuery& q) {
+    auto page = modules::zq::service::NewZqCalculationMajorService().RecommendMajorList(q);
+    EXPECT_TRUE(page.ok()) << page.error().message;
+    return page.ok() ? std::move(page).value() : zdto::RecommendMajorPage{};
+  }
+
+  bool open_ = false;
+  std::string run_;
+  std::string scoreId_;
+};
+
+// The seven band bounds: each lower bound belongs to its band; NULL is counted in the total only.
+std::vector<MajorSeed> BoundSeeds() {
+  return {{"A", "M1", "b1", 59.99}, {"A", "M2", "b2", 60},    {"A", "M3", "b3", 72.99},
+          {"A", "M4", "b4", 73},    {"A", "M5", "b5", 92.99}, {"A", "M6", "b6", 93},
+          {"A", "M7", "b7", std::nullopt}};
+}
+
+TEST_F(RecommendTest, BandBoundsAreCountedAndFilterOnlyThePage) {
+  AddSchool("A", "测试学院");
+  AddMajors(BoundSeeds());
+  const struct {
+    std::string probability;
+    std::vector<std::string> page;
+  } cases[] = {
+      {"", {"A/M6", "A/M5", "A/M4", "A/M3", "A/M2", "A/M1", "A/M7"}},
+      {"难录取", {"A/M1"}},
+      {"可冲击", {"A/M3", "A/M2"}},
+      {"较稳妥", {"A/M5", "A/M4"}},
+      {"可保底", {"A/M6"}},
+      {"保底", {"A/M6", "A/M5", "A/M4", "A/M3", "A/M2", "A/M1", "A/M7"}},  // no such band word
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("probability=" + c.probability);
+    auto q = Query();
+    q.Probability = c.probability;
+    const auto page = Recommend(q);
+    EXPECT_EQ(page.Total, 7);
+    EXPECT_EQ(Bands(page.ProbCount), (std::vector<std::int64_t>{1, 2, 2, 1}));
+    EXPECT_EQ(Codes(page.Rows, run_), c.page);
+  }
+}
+
+TEST_F(RecommendTest, RowsComeBestChanceFirstThenBySchoolAndMajor) {
+  AddSchool("A", "甲学院");
+  AddSchool("B", "乙学院");
+  AddMajors({{"B", "M1", "x", 80},
+             {"A", "M2", "x", 80},
+             {"A", "M1", "x", 80},
+             {"B", "M0", "x", std::nullopt},
+             {"A", "M9", "x", 10},
+             {"B", "M5", "x", 99},
+             {"A", "M3", "x", 50, "本科", "0"}});  // state 0: never listed
+  const auto page = Recommend(Query());
+  EXPECT_EQ(Codes(page.Rows, run_),
+            (std::vector<std::string>{"B/M5", "A/M1", "A/M2", "B/M1", "A/M9", "B/M0"}));
+  EXPECT_EQ(page.Total, 6);
+  // Fields come from their labels, aliases included.
+  ASSERT_FALSE(page.Rows.empty());
+  const auto& first = page.Rows.front();
+  EXPECT_EQ(first.SchoolName, "乙学院");
+  EXPECT_EQ(first.Detail, "detail of M5");
+  EXPECT_EQ(first.StudentScore, 512.5);
+  EXPECT_EQ(first.EnrollProbability, 99);
+  EXPECT_EQ(first.PlanNum, 3);
+  EXPECT_EQ(first.Category, kCategory);
+  EXPECT_EQ(first.State, "1");
+}
+
+TEST_F(RecommendTest, PageIsClampedToOneToAHundredRows) {
+  AddSchool("A", "测试学院");
+  std::vector<MajorSeed> seeds;
+  std::vector<std::string> ordered;  // probabilities fall with the index
+  for (int i = 0; i < 105; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "M%03d", i);
+    seeds.push_back({"A", code, "m", 100.0 - i * 0.5});
+    ordered.push_back(std::string("A/") + code);
+  }
+  AddMajors(seeds);
+  const auto slice = [&](std::size_t from, std::size_t count) {
+    return std::vector<std::string>(ordered.begin() + static_cast<long>(from),
+                                    ordered.begin() + static_cast<long>(from + count));
+  };
+  const struct {
+    int page;
+    int size;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {1, 0, slice(0, 10)},     {1, -5, slice(0, 10)}, {1, 500, slice(0, 100)},
+      {2, 500, slice(100, 5)},  {-3, 10, slice(0, 10)}, {0, 10, slice(0, 10)},
+      {3, 10, slice(20, 10)},   {11, 10, slice(100, 5)}, {12, 10, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("page=" + std::to_string(c.page) + " size=" + std::to_string(c.size));
+    auto q = Query();
+    q.Page = c.page;
+    q.Size = c.size;
+    const auto page = Recommend(q);
+    EXPECT_EQ(page.Total, 105);
+    EXPECT_EQ(Codes(page.Rows, run_), c.rows);
+  }
+}
+
+TEST_F(RecommendTest, KeywordAndBatchNarrowTotalCountsAndPage) {
+  AddSchool("A", "青岚美术学院", 2);  // two school-child rows: the page repeats A's majors
+  AddSchool("B", "白鹭师范大学");
+  AddMajors({{"A", "M1", "油画", 95, "本科提前批"},
+             {"A", "M2", "雕塑", 65},
+             {"B", "M1", "油画教育", 50},
+             {"B", "M2", "音乐学", std::nullopt, "本科提前批"},
+             {"B", "M3", "艺术%设计", 80}});
+  const struct {
+    std::string keyword;
+    std::string batch;
+    std::int64_t total;
+    std::vector<std::int64_t> bands;
+    std::vector<std::string> page;
+  } cases[] = {
+      {"", "", 5, {1, 1, 1, 1}, {"A/M1", "A/M1", "B/M3", "A/M2", "A/M2", "B/M1", "B/M2"}},
+      {"油画", "", 2, {1, 0, 0, 1}, {"A/M1", "A/M1", "B/M1"}},
+      {"青岚", "", 2, {0, 1, 0, 1}, {"A/M1", "A/M1", "A/M2", "A/M2"}},
+      {"师范", "", 3, {1, 0, 1, 0}, {"B/M3", "B/M1", "B/M2"}},
+      {"%", "", 1, {0, 0, 1, 0}, {"B/M3"}},  // wildcards in the keyword are literal
+      {"_", "", 0, {0, 0, 0, 0}, {}},
+      {"", "本科提前批", 2, {0, 0, 0, 1}, {"A/M1", "A/M1", "B/M2"}},
+      {"", "提前", 2, {0, 0, 0, 1}, {"A/M1", "A/M1", "B/M2"}},
+      {"", "批", 5, {1, 1, 1, 1}, {"A/M1", "A/M1", "B/M3", "A/M2", "A/M2", "B/M1", "B/M2"}},
+      {"油画", "本科提前批", 1, {0, 0, 0, 1}, {"A/M1", "A/M1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("keyword=" + c.keyword + " batch=" + c.batch);
+    auto q = Query();
+    q.Keyword = c.keyword;
+    q.Batch = c.batch;
+    const auto page = Recommend(q);
+    EXPECT_EQ(page.Total, c.total);
+    EXPECT_EQ(Bands(page.ProbCount), c.bands);
+    EXPECT_EQ(Codes(page.Rows, run_), c.page);
+  }
+}
+
+TEST_F(RecommendTest, HistoryOfTheLastTwoYearsIsAttachedByNameAndBatch) {
+  AddSchool("A", "测试学院");
+  AddMajors({{"A", "M1", "油画", 90}, {"A", "M2", "雕塑", 80}});
+  AddHistory({{"A", "油画", "本科", "2025", 230},
+              {"A", "油画", "本科", "2024", 220},
+              {"A", "油画", "本科", "2023", 210},      // not one of the two years
+              {"A", "油画", "本科提前批", "2025", 250},  // another batch
+              {"A", "雕塑", "本科", "2025", 0}});        // no admission line: never attached
+  const auto page = Recommend(Query());
+  ASSERT_EQ(page.Rows.size(), 2u);
+  const auto& painting = page.Rows[0];
+  ASSERT_TRUE(painting.HistoryMajorEnrollMap.has_value());
+  ASSERT_EQ(painting.HistoryMajorEnrollMap->size(), 2u);
+  EXPECT_EQ(painting.HistoryMajorEnrollMap->at("2025").AdmissionLine, 230);
+  EXPECT_EQ(painting.HistoryMajorEnrollMap->at("2025").EnrollmentCode, "E2025");
+  EXPECT_EQ(painting.HistoryMajorEnrollMap->at("2024").AdmissionLine, 220);
+  ASSERT_TRUE(page.Rows[1].HistoryMajorEnrollMap.has_value());
+  EXPECT_TRUE(page.Rows[1].HistoryMajorEnrollMap->empty());
+
+  std::string json;
+  zdto::WriteJson(json, painting);
+  EXPECT_NE(json.find(R"("state":"1","historyMajorEnrollMap":{"2024":{"year":"2024",)"
+                      R"("enrollmentCode":"E2024","enrollmentCount":0,)"
+                      R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
+                      R"("admissionLine":220,"controlLine":200},"2025":{)"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"(},"enrollProbability":90,"studentScore":512.5})"), std::string::npos)
+      << json;
+}
+
+TEST_F(RecommendTest, ScoreWithoutRowsGivesZerosAndNoRows) {
+  const auto page = Recommend(Query());
+  EXPECT_EQ(page.Total, 0);
+  EXPECT_EQ(Bands(page.ProbCount), (std::vector<std::int64_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(page.Rows.empty());
+}
+
+TEST_F(RecommendTest, BadScoresFailWithTheirMessage) {
+  AddSchool("A", "测试学院");
+  AddMajors({{"A", "M1", "油画", 90}});
+  const struct {
+    std::string professionalCategory;
+    std::string table;
+    std::string message;
+  } cases[] = {
+      {kMajorType, "", "CalculationTableName is empty"},
+      {"", kTable, "专业类型错误"},
+      // The table name is an identifier, never SQL text.
+      {kMajorType, "zq_calculation_major_2025_2` cm; DROP TABLE zq_school; --",
+       "failed to query total count: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto q = Query();
+    q.UserScoreVO.ProfessionalCategory = c.professionalCategory;
+    q.UserScoreVO.CalculationTableName = c.table;
+    auto page = modules::zq::service::NewZqCalculationMajorService().RecommendMajorList(q);
+    ASSERT_FALSE(page.ok());
+    EXPECT_EQ(page.error().message.rfind(c.message, 0), 0u) << page.error().message;
+  }
+  EXPECT_TRUE(config::DB().query("SELECT 1 FROM zq_school LIMIT 1").ok());
+}
+
+}  // namespace

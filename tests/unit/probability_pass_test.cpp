@@ -1,0 +1,234 @@
+// The probability pass over in-memory candidates, and the calculation record built from them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modules/zq/service/zq_calculation_major_service.hpp"
+#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+
+namespace {
+
+namespace svc = modules::zq::service;
+using modules::user::vo::UserScoreVO;
+using modules::zq::dto::SchoolMajorDTO;
+using modules::zq::dto::ZqHistoryMajorEnrollDTO;
+using modules::zq::entity::ZqHistoryScoreControlLine;
+
+ZqHistoryScoreControlLine Line(std::string batch, double cultural, double special) {
+  ZqHistoryScoreControlLine l;
+  l.Batch = std::move(batch);
+  l.CulturalScore = cultural;
+  l.SpecialScore = special;
+  return l;
+}
+
+ZqHistoryMajorEnrollDTO History(std::string year, double admission, double control,
+                                std::string op = "文*0+专*1") {
+  ZqHistoryMajorEnrollDTO d;
+  d.Year = std::move(year);
+  d.AdmissionLine = admission;
+  d.ControlLine = control;
+  d.ProbabilityOperator = std::move(op);
+  return d;
+}
+
+UserScoreVO FineArtsStudent() {
+  UserScoreVO s;
+  s.ProfessionalCategory = "美术类";
+  s.CognitioPolyclinic = "文科";
+  s.CulturalScore = 480;
+  s.ProfessionalScore = 228;
+  s.EnglishScore = 100;
+  return s;
+}
+
+// The worked example: rule "文过专排" without an expression, two history years.
+SchoolMajorDTO WorkedExample() {
+  SchoolMajorDTO m;
+  m.SchoolCode = "1001";
+  m.MajorType = "美术类";
+  m.Batch = "本科";
+  m.PrivateRulesEnrollProbability = "文过专排";
+  m.HistoryMajorEnrollMap = {{"2025", History("2025", 240, 200)},
+                             {"2024", History("2024", 230, 200)}};
+  return m;
+}
+
+const svc::ControlLineMap kBachelorLine = {{"本科", Line("本科", 430, 200)}};
+
+struct PassCase {
+  std::string name;
+  std::function<void(SchoolMajorDTO&, UserScoreVO&, svc::ControlLineMap&)> change;
+  double probability;
+  double studentScore;
+};
+
+TEST(ProbabilityPass, OutcomePerCandidate) {
+  const std::vector<PassCase> cases = {
+      {"worked example", [](auto&, auto&, auto&) {}, 60, 228},
+      {"2024 with another expression",
+       [](auto& m, auto&, auto&) { m.HistoryMajorEnrollMap["2024"].ProbabilityOperator = "文*1+专*0"; },
+       52.5, 228},
+      {"cultural 429 misses the line", [](auto&, auto& s, auto&) { s.CulturalScore = 429; }, 0, 0},
+      {"sports major of school 6085",
+       [](auto& m, auto&, auto&) {
+         m.MajorType = "体育类";
+         m.SchoolCode = "6085";
+       },
+       0, 0},
+      {"sports major of another school: weighted history",
+       [](auto& m, auto&, auto&) { m.MajorType = "体育类"; },
+       28.0 / ((40 + 30 * 7.5) / 2) * 100 * 0.75, 228},
+      {"other rule without expression gets 5",
+       [](auto& m, auto&, auto&) { m.PrivateRulesEnrollProbability = "文线专排"; }, 5.0, 0},
+      {"专过文排 implies the cultural expression",
+       [](auto& m, auto&, auto&) {
+         m.PrivateRulesEnrollProbability = "专过文排";
+         m.HistoryMajorEnrollMap = {{"2025", History("2025", 470, 430, "文*1+专*0")}};
+       },
+       93.75, 480},
+      {"empty private rule keeps 0 with an expression",
+       [](auto& m, auto&, auto&) {
+         m.PrivateRulesEnrollProbability.clear();
+         m.PrivateProbabilityOperator = "文*0+专*1";
+       },
+       0, 0},
+      {"English minimum not met",
+       [](auto& m, auto& s, auto&) {
+         m.EnglishScoreLimitation = 100;
+         s.EnglishScore = 99;
+       },
+       0, 0},
+      {"cultural minimum not met",
+       [](auto& m, auto&, auto&) { m.CulturalScoreLimitation = 481; }, 0, 0},
+      {"文过专排主科 passing both lines still ends at 0",
+       [](auto& m, auto&, auto&) {
+         m.PrivateRulesEnrollProbability = "文过专排主科";
+         m.PrivateProbabilityOperator = "文*0+专*1";
+       },
+       0, 228},
+      {"文过专排主科 needs the professional line too",
+       [](auto& m, auto& s, auto&) {
+         m.PrivateRulesEnrollProbability = "文过专排主科";
+         m.PrivateProbabilityOperator = "文*0+专*1";
+         s.ProfessionalScore = 199;
+       },
+       0, 0},
+      {"no line for the batch nor 本科",
+       [](auto& m, auto&, auto& lines) {
+         m.Batch = "专科";
+         lines = {{"本科A段", Line("本科A段", 400, 180)}};
+       },
+       0, 0},
+      {"batch without a line uses 本科", [](auto& m, auto&, auto&) { m.Batch = "专科"; }, 60, 228},
+      {"empty batch: converted but no probability", [](auto& m, auto&, auto&) { m.Batch.clear(); },
+       0, 228},
+      {"提前批 uses the 本科A段 line",
+       [](auto& m, auto&, auto& lines) {
+         m.Batch = "提前批";
+         lines = svc::ZqHistoryScoreControlLineService::MapByBatch(
+             {Line("本科A段", 430, 200), Line("本科", 430, 220)});
+       },
+       60, 228},
+      {"converted control line 0",
+       [](auto&, auto&, auto& lines) { lines = {{"本科", Line("本科", 0, 0)}}; }, 0, 228},
+      {"no usable history year",
+       [](auto& m, auto&, auto&) { m.HistoryMajorEnrollMap.clear(); }, 0, 228},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto major = WorkedExample();
+    auto student = FineArtsStudent();
+    auto lines = kBachelorLine;
+    c.change(major, student, lines);
+    std::vector<SchoolMajorDTO> candidates{major};
+    svc::SetEnrollProbabilities(lines, candidates, student);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_DOUBLE_EQ(candidates[0].EnrollProbability, c.probability);
+    EXPECT_DOUBLE_EQ(candidates[0].StudentScore, c.studentScore);
+    EXPECT_DOUBLE_EQ(candidates[0].PrivateStudentScore, c.studentScore);
+    // The pass never writes the candidate's own expression or the public converted score.
+    EXPECT_EQ(candidates[0].PrivateProbabilityOperator, major.PrivateProbabilityOperator);
+    EXPECT_EQ(candidates[0].StudentConvertedScore, 0);
+  }
+}
+
+TEST(ProbabilityPass, KeepsOrderAndLength) {
+  auto failing = WorkedExample();
+  failing.CulturalScoreLimitation = 500;
+  std::vector<SchoolMajorDTO> candidates{WorkedExample(), failing, WorkedExample()};
+  candidates[2].MajorName = "last";
+  svc::SetEnrollProbabilities(kBachelorLine, candidates, FineArtsStudent());
+  ASSERT_EQ(candidates.size(), 3u);
+  EXPECT_DOUBLE_EQ(candidates[0].EnrollProbability, 60);
+  EXPECT_DOUBLE_EQ(candidates[1].EnrollProbability, 0);
+  EXPECT_EQ(candidates[2].MajorName, "last");
+  EXPECT_DOUBLE_EQ(candidates[2].EnrollProbability, 60);
+}
+
+TEST(ProbabilityPass, PerformanceAndMusicStudentsGetNothing) {
+  // Exempt categories return before any control line is read, so no database is needed.
+  const auto service = svc::NewZqCalculationMajorService();
+  for (const std::string category : {"表演类", "音乐类"}) {
+    SCOPED_TRACE(category);
+    auto student = FineArtsStudent();
+    student.ProfessionalCategory = category;
+    std::vector<SchoolMajorDTO> candidates{WorkedExample()};
+    EXPECT_TRUE(service.CheckEnrollProbability(candidates, student).ok());
+    EXPECT_EQ(candidates[0].EnrollProbability, 0);
+    EXPECT_EQ(candidates[0].StudentScore, 0);
+  }
+}
+
+TEST(CalculationRows, MinimumScoreText) {
+  struct Case {
+    double chinese, english, cultural, professional;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 0, ""},
+      {90, 0, 400, 0, "语文成绩不低于90.0分,文化成绩不低于400.0分"},
+      {0, 60, 0, 0, "外语成绩不低于60.0分"},
+      {-1, 0, 0, 180.25, "专业成绩不低于180.2分"},
+      {100, 90.5, 420, 200, "语文成绩不低于100.0分,外语成绩不低于90.5分,文化成绩不低于420.0分,专业成绩不低于200.0分"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SchoolMajorDTO m;
+    m.ChineseScoreLimitation = c.chinese;
+    m.EnglishScoreLimitation = c.english;
+    m.CulturalScoreLimitation = c.cultural;
+    m.ProfessionalScoreLimitation = c.professional;
+    EXPECT_EQ(svc::ZqCalculationMajorService::OtherScoreLimitationText(m), c.text);
+  }
+}
+
+TEST(CalculationRows, RecordCarriesThePublicRuleAndTheStoredPrivateExpression) {
+  auto m = WorkedExample();
+  m.RulesEnrollProbability = "专过文排";
+  m.ProbabilityOperator = "文*1+专*0";
+  m.StudentScore = 228;
+  m.PrivateStudentScore = 228;
+  m.EnrollProbability = 60;
+  m.State = "1";
+  m.PlanNum = 12;
+  const auto t = record::Time::FromUnixMillis(1700000000123);
+  const auto r = svc::ZqCalculationMajorService::ToCalculationMajor(m, "score-1", t);
+  EXPECT_EQ(r.ID, "");
+  EXPECT_EQ(r.ScoreID, "score-1");
+  EXPECT_EQ(r.RulesEnrollProbability, "专过文排");
+  EXPECT_EQ(r.ProbabilityOperator, "文*1+专*0");
+  EXPECT_EQ(r.PrivateRulesEnrollProbability, "文过专排");
+  EXPECT_EQ(r.PrivateProbabilityOperator, "");  // the implied expression is not stored
+  EXPECT_EQ(r.StudentOldConvertedScore, 228);
+  EXPECT_EQ(r.PrivateStudentConvertedScore, 228);
+  EXPECT_EQ(r.StudentConvertedScore, 0);
+  EXPECT_EQ(r.EnrollProbability, 60);
+  EXPECT_EQ(r.CreateTime, t);
+  EXPECT_EQ(r.PlanNum, 12);
+  EXPECT_EQ(r.State, "1");
+}
+
+}  // namespace

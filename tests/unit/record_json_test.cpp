@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "record/codec.hpp"
+#include "record/json_value.hpp"
+
+namespace record {
+namespace {
+
+std::string Number(double d) {
+  std::string out;
+  AppendJsonNumber(out, d);
+  return out;
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  AppendJsonString(out, s);
+  return out;
+}
+
+TEST(JsonWriter, NumbersTakeTheirShortestPlainOrExponentForm) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {228, "228"},
+      {52.5, "52.5"},
+      {0.1, "0.1"},
+      {1e21, "1e+21"},
+      {1e20, "100000000000000000000"},
+      {1e-7, "1e-7"},
+      {1e-6, "0.000001"},
+      {1.5e-10, "1.5e-10"},
+      {-0.5, "-0.5"},
+      {123456789, "123456789"},
+      {0, "0"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Number(c.value), c.text) << c.text;
+}
+
+TEST(JsonWriter, StringsEscapeQuotesControlsAndHtmlButKeepUtf8) {
+  const struct {
+    std::string in;
+    const char* out;
+  } cases[] = {
+      {"plain", R"("plain")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"l1\nl2\r\t", R"("l1\nl2\r\t")"},
+      {std::string("nul\0x\x1f", 6), R"("nul\u0000x\u001f")"},
+      {"<a href='x'>&", R"("\u003ca href='x'\u003e\u0026")"},
+      {"艺考 µ", R"("艺考 µ")"},
+      {"sep\xE2\x80\xA8", R"("sep\u2028")"},
+      {"bad\xFF\xC3", R"("bad\ufffd\ufffd")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Quoted(c.in), c.out) << c.out;
+}
+
+TEST(JsonWriter, DocumentsKeepMemberOrder) {
+  const JsonValue doc(JsonObject{{"z", 1},
+                                 {"a", JsonArray{true, nullptr, 2.5, "x"}},
+                                 {"m", JsonObject{}},
+                                 {"n", JsonArray{}}});
+  EXPECT_EQ(ToJson(doc), R"({"z":1,"a":[true,null,2.5,"x"],"m":{},"n":[]})");
+}
+
+TEST(JsonParser, KeepsIntegersApartFromDoublesAndMemberOrder) {
+  auto parsed = ParseJson(
+      R"( {"b": 1, "a": -9223372036854775808, "big": 9223372036854775808,
+           "f": 52.5, "e": 1e2, "w": 2.0, "s": "\u827a\n", "n": null, "t": [true, false]} )");
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  const JsonObject& obj = parsed->asObject();
+  ASSERT_EQ(obj.size(), 9u);
+  const char* order[] = {"b", "a", "big", "f", "e", "w", "s", "n", "t"};
+  for (std::size_t i = 0; i < obj.size(); ++i) EXPECT_EQ(obj[i].first, order[i]);
+
+  EXPECT_TRUE(parsed->find("b")->isInt());
+  EXPECT_EQ(parsed->find("a")->asInt(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(parsed->find("big")->type(), JsonValue::Type::Double);
+  EXPECT_EQ(parsed->find("big")->asDouble(), 9223372036854775808.0);
+  EXPECT_EQ(parsed->find("f")->type(), JsonValue::Type::Double);
+  EXPECT_EQ(parsed->find("e")->type(), JsonValue::Type::Double);
+  EXPECT_EQ(parsed->find("w")->type(), JsonValue::Type::Double);
+  EXPECT_EQ(parsed->find("s")->asString(), "艺\n");
+  EXPECT_TRUE(parsed->find("n")->isNull());
+  EXPECT_EQ(parsed->find("t")->asArray().size(), 2u);
+  EXPECT_EQ(parsed->find("B"), nullptr);
+  EXPECT_EQ(parsed->findIgnoreCase("B"), parsed->find("b"));
+}
+
+TEST(JsonParser, DoublesRoundTripExactly) {
+  // Values whose correctly rounded reading differs from a fast approximate one.
+  for (const char* text : {"0.1", "1.3927926388013963e-143", "5.409760742964738e+124",
+                           "6.689921856898562e-217", "1e-400"}) {
+    auto parsed = ParseJson(text);
+    ASSERT_TRUE(parsed) << text;
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(parsed->asDouble(), expected) << text;
+  }
+}
+
+TEST(JsonParser, RepeatedKeysCountWithTheirLastOccurrence) {
+  auto parsed = ParseJson(R"({"name":"a","NAME":"b","name":"c"})");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->find("name")->asString(), "c");
+  EXPECT_EQ(parsed->findIgnoreCase("Name")->asString(), "c");
+  EXPECT_EQ(parsed->find("NAME")->asString(), "b");
+}
+
+TEST(JsonParser, RejectsInvalidDocumentsWithAMessage) {
+  for (const char* text : {"", "{", R"({"a":1,})", "[1 2]", "{'a':1}", "nul", R"({"a":1} x)",
+                           "1e400", "01", "\"\xFF\"", "[1,]"}) {
+    auto parsed = ParseJson(text);
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_FALSE(parsed.error().message.empty());
+  }
+  EXPECT_TRUE(ParseJson(" [1] \n"));
+}
+
+TEST(JsonCodec, ReadersAcceptOnlyTheirJsonTypes) {
+  std::int64_t i = -1;
+  EXPECT_TRUE(detail::ReadInt(JsonValue(7), i));
+  EXPECT_EQ(i, 7);
+  EXPECT_TRUE(detail::ReadInt(JsonValue(3.0), i));
+  EXPECT_EQ(i, 3);
+  for (const JsonValue& bad : {JsonValue(2.5), JsonValue("7"), JsonValue(true), JsonValue(1e19),
+                               JsonValue(std::nan(""))}) {
+    i = -1;
+    EXPECT_FALSE(detail::ReadInt(bad, i)) << ToJson(bad);
+    EXPECT_EQ(i, -1);
+  }
+
+  double d = 0;
+  EXPECT_TRUE(detail::ReadDouble(JsonValue(4), d));
+  EXPECT_EQ(d, 4.0);
+  EXPECT_FALSE(detail::ReadDouble(JsonValue("4"), d));
+
+  std::string s;
+  EXPECT_TRUE(detail::ReadString(JsonValue("x"), s));
+  EXPECT_EQ(s, "x");
+  EXPECT_FALSE(detail::ReadString(JsonValue(1), s));
+
+  Time t;
+  EXPECT_TRUE(detail::ReadTime(JsonValue("2025-06-01T01:30:00Z"), t));
+  EXPECT_EQ(t.toRfc3339(), "2025-06-01T09:30:00+08:00");
+  EXPECT_FALSE(detail::ReadTime(JsonValue("2025-06-01 01:30:00"), t));
+  EXPECT_FALSE(detail::ReadTime(JsonValue(1748741400000), t));
+}
+
+TEST(JsonCodec, TimesAreTextOrNullWhenNullableAndZero) {
+  const Time set = Time::FromUnixMillis(1748741400123);
+  const struct {
+    Time t;
+    bool nullable;
+    const char* out;
+  } cases[] = {
+      {Time(), true, "null"},
+      {Time(), false, R"("0001-01-01T00:00:00Z")"},
+      {set, true, R"("2025-06-01T09:30:00.123+08:00")"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    detail::WriteTime(out, c.t, c.nullable);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+}  // namespace
+}  // namespace record
