@@ -145,7 +145,8 @@ CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
 
 -- One computed row per stored score and candidate major. The recommended list of one score is
 -- read by score_id, ordered by probability (descending, NULL last), school and major: the index
--- serves that whole read without a sort (probability is stored descending, as the list reads it).
+-- serves that whole read without a sort (probability is stored descending, as the list reads it),
+-- and carries state so that the counts of a score never touch the rows themselves.
 CREATE TABLE IF NOT EXISTS `zq_calculation_major_2025_2` (
   `id`                               VARCHAR(64)  NOT NULL,
   `score_id`                         VARCHAR(64)  NULL,
@@ -176,7 +177,8 @@ CREATE TABLE IF NOT EXISTS `zq_calculation_major_2025_2` (
   `private_probability_operator`     VARCHAR(255) NULL,
   `state`                            VARCHAR(10)  NULL,
   PRIMARY KEY (`id`),
-  KEY `idx_calc_score_probability` (`score_id`, `enroll_probability` DESC, `school_code`, `major_code`)
+  KEY `idx_calc_score_probability` (`score_id`, `enroll_probability` DESC, `school_code`,
+                                    `major_code`, `id`, `state`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Score submissions; state '1' marks a student's active score, '2' a retired one.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "common/logger.hpp"
@@ -59,7 +60,14 @@ int main(int argc, char** argv) {
   common::Info("Redis初始化完成");
 
   const auto& cfg = config::AppConfig();
-  web::Engine engine(web::EngineOptions{.trustedProxies = cfg.Server.TrustedProxies});
+  std::unique_ptr<web::Engine> engineHolder;
+  try {
+    engineHolder = std::make_unique<web::Engine>(
+        web::EngineOptions{.trustedProxies = cfg.Server.TrustedProxies});
+  } catch (const std::invalid_argument& e) {
+    common::ProcessFatal(std::string("启动失败: server.trusted_proxies: ") + e.what());
+  }
+  web::Engine& engine = *engineHolder;
   engine.useGlobal(web::Recovery());
   engine.useGlobal(app::requestLogMiddleware());
   engine.useGlobal(middleware::CorsMiddleware());

@@ -234,7 +234,10 @@ void ProcessLog(std::string_view text) {
 
 void ProcessFatal(std::string_view text) {
   ProcessLog(text);
-  std::exit(1);
+  // Like a fatal log call elsewhere: end at once, without running static destructors while
+  // other threads (the server, the worker pool) may still use the objects they would destroy.
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 }  // namespace common

@@ -57,7 +57,8 @@ void InitRedis() {
   opts.db = c.DB;
   opts.poolSize = 10;
   RDBHandle() = cache::Redis::Create(opts);
-  if (auto st = RDBHandle()->ping(); !st) common::ProcessFatal("Redis连接失败:" + st.error().message);
+  if (auto st = RDBHandle()->ping(); !st)
+    common::ProcessFatal("Redis连接失败:" + st.error().message);
   fmt::print("Redis连接成功\n");
   std::fflush(stdout);
 }
@@ -70,9 +71,17 @@ void CloseRedis() {
   std::fflush(stdout);
 }
 
-db::Database& DB() { return *DBHandle(); }
-cache::Redis& RDB() { return *RDBHandle(); }
-void SetDB(std::unique_ptr<db::Database> handle) { DBHandle() = std::move(handle); }
-void SetRDB(std::unique_ptr<cache::Redis> handle) { RDBHandle() = std::move(handle); }
+db::Database& DB() {
+  return *DBHandle();
+}
+cache::Redis& RDB() {
+  return *RDBHandle();
+}
+void SetDB(std::unique_ptr<db::Database> handle) {
+  DBHandle() = std::move(handle);
+}
+void SetRDB(std::unique_ptr<cache::Redis> handle) {
+  RDBHandle() = std::move(handle);
+}
 
 }  // namespace config

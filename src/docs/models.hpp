@@ -26,10 +26,18 @@ void RegisterRecordModel() {
     if (!props.empty()) props += ',';
     std::string type;
     switch (f.kind()) {
-      case record::Kind::String: type = R"("type":"string")"; break;
-      case record::Kind::Int: type = R"("type":"integer")"; break;
-      case record::Kind::Double: type = R"("type":"number")"; break;
-      case record::Kind::Time: type = R"("type":"string","format":"date-time")"; break;
+      case record::Kind::String:
+        type = R"("type":"string")";
+        break;
+      case record::Kind::Int:
+        type = R"("type":"integer")";
+        break;
+      case record::Kind::Double:
+        type = R"("type":"number")";
+        break;
+      case record::Kind::Time:
+        type = R"("type":"string","format":"date-time")";
+        break;
     }
     props += '"' + std::string(f.json) + "\":{" + type;
     if (!f.description.empty()) props += ",\"description\":\"" + std::string(f.description) + '"';

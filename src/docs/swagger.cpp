@@ -37,7 +37,9 @@ std::string SwaggerPath(const std::string& full, const std::string& basePath) {
   return out;
 }
 
-std::string Ref(const std::string& model) { return R"({"$ref":"#/definitions/)" + model + "\"}"; }
+std::string Ref(const std::string& model) {
+  return R"({"$ref":"#/definitions/)" + model + "\"}";
+}
 
 std::string ParameterJson(const web::ParamDoc& p) {
   std::string out = "{";
@@ -57,8 +59,11 @@ std::string BodyParameterJson(const web::RouteDoc& d) {
   std::string schema;
   if (d.bodyIsArray) {
     const std::string items =
-        d.bodyModel.empty() ? R"({"type":")" + (d.bodyArrayItemType.empty() ? std::string("string") : d.bodyArrayItemType) + "\"}"
-                            : Ref(d.bodyModel);
+        d.bodyModel.empty()
+            ? R"({"type":")" +
+                  (d.bodyArrayItemType.empty() ? std::string("string") : d.bodyArrayItemType) +
+                  "\"}"
+            : Ref(d.bodyModel);
     schema = R"({"type":"array","items":)" + items + "}";
   } else if (d.bodyModel.empty()) {
     schema = R"({"type":"object","additionalProperties":true})";
@@ -103,10 +108,12 @@ std::string OperationJson(const web::RouteInfo& r) {
 }
 
 void RegisterEnvelopeModels() {
-  RegisterModel("common.Response",
-                R"({"type":"object","properties":{"code":{"type":"integer"},"message":{"type":"string"},"data":{}}})");
-  RegisterModel("common.PageResponse",
-                R"({"type":"object","properties":{"list":{},"total":{"type":"integer"},"page":{"type":"integer"},"size":{"type":"integer"}}})");
+  RegisterModel(
+      "common.Response",
+      R"({"type":"object","properties":{"code":{"type":"integer"},"message":{"type":"string"},"data":{}}})");
+  RegisterModel(
+      "common.PageResponse",
+      R"({"type":"object","properties":{"list":{},"total":{"type":"integer"},"page":{"type":"integer"},"size":{"type":"integer"}}})");
 }
 
 }  // namespace
@@ -147,8 +154,8 @@ std::string BuildSwaggerDoc(const SwaggerSpec& info, const std::vector<web::Rout
   out += "\"schemes\":[" + schemes + "],";
   out += R"("swagger":"2.0",)";
   out += "\"info\":{\"description\":" + Quoted(info.Description) +
-         ",\"title\":" + Quoted(info.Title) + ",\"contact\":{},\"version\":" +
-         Quoted(info.Version) + "},";
+         ",\"title\":" + Quoted(info.Title) +
+         ",\"contact\":{},\"version\":" + Quoted(info.Version) + "},";
   out += "\"host\":" + Quoted(info.Host) + ",";
   out += "\"basePath\":" + Quoted(info.BasePath) + ",";
   out += "\"paths\":{";
@@ -165,7 +172,8 @@ std::string BuildSwaggerDoc(const SwaggerSpec& info, const std::vector<web::Rout
     out += Quoted(name) + ":" + schema;
   }
   out += "},";
-  out += R"("securityDefinitions":{"Bearer":{"type":"apiKey","name":"Authorization","in":"header"}})";
+  out +=
+      R"("securityDefinitions":{"Bearer":{"type":"apiKey","name":"Authorization","in":"header"}})";
   out += "}";
   return out;
 }
@@ -183,8 +191,10 @@ web::Handler SwaggerHandler(const web::Engine& engine) {
       return;
     }
     static const std::map<std::string_view, std::string_view> kTypes = {
-        {".html", "text/html; charset=utf-8"}, {".js", "application/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},   {".png", "image/png"}};
+        {".html", "text/html; charset=utf-8"},
+        {".js", "application/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".png", "image/png"}};
     for (const auto& asset : EmbeddedAssets()) {
       if (name != asset.name) continue;
       std::string_view type = "application/octet-stream";

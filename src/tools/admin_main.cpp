@@ -4,7 +4,9 @@
 //   artadvisor-admin [-c config.yaml] create-user --username U [--realname R] [--phone P]
 //                    [--if-absent]
 //
-// The password is the first line of standard input, so it never shows in a process list.
+// The password is the first line of standard input, so it never shows in a process list. On
+// success the new account's id is the last line of standard output; with --if-absent and an
+// existing live account nothing is created, stdout gets no id and the exit status is 0.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -95,12 +97,6 @@ std::optional<std::string> ReadPassword() {
 
 int CreateUser(const CreateUserArgs& args) {
   namespace sys = modules::system;
-  auto password = ReadPassword();
-  if (!password) {
-    std::cerr << "artadvisor-admin: no password on standard input (an empty one is refused)\n";
-    return kExitFailure;
-  }
-
   config::InitDB();  // ends the process when the database cannot be opened
   const auto mapper = sys::mapper::NewSysUserMapper();
   if (args.ifAbsent) {
@@ -116,6 +112,13 @@ int CreateUser(const CreateUserArgs& args) {
       config::CloseDB();
       return kExitFailure;
     }
+  }
+
+  auto password = ReadPassword();
+  if (!password) {
+    std::cerr << "artadvisor-admin: no password on standard input (an empty one is refused)\n";
+    config::CloseDB();
+    return kExitFailure;
   }
 
   sys::entity::SysUser user;

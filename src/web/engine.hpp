@@ -79,12 +79,13 @@ class Engine : public RouterGroup {
  private:
   friend class RouterGroup;
   void addRoute(std::string method, std::string fullPath, HandlerChain chain, RouteDoc doc);
+  // Joins the global middleware to every route chain, once, when serving starts.
+  void freeze();
+
   EngineOptions options_;
   HandlerChain global_;
   std::unique_ptr<Router> router_;
   std::vector<RouteInfo> routes_;
-  // Joins the global middleware to every route chain, once, when serving starts.
-  void freeze();
   struct TrustedNets;
   std::unique_ptr<TrustedNets> trusted_;
   struct Chains;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounts_support.hpp"
+#include "docs/swagger.hpp"
 #include "middleware/auth.hpp"
 #include "modules/system/controller/auth_controller.hpp"
 #include "modules/system/controller/sys_user_controller.hpp"
@@ -264,6 +265,58 @@ TEST_F(AccountsHttpTest, AdministratorCreatesChangesAndDeletesAnAccount) {
   const auto login = Call("POST", "/api/user/auth/login",
                           R"({"username":")" + phone + R"(","password":"first-pw"})");
   EXPECT_EQ(login.message(), "用户不存在");
+}
+
+TEST_F(AccountsHttpTest, DocumentationListsEveryRouteWithItsTagAndScheme) {
+  auto doc = record::ParseJson(docs::BuildSwaggerDoc(docs::SwaggerInfo(), engine_.routes()));
+  ASSERT_TRUE(doc.ok()) << doc.error().message;  // the hand-written schemas are valid JSON
+  const auto* paths = doc->find("paths");
+  const auto* definitions = doc->find("definitions");
+  ASSERT_TRUE(paths != nullptr && definitions != nullptr);
+  struct Op {
+    const char* path;
+    const char* method;
+    const char* tag;
+    const char* summary;
+  };
+  const std::vector<Op> ops = {
+      {"/sys/auth/login", "post", "认证", "Sys用户登录"},
+      {"/sys/auth/logout", "post", "认证", "Sys用户登出"},
+      {"/sys/auth/info", "get", "认证", "Sys获取当前登录用户信息"},
+      {"/user/auth/login", "post", "认证", "用户登录"},
+      {"/user/auth/logout", "post", "认证", "用户登出"},
+      {"/user/auth/info", "get", "认证", "获取当前登录用户信息"},
+      {"/sys-users", "get", "用户管理", "获取用户列表"},
+      {"/sys-users/{id}", "get", "用户管理", "获取单个用户"},
+      {"/sys-users", "post", "用户管理", "创建用户"},
+      {"/sys-users/{id}", "put", "用户管理", "更新用户"},
+      {"/sys-users/{id}", "patch", "用户管理", "动态字段更新"},
+      {"/sys-users/{id}", "delete", "用户管理", "删除用户"},
+      {"/sys-users/{id}/password", "put", "用户管理", "修改密码"},
+  };
+  for (const auto& op : ops) {
+    SCOPED_TRACE(std::string(op.method) + " " + op.path);
+    const auto* path = paths->find(op.path);
+    ASSERT_NE(path, nullptr);
+    const auto* entry = path->find(op.method);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->find("tags")->asArray().at(0).asString(), op.tag);
+    EXPECT_EQ(entry->find("summary")->asString(), op.summary);
+    const bool login = std::string(op.path).ends_with("/login");
+    EXPECT_EQ(entry->find("security") != nullptr, !login);
+  }
+  // Every model the routes refer to is defined; the create body documents the initial password.
+  const std::string text = record::ToJson(*doc);
+  for (std::size_t at = text.find("#/definitions/"); at != std::string::npos;
+       at = text.find("#/definitions/", at + 1)) {
+    const auto start = at + std::string("#/definitions/").size();
+    const std::string name = text.substr(start, text.find('"', start) - start);
+    EXPECT_NE(definitions->find(name), nullptr) << name;
+  }
+  const auto* create = definitions->find("controller.CreateSysUserRequest");
+  ASSERT_NE(create, nullptr);
+  EXPECT_NE(create->find("properties")->find("password"), nullptr);
+  EXPECT_EQ(definitions->find("entity.SysUser")->find("properties")->find("password"), nullptr);
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
                       record::JsonArray{record::JsonValue("a"), record::JsonValue(2)});
   fields.emplace_back("password", "hash-not-for-logs");
   ASSERT_TRUE(mapper_.UpdateFields(user.ID, fields).ok());
+  const auto logged = Logged();
 
   const auto stored = Stored(user.ID);
   ASSERT_TRUE(stored.has_value());
@@ -294,7 +295,6 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
   EXPECT_EQ(stored->DelFlag, 0);
   EXPECT_EQ(stored->DepartIds, R"(["a",2])");
 
-  const auto logged = Logged();
   ASSERT_EQ(logged.size(), 1u);
   const std::string& sql = logged[0];
   EXPECT_EQ(sql.find("s3cr3t-s"), std::string::npos) << sql;
@@ -307,8 +307,9 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
   EXPECT_LT(pos("`realname`"), pos("`salt`"));
 
   // Nothing to set: no statement at all.
+  const std::size_t before = Logged().size();
   ASSERT_TRUE(mapper_.UpdateFields(user.ID, {}).ok());
-  EXPECT_EQ(Logged().size(), 1u);
+  EXPECT_EQ(Logged().size(), before);
 
   // A key that names no column is the database's error; a quote cannot leave the identifier.
   auto unknown = mapper_.UpdateFields(user.ID, {{"no_such`col", "x"}});

@@ -5,13 +5,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cache/redis.hpp"
+#include "common/logger.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "support/test_env.hpp"
@@ -208,7 +213,31 @@ TEST_F(RateLimitTest, SwitchedOffLeavesRedisUntouched) {
   EXPECT_FALSE(Exists(key));
 }
 
-TEST_F(RateLimitTest, UnreachableRedisLetsRequestsThrough) {
+// Opens the process-wide log in the test log directory when nobody in this test binary has
+// opened it yet, and returns its file; nullopt when it was already open elsewhere.
+std::optional<std::string> OpenProcessLogHere() {
+  config::AppConfigRecord cfg = config::AppConfig();
+  cfg.Log = {"error", test_support::TestConfig().Log.Dir, false};
+  config::SetAppConfig(cfg);
+  testing::internal::CaptureStdout();
+  common::InitLogger();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  constexpr std::string_view kOpened = "日志文件: ";
+  const auto at = printed.find(kOpened);
+  if (at == std::string::npos) return std::nullopt;
+  const auto end = printed.find('\n', at);
+  return printed.substr(at + kOpened.size(), end - at - kOpened.size());
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(RateLimitTest, UnreachableRedisLetsRequestsThroughAndLogsTheFailure) {
+  const std::optional<std::string> logFile = OpenProcessLogHere();
   Configure(true, {60, 0});  // would refuse everything if Redis answered
   cache::Options closed;
   closed.addr = "127.0.0.1:1";
@@ -218,6 +247,10 @@ TEST_F(RateLimitTest, UnreachableRedisLetsRequestsThrough) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(ServeAt(path, 1750000000000 + i).status, 200);
     EXPECT_TRUE(reached);
+  }
+  if (logFile) {
+    const std::string log = ReadFile(*logFile);
+    EXPECT_NE(log.find("[ERROR]</span> 限流检查失败: "), std::string::npos) << log;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/system/entity/login_user.hpp"
+#include "modules/user/controller/user_major_controller.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
@@ -124,8 +125,8 @@ class RecommendTest : public ::testing::Test {
   // A school with its name, reached through `childRows` school-child rows of its code.
   void AddSchool(const std::string& school, const std::string& name, int childRows = 1) {
     const std::string id = Code(school) + "-school";
-    ASSERT_TRUE(config::DB().exec("INSERT INTO zq_school (id, school_name) VALUES (?, ?)",
-                                  {id, name}));
+    ASSERT_TRUE(
+        config::DB().exec("INSERT INTO zq_school (id, school_name) VALUES (?, ?)", {id, name}));
     for (int i = 0; i < childRows; ++i) {
       ASSERT_TRUE(config::DB().exec(
           "INSERT INTO zq_school_child (id, school_id, school_name, school_code) VALUES (?,?,?,?)",
@@ -206,8 +207,8 @@ class RecommendTest : public ::testing::Test {
 
 // The seven band bounds: each lower bound belongs to its band; NULL is counted in the total only.
 std::vector<MajorSeed> BoundSeeds() {
-  return {{"A", "M1", "b1", 59.99}, {"A", "M2", "b2", 60},    {"A", "M3", "b3", 72.99},
-          {"A", "M4", "b4", 73},    {"A", "M5", "b5", 92.99}, {"A", "M6", "b6", 93},
+  return {{"A", "M1", "b1", 59.99},       {"A", "M2", "b2", 60},    {"A", "M3", "b3", 72.99},
+          {"A", "M4", "b4", 73},          {"A", "M5", "b5", 92.99}, {"A", "M6", "b6", 93},
           {"A", "M7", "b7", std::nullopt}};
 }
 
@@ -282,9 +283,9 @@ TEST_F(RecommendTest, PageIsClampedToOneToAHundredRows) {
     int size;
     std::vector<std::string> rows;
   } cases[] = {
-      {1, 0, slice(0, 10)},     {1, -5, slice(0, 10)}, {1, 500, slice(0, 100)},
-      {2, 500, slice(100, 5)},  {-3, 10, slice(0, 10)}, {0, 10, slice(0, 10)},
-      {3, 10, slice(20, 10)},   {11, 10, slice(100, 5)}, {12, 10, {}},
+      {1, 0, slice(0, 10)},    {1, -5, slice(0, 10)},   {1, 500, slice(0, 100)},
+      {2, 500, slice(100, 5)}, {-3, 10, slice(0, 10)},  {0, 10, slice(0, 10)},
+      {3, 10, slice(20, 10)},  {11, 10, slice(100, 5)}, {12, 10, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("page=" + std::to_string(c.page) + " size=" + std::to_string(c.size));
@@ -340,7 +341,7 @@ TEST_F(RecommendTest, HistoryOfTheLastTwoYearsIsAttachedByNameAndBatch) {
   AddMajors({{"A", "M1", "油画", 90}, {"A", "M2", "雕塑", 80}});
   AddHistory({{"A", "油画", "本科", "2025", 230},
               {"A", "油画", "本科", "2024", 220},
-              {"A", "油画", "本科", "2023", 210},      // not one of the two years
+              {"A", "油画", "本科", "2023", 210},        // not one of the two years
               {"A", "油画", "本科提前批", "2025", 250},  // another batch
               {"A", "雕塑", "本科", "2025", 0}});        // no admission line: never attached
   const auto page = Recommend(Query());
@@ -397,6 +398,98 @@ TEST_F(RecommendTest, BadScoresFailWithTheirMessage) {
     EXPECT_EQ(page.error().message.rfind(c.message, 0), 0u) << page.error().message;
   }
   EXPECT_TRUE(config::DB().query("SELECT 1 FROM zq_school LIMIT 1").ok());
+}
+
+// ---- the endpoint, in process, behind a stand-in for the authentication guard ----
+
+class UserMajorEndpointTest : public RecommendTest {
+ protected:
+  void SetUp() override {
+    RecommendTest::SetUp();
+    if (!open_) return;
+    auto api = engine_.group("/api", {[this](web::Context& c) {
+                               modules::system::entity::LoginUser user;
+                               user.ID = UserId();
+                               user.Username = "student-" + run_;
+                               c.set(common::kLoginUserKey, user);
+                               c.next();
+                             }});
+    controller_ = modules::user::controller::NewUserMajorController();
+    controller_->RegisterRoutes(api);
+  }
+
+  // An active score of the test user naming the calculation table.
+  void SaveActiveScore() {
+    ZqUserScore score;
+    score.ID = scoreId_;
+    score.CreateBy = UserId();
+    score.State = "1";
+    score.ProfessionalCategory = kMajorType;
+    score.CognitioPolyclinic = kCategory;
+    score.CalculationTableName = kTable;
+    ASSERT_TRUE(db::Insert(config::DB(), ZqUserScore::TableName(), score).ok());
+  }
+
+  std::pair<int, JsonValue> Get(const std::string& query) {
+    const web::Response resp =
+        engine_.serve(web::Request{"GET", "/api/user/major/list" + query, {}, "", "127.0.0.1"});
+    auto parsed = record::ParseJson(resp.body);
+    EXPECT_TRUE(parsed.ok()) << resp.body;
+    return {resp.status == 0 ? 200 : resp.status, parsed.ok() ? *parsed : JsonValue()};
+  }
+
+  web::Engine engine_;
+  std::unique_ptr<modules::user::controller::UserMajorController> controller_;
+};
+
+TEST_F(UserMajorEndpointTest, StudentWithoutActiveScoreGets500) {
+  const auto [status, body] = Get("");
+  EXPECT_EQ(status, 500);
+  EXPECT_EQ(record::ToJson(body), R"({"code":500,"message":"未找到激活的成绩记录","data":null})");
+}
+
+TEST_F(UserMajorEndpointTest, AnswersThePageRecordWithParametersEchoedAsRead) {
+  SaveActiveScore();
+  AddSchool("A", "测试学院");
+  AddMajors(BoundSeeds());
+  const struct {
+    std::string query;
+    std::int64_t page;
+    std::int64_t size;
+    std::vector<std::string> majors;  // null items: empty
+  } cases[] = {
+      {"", 1, 10, {"M6", "M5", "M4", "M3", "M2", "M1", "M7"}},
+      {"?probability=%E5%8F%AF%E4%BF%9D%E5%BA%95&size=1000", 1, 1000, {"M6"}},  // 可保底
+      {"?page=abc&size=2", 0, 2, {"M6", "M5"}},
+      {"?page=2&size=x", 2, 0, {}},  // size 0 reads as 10: page 2 is past the end
+      {"?keyword=b3&batch=%E6%9C%AC%E7%A7%91", 1, 10, {"M3"}},  // batch 本科
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto [status, body] = Get(c.query);
+    ASSERT_EQ(status, 200);
+    const JsonValue& data = *body.find("data");
+    EXPECT_EQ(data.find("page")->asInt(), c.page);
+    EXPECT_EQ(data.find("size")->asInt(), c.size);
+    const JsonValue& list = *data.find("list");
+    const std::int64_t total = c.query.find("keyword") == std::string::npos ? 7 : 1;
+    EXPECT_EQ(data.find("total")->asInt(), total);
+    EXPECT_EQ(list.find("total")->asInt(), total);
+    const JsonValue& counts = *list.find("probCount");
+    if (total == 7) {
+      EXPECT_EQ(record::ToJson(counts), R"({"hard":1,"risky":2,"stable":2,"safe":1})");
+    }
+    const JsonValue& items = *list.find("items");
+    if (c.majors.empty()) {
+      EXPECT_TRUE(items.isNull()) << record::ToJson(items);
+      continue;
+    }
+    ASSERT_TRUE(items.isArray()) << record::ToJson(items);
+    std::vector<std::string> majors;
+    for (const auto& item : items.asArray()) majors.push_back(item.find("majorCode")->asString());
+    EXPECT_EQ(majors, c.majors);
+    EXPECT_TRUE(items.asArray().front().find("historyMajorEnrollMap")->isObject());
+  }
 }
 
 }  // namespace

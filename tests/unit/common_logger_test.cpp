@@ -149,7 +149,7 @@ TEST_F(HtmlLogFile, ProcessLoggerFollowsTheConfiguration) {
               "^创建日志目录失败: mkdir : no such file or directory\n$");
   const std::string path = (dir_ / (date_ + "-1.html")).string();
   EXPECT_EXIT(initAndLog(dir_.string()), ::testing::ExitedWithCode(0),
-              "^日志文件: " + path + "\\n\\[[-0-9 :.]+\\] \\[WARN\\] kept 2\\n$");
+              "^日志文件: " + path + "\n\\[[-0-9 :.]+\\] \\[WARN\\] kept 2\n$");
   const std::string file = ReadFile(path);
   EXPECT_EQ(file.find("dropped"), std::string::npos);
   EXPECT_NE(file.find("[WARN]</span> kept 2</div>"), std::string::npos);

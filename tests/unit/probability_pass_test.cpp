@@ -69,7 +69,9 @@ TEST(ProbabilityPass, OutcomePerCandidate) {
   const std::vector<PassCase> cases = {
       {"worked example", [](auto&, auto&, auto&) {}, 60, 228},
       {"2024 with another expression",
-       [](auto& m, auto&, auto&) { m.HistoryMajorEnrollMap["2024"].ProbabilityOperator = "文*1+专*0"; },
+       [](auto& m, auto&, auto&) {
+         m.HistoryMajorEnrollMap["2024"].ProbabilityOperator = "文*1+专*0";
+       },
        52.5, 228},
       {"cultural 429 misses the line", [](auto&, auto& s, auto&) { s.CulturalScore = 429; }, 0, 0},
       {"sports major of school 6085",
@@ -101,8 +103,8 @@ TEST(ProbabilityPass, OutcomePerCandidate) {
          s.EnglishScore = 99;
        },
        0, 0},
-      {"cultural minimum not met",
-       [](auto& m, auto&, auto&) { m.CulturalScoreLimitation = 481; }, 0, 0},
+      {"cultural minimum not met", [](auto& m, auto&, auto&) { m.CulturalScoreLimitation = 481; },
+       0, 0},
       {"文过专排主科 passing both lines still ends at 0",
        [](auto& m, auto&, auto&) {
          m.PrivateRulesEnrollProbability = "文过专排主科";
@@ -133,9 +135,12 @@ TEST(ProbabilityPass, OutcomePerCandidate) {
        },
        60, 228},
       {"converted control line 0",
-       [](auto&, auto&, auto& lines) { lines = {{"本科", Line("本科", 0, 0)}}; }, 0, 228},
-      {"no usable history year",
-       [](auto& m, auto&, auto&) { m.HistoryMajorEnrollMap.clear(); }, 0, 228},
+       [](auto&, auto&, auto& lines) {
+         lines = {{"本科", Line("本科", 0, 0)}};
+       },
+       0, 228},
+      {"no usable history year", [](auto& m, auto&, auto&) { m.HistoryMajorEnrollMap.clear(); }, 0,
+       228},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,7 +197,8 @@ TEST(CalculationRows, MinimumScoreText) {
       {90, 0, 400, 0, "语文成绩不低于90.0分,文化成绩不低于400.0分"},
       {0, 60, 0, 0, "外语成绩不低于60.0分"},
       {-1, 0, 0, 180.25, "专业成绩不低于180.2分"},
-      {100, 90.5, 420, 200, "语文成绩不低于100.0分,外语成绩不低于90.5分,文化成绩不低于420.0分,专业成绩不低于200.0分"},
+      {100, 90.5, 420, 200,
+       "语文成绩不低于100.0分,外语成绩不低于90.5分,文化成绩不低于420.0分,专业成绩不低于200.0分"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -30,10 +30,18 @@ TEST(ScoreUtil, ConvertIntoScore) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"文*0+专*1", 260},       {"文*1+专*0", 480},   {"文化*1", 480},
-      {"专*1", 260},            {"文*0.5+专*0.5", 370}, {"", 0},
-      {"文* 1", 0},             {"文*1*2", 0},        {"文", 0},
-      {"文*x+专*1", 260},       {"文*0.33333333", 160}, {"文*0.0000123", 0.0059},
+      {"文*0+专*1", 260},
+      {"文*1+专*0", 480},
+      {"文化*1", 480},
+      {"专*1", 260},
+      {"文*0.5+专*0.5", 370},
+      {"", 0},
+      {"文* 1", 0},
+      {"文*1*2", 0},
+      {"文", 0},
+      {"文*x+专*1", 260},
+      {"文*0.33333333", 160},
+      {"文*0.0000123", 0.0059},
       {"文*1+专*1+体*1", 1000},
   };
   for (const auto& c : cases) {
@@ -57,11 +65,11 @@ TEST(ScoreUtil, CrossingControlLine) {
   };
   // Lines: cultural 430, professional 200.
   const std::vector<Case> cases = {
-      {"文线专排", 430, 0, true},      {"文线专排", 429, 300, false},
-      {"专过文排", 0, 200, true},      {"专过文排", 750, 199, false},
-      {"文过专排", 430, 200, true},    {"文过专排", 429, 228, false},
-      {"文过专排", 480, 199, false},   {"", 480, 199, false},
-      {"other", 480, 228, true},       {"文过专排主科", 480, 228, true},
+      {"文线专排", 430, 0, true},        {"文线专排", 429, 300, false},
+      {"专过文排", 0, 200, true},        {"专过文排", 750, 199, false},
+      {"文过专排", 430, 200, true},      {"文过专排", 429, 228, false},
+      {"文过专排", 480, 199, false},     {"", 480, 199, false},
+      {"other", 480, 228, true},         {"文过专排主科", 480, 228, true},
       {"文过专排主科", 480, 199, false}, {"文过专排主科", 429, 228, false},
   };
   for (const auto& c : cases) {
@@ -79,13 +87,19 @@ TEST(ScoreUtil, HistoryDifference) {
   const std::string op = "文*0+专*1";
   const std::vector<Case> cases = {
       {"empty", "美术类", {}, 0},
-      {"two years, same expression", "美术类",
-       {{"2025", Year("2025", 520, 480)}, {"2024", Year("2024", 500, 470)}}, 35},
-      {"other expression skipped", "美术类",
-       {{"2025", Year("2025", 520, 480)}, {"2024", Year("2024", 500, 470, "文*1+专*0")}}, 40},
+      {"two years, same expression",
+       "美术类",
+       {{"2025", Year("2025", 520, 480)}, {"2024", Year("2024", 500, 470)}},
+       35},
+      {"other expression skipped",
+       "美术类",
+       {{"2025", Year("2025", 520, 480)}, {"2024", Year("2024", 500, 470, "文*1+专*0")}},
+       40},
       {"all other expressions", "美术类", {{"2025", Year("2025", 520, 480, "文*1+专*0")}}, 0},
-      {"line 0 ignored", "美术类",
-       {{"2025", Year("2025", 520, 0)}, {"2024", Year("2024", 500, 470)}}, 30},
+      {"line 0 ignored",
+       "美术类",
+       {{"2025", Year("2025", 520, 0)}, {"2024", Year("2024", 500, 470)}},
+       30},
       {"sports 2024, other code", "体育类", {{"2024", Year("2024", 90, 80, "x", "A")}}, 75},
       {"sports 2024, 文过专排", "体育类", {{"2024", Year("2024", 90, 80, "x", "文过专排")}}, 50},
       {"sports 2024, 专过文排", "体育类", {{"2024", Year("2024", 90, 80, "x", "专过文排")}}, 10},
@@ -95,9 +109,8 @@ TEST(ScoreUtil, HistoryDifference) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto result =
-        svc::ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
-            c.majorType, op, c.history);
+    const auto result = svc::ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
+        c.majorType, op, c.history);
     ASSERT_EQ(result.size(), 1u);
     EXPECT_DOUBLE_EQ(result.at("scoreDifference"), c.expected);
   }
@@ -108,7 +121,7 @@ TEST(ScoreUtil, CommonCheckEnrollProbabilityAndClamp) {
     double now, hist, raw;
   };
   const std::vector<Case> raw = {
-      {10, 40, 18.75}, {0, 25, 3},    {0, 0, 50},      {2, 0, 150},  {-5, 0, 0},
+      {10, 40, 18.75},  {0, 25, 3},   {0, 0, 50},      {2, 0, 150},   {-5, 0, 0},
       {-5, 20, -18.75}, {20, 20, 75}, {30, 20, 112.5}, {60, 20, 225}, {5, -10, 375},
   };
   for (const auto& c : raw) {

@@ -51,14 +51,23 @@ TEST(ScoreValidation, EachRuleReportsItsMessage) {
        "表演类或音乐类必须至少选一个专业子级"},
       {"music without children", [](auto& r) { r.ProfessionalCategory = "音乐类"; },
        "表演类或音乐类必须至少选一个专业子级"},
-      {"four valid electives", [](auto& r) { r.SubjectList = {"地理", "政治", "历史", "化学"}; },
+      {"four valid electives",
+       [](auto& r) {
+         r.SubjectList = {"地理", "政治", "历史", "化学"};
+       },
        "选考科目有且最多只能传三个值"},
       {"four electives counted before names",
-       [](auto& r) { r.SubjectList = {"物理", "政治", "历史", "化学"}; },
+       [](auto& r) {
+         r.SubjectList = {"物理", "政治", "历史", "化学"};
+       },
        "选考科目有且最多只能传三个值"},
       {"no electives", [](auto& r) { r.SubjectList.clear(); }, ""},
       {"physics is no elective", [](auto& r) { r.SubjectList = {"物理"}; }, "选考科目参数有误"},
-      {"repeated elective", [](auto& r) { r.SubjectList = {"历史", "历史", "生物"}; }, ""},
+      {"repeated elective",
+       [](auto& r) {
+         r.SubjectList = {"历史", "历史", "生物"};
+       },
+       ""},
       {"score bounds included",
        [](auto& r) {
          r.ProfessionalScore = 300;
@@ -85,16 +94,24 @@ TEST(ScoreValidation, EachRuleReportsItsMessage) {
       {"english negative", [](auto& r) { r.EnglishScore = -1; }, "英文成绩必须在0-150之间"},
       {"chinese 151", [](auto& r) { r.ChineseScore = 151; }, "中文成绩必须在0-150之间"},
       {"score map on fine arts",
-       [](auto& r) { r.ProfessionalCategoryChildrenScore = {{"服装表演", 80}}; },
+       [](auto& r) {
+         r.ProfessionalCategoryChildrenScore = {{"服装表演", 80}};
+       },
        "未选择专业子级时，成绩数据应为空"},
       {"children of fine arts are dropped, scores stay",
-       [](auto& r) { Children(r, "美术类", {"服装表演"}, {{"服装表演", 80}}); },
+       [](auto& r) {
+         Children(r, "美术类", {"服装表演"}, {{"服装表演", 80}});
+       },
        "未选择专业子级时，成绩数据应为空"},
       {"unknown sub-category before its score",
-       [](auto& r) { Children(r, "表演类", {"服装表演"}, {{"钢琴", 500}, {"服装表演", 80}}); },
+       [](auto& r) {
+         Children(r, "表演类", {"服装表演"}, {{"钢琴", 500}, {"服装表演", 80}});
+       },
        "不支持的专业子级: 钢琴"},
       {"sub-category score out of range",
-       [](auto& r) { Children(r, "音乐类", {"音乐教育"}, {{"音乐教育", 300.5}}); },
+       [](auto& r) {
+         Children(r, "音乐类", {"音乐教育"}, {{"音乐教育", 300.5}});
+       },
        "音乐教育成绩必须在0-300之间"},
       {"vocal and instrumental together",
        [](auto& r) {
@@ -109,21 +126,27 @@ TEST(ScoreValidation, EachRuleReportsItsMessage) {
        },
        "音乐表演器乐成绩不能为空"},
       {"listed child without score",
-       [](auto& r) { Children(r, "音乐类", {"音乐教育"}, {{"音乐表演器乐", 80}}); },
+       [](auto& r) {
+         Children(r, "音乐类", {"音乐教育"}, {{"音乐表演器乐", 80}});
+       },
        "音乐教育成绩不能为空"},
       {"children not compared with category",
-       [](auto& r) { Children(r, "表演类", {"音乐教育"}, {{"音乐教育", 90}}); }, ""},
+       [](auto& r) {
+         Children(r, "表演类", {"音乐教育"}, {{"音乐教育", 90}});
+       },
+       ""},
       {"two performance children",
        [](auto& r) {
          Children(r, "表演类", {"服装表演", "戏剧影视导演"},
                   {{"服装表演", 80}, {"戏剧影视导演", 85}});
        },
        ""},
-      {"children without scores",
-       [](auto& r) { Children(r, "表演类", {"服装表演"}, {}); },
+      {"children without scores", [](auto& r) { Children(r, "表演类", {"服装表演"}, {}); },
        "专业子级列表与成绩数据数量不匹配"},
       {"duplicate child",
-       [](auto& r) { Children(r, "音乐类", {"音乐教育", "音乐教育"}, {{"音乐教育", 90}}); },
+       [](auto& r) {
+         Children(r, "音乐类", {"音乐教育", "音乐教育"}, {{"音乐教育", 90}});
+       },
        "专业子级 '音乐教育' 重复"},
       {"more scores than children",
        [](auto& r) {

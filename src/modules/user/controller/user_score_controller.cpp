@@ -79,7 +79,8 @@ void UserScoreController::SaveUserScore(web::Context& c) {
   if (!body) return common::Error(c, 400, "参数错误");
   auto req = zq::dto::BindSaveScoreRequest(*body);
   if (!req) return common::Error(c, 400, "参数错误");
-  if (auto st = req->Validate(); !st) return common::Error(c, 400, "校验失败: " + st.error().message);
+  if (auto st = req->Validate(); !st)
+    return common::Error(c, 400, "校验失败: " + st.error().message);
   req->CreateBy = common::GetLoginUserID(c);
   auto saved = userScoreService_.SaveUserScore(std::move(*req));
   if (!saved) return common::Error(c, 500, "保存失败: " + saved.error().message);

@@ -56,13 +56,18 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 // Now, at the millisecond precision the table keeps, so the cached record equals the stored one.
-record::Time NowMillis() { return record::Time::FromUnixMillis(record::Time::Now().unixMillis()); }
+record::Time NowMillis() {
+  return record::Time::FromUnixMillis(record::Time::Now().unixMillis());
+}
 
-std::string CacheKey(const std::string& userID) { return kUserScoreKeyPrefix + userID; }
+std::string CacheKey(const std::string& userID) {
+  return kUserScoreKeyPrefix + userID;
+}
 
 // The fault guard: an exception escaping a step of the save rolls the transaction back.
 base::Error Recover(db::Transaction& tx, const std::string& fault) {
-  std::cout << "【PANIC】事务执行过程中发生panic: " << fault << "【PANIC】尝试回滚事务" << std::flush;
+  std::cout << "【PANIC】事务执行过程中发生panic: " << fault << "【PANIC】尝试回滚事务"
+            << std::flush;
   tx.rollback();
   std::cout << "【PANIC】事务已回滚" << std::endl;
   return base::Fail("事务执行过程中发生panic: " + fault);
@@ -150,8 +155,8 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
       tx, view.ProfessionalCategory, view.CognitioPolyclinic, view.ProfessionalCategoryChildren);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
   (void)calculationMajorService_.CheckEnrollProbability(tx, *candidates, view);
-  if (auto st = calculationMajorService_.BatchCreateBySchoolMajorDTO(
-          tx, rec.CalculationTableName, *candidates, view.ID);
+  if (auto st = calculationMajorService_.BatchCreateBySchoolMajorDTO(tx, rec.CalculationTableName,
+                                                                     *candidates, view.ID);
       !st)
     return fail(st.error(), "保存专业信息失败");
 
@@ -199,8 +204,8 @@ base::Result<vo::UserScoreVO> UserScoreService::GetByID(const std::string& id,
   return convertEntityToVo(**found);
 }
 
-base::Result<UserScorePage> UserScoreService::ListByUser(const std::string& userID,
-                                                         long long page, long long size) const {
+base::Result<UserScorePage> UserScoreService::ListByUser(const std::string& userID, long long page,
+                                                         long long size) const {
   auto total = userScoreMapper_.CountByUser(userID);
   if (!total) return total.error().wrap("查询总数失败");
   auto rows = userScoreMapper_.ListByUser(userID, page, size);

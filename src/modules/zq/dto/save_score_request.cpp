@@ -64,7 +64,8 @@ base::Error TypeError(std::string_view key) {
   return base::Fail("json: cannot unmarshal " + std::string(key) + " of SaveScoreRequest");
 }
 base::Error RequiredError(std::string_view key) {
-  return base::Fail("Key: 'SaveScoreRequest." + std::string(key) + "' failed on the 'required' tag");
+  return base::Fail("Key: 'SaveScoreRequest." + std::string(key) +
+                    "' failed on the 'required' tag");
 }
 
 bool ReadStringList(const record::JsonValue& v, std::vector<std::string>& out) {
@@ -111,7 +112,9 @@ double ScoreOf(const ScoreMap& scores, std::string_view name) {
   return 0;
 }
 
-bool isValidScore(double score, double max) { return score >= 0 && score <= max; }
+bool isValidScore(double score, double max) {
+  return score >= 0 && score <= max;
+}
 
 std::string SaveScoreRequestSchema() {
   return R"j({"type":"object","required":["CognitioPolyclinic","SubjectList","ProfessionalCategory",)j"
@@ -132,8 +135,8 @@ std::string SaveScoreRequestSchema() {
 base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& body) {
   if (!body.isObject()) return base::Fail("json: cannot unmarshal into SaveScoreRequest");
   using R = SaveScoreRequest;
-  using Member = std::variant<std::string R::*, std::vector<std::string> R::*, ScoreMap R::*,
-                              double R::*>;
+  using Member =
+      std::variant<std::string R::*, std::vector<std::string> R::*, ScoreMap R::*, double R::*>;
   struct BoundField {
     std::string_view key;
     Member member;
@@ -215,7 +218,8 @@ base::Status SaveScoreRequest::Validate() {
     if (!Contains(kElectiveSubjects, s)) return base::Fail("选考科目参数有误");
 
   // 5. headline scores
-  if (!isValidScore(ProfessionalScore, kProfessionalMax)) return base::Fail("统考成绩必须在0-300之间");
+  if (!isValidScore(ProfessionalScore, kProfessionalMax))
+    return base::Fail("统考成绩必须在0-300之间");
   if (!isValidScore(CulturalScore, kCulturalMax)) return base::Fail("文化成绩必须在0-750之间");
   if (!isValidScore(EnglishScore, kLanguageMax)) return base::Fail("英文成绩必须在0-150之间");
   if (!isValidScore(ChineseScore, kLanguageMax)) return base::Fail("中文成绩必须在0-150之间");
@@ -258,9 +262,9 @@ base::Status SaveScoreRequest::validateProfessionalConsistency() const {
     if (!selected.contains(name))
       return base::Fail("成绩数据中的专业子级 '" + name + "' 未在选中列表中");
   for (const auto& child : ProfessionalCategoryChildren) {
-    const bool scored = std::any_of(
-        ProfessionalCategoryChildrenScore.begin(), ProfessionalCategoryChildrenScore.end(),
-        [&](const auto& e) { return e.first == child; });
+    const bool scored = std::any_of(ProfessionalCategoryChildrenScore.begin(),
+                                    ProfessionalCategoryChildrenScore.end(),
+                                    [&](const auto& e) { return e.first == child; });
     if (!scored) return base::Fail("选中的专业子级 '" + child + "' 缺少成绩数据");
   }
   return {};

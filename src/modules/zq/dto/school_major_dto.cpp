@@ -39,8 +39,8 @@ const record::Description<SchoolMajorDTO>& SchoolMajorDTO::Describe() {
             "privateRulesEnrollProbability", &R::PrivateRulesEnrollProbability},
           F{"PrivateProbabilityOperator", "private_probability_operator",
             "privateProbabilityOperator", &R::PrivateProbabilityOperator},
-          F{"RulesEnrollProbabilitySx", "rules_enroll_probability_sx",
-            "rulesEnrollProbabilitySx", &R::RulesEnrollProbabilitySx},
+          F{"RulesEnrollProbabilitySx", "rules_enroll_probability_sx", "rulesEnrollProbabilitySx",
+            &R::RulesEnrollProbabilitySx},
           F{"Kslx", "kslx", "kslx", &R::Kslx},
           F{"State", "state", "state", &R::State},
       }};

@@ -42,10 +42,14 @@ void WriteHistoryMap(std::string& out,
 
 std::string SchemaType(record::Kind kind) {
   switch (kind) {
-    case record::Kind::String: return R"("type":"string")";
-    case record::Kind::Int: return R"("type":"integer")";
-    case record::Kind::Double: return R"("type":"number")";
-    case record::Kind::Time: return R"("type":"string","format":"date-time")";
+    case record::Kind::String:
+      return R"("type":"string")";
+    case record::Kind::Int:
+      return R"("type":"integer")";
+    case record::Kind::Double:
+      return R"("type":"number")";
+    case record::Kind::Time:
+      return R"("type":"string","format":"date-time")";
   }
   return R"("type":"string")";
 }
@@ -87,12 +91,11 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
             &R::RulesEnrollProbability},
           F{"ProbabilityOperator", "probability_operator", "probabilityOperator",
             &R::ProbabilityOperator},
-          F{"RulesEnrollProbabilitySx", "rules_enroll_probability_sx",
-            "rulesEnrollProbabilitySx", &R::RulesEnrollProbabilitySx},
+          F{"RulesEnrollProbabilitySx", "rules_enroll_probability_sx", "rulesEnrollProbabilitySx",
+            &R::RulesEnrollProbabilitySx},
           F{"Kslx", "kslx", "kslx", &R::Kslx},
           F{"State", "state", "state", &R::State},
-          F{"EnrollProbability", "enroll_probability", "enrollProbability",
-            &R::EnrollProbability},
+          F{"EnrollProbability", "enroll_probability", "enrollProbability", &R::EnrollProbability},
           F{"StudentScore", "studentScore", "studentScore", &R::StudentScore},
       }};
   return description;

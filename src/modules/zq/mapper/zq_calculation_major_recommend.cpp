@@ -126,8 +126,10 @@ WhereClause BuildWhere(const dto::SchoolMajorQuery& query) {
 // Narrows the page (never the counts) to one probability band.
 std::string_view BandFilter(const std::string& probability) {
   if (probability == "可保底") return " AND (cm.enroll_probability >= 93)";
-  if (probability == "较稳妥") return " AND (cm.enroll_probability >= 73 and cm.enroll_probability < 93)";
-  if (probability == "可冲击") return " AND (cm.enroll_probability >= 60 and cm.enroll_probability < 73)";
+  if (probability == "较稳妥")
+    return " AND (cm.enroll_probability >= 73 and cm.enroll_probability < 93)";
+  if (probability == "可冲击")
+    return " AND (cm.enroll_probability >= 60 and cm.enroll_probability < 73)";
   if (probability == "难录取") return " AND cm.enroll_probability < 60";
   return {};
 }
@@ -142,8 +144,7 @@ std::string PageClause(int page, int size) {
 base::Result<std::int64_t> ReadTotal(const base::Result<db::ResultSet>& rows) {
   if (!rows) return rows.error();
   std::int64_t total = 0;
-  if (rows->rows.empty() || rows->rows.front().empty() || !rows->rows.front().front())
-    return total;
+  if (rows->rows.empty() || rows->rows.front().empty() || !rows->rows.front().front()) return total;
   const std::string& text = *rows->rows.front().front();
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), total);
   if (ec != std::errc() || end != text.data() + text.size())
@@ -174,9 +175,8 @@ base::Result<dto::RecommendMajorPage> ZqCalculationMajorMapper::FindRecommendLis
   const std::string from = " FROM " + db::QuoteIdentifier(tableName) + " cm";
   const std::string countSql = "SELECT COUNT(cm.id)" + from + where.sql;
   const std::string bandSql = "SELECT " + std::string(kBandItems) + from + where.sql;
-  const std::string listSql = "SELECT " + std::string(kListItems) + from +
-                              std::string(kListJoins) + where.sql +
-                              std::string(BandFilter(query.Probability)) +
+  const std::string listSql = "SELECT " + std::string(kListItems) + from + std::string(kListJoins) +
+                              where.sql + std::string(BandFilter(query.Probability)) +
                               std::string(kListOrder) + PageClause(query.Page, query.Size);
 
   db::Database& db = config::DB();

@@ -22,8 +22,9 @@ class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
       const std::string& id, const std::string& userID) const;
   [[nodiscard]] base::Result<std::int64_t> CountByUser(const std::string& userID) const;
   // One page window of the user's scores, newest first.
-  [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> ListByUser(
-      const std::string& userID, long long page, long long size) const;
+  [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> ListByUser(const std::string& userID,
+                                                                          long long page,
+                                                                          long long size) const;
   // ---- end score intake ----
 };
 

@@ -51,8 +51,8 @@ base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindByIDOfUser(
 }
 
 base::Result<std::int64_t> ZqUserScoreMapper::CountByUser(const std::string& userID) const {
-  auto rs = config::DB().query("SELECT COUNT(*) FROM " + Table() + " WHERE create_by = ?",
-                               {userID});
+  auto rs =
+      config::DB().query("SELECT COUNT(*) FROM " + Table() + " WHERE create_by = ?", {userID});
   if (!rs) return rs.error();
   std::int64_t total = 0;
   if (!rs->rows.empty() && rs->rows.front().front()) {

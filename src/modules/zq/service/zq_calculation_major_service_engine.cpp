@@ -191,7 +191,8 @@ base::Status ZqCalculationMajorService::BatchCreateBySchoolMajorDTO(
     const std::vector<dto::SchoolMajorDTO>& candidates, const std::string& scoreID) const {
   auto records = ToCalculationMajors(candidates, scoreID);
   for (auto& rec : records) rec.ID = common::NewUUID();
-  return mapper().BatchCreateOn(tx, tableName, records, mapper::ZqCalculationMajorMapper::kBatchSize);
+  return mapper().BatchCreateOn(tx, tableName, records,
+                                mapper::ZqCalculationMajorMapper::kBatchSize);
 }
 
 }  // namespace modules::zq::service

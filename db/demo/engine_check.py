@@ -1,0 +1,199 @@
+"""The admission probability engine, restated in Python for the demo data.
+
+The generator uses it to show, before anything is loaded, which probability band every candidate
+major of a reference student falls into (`generate.py --check`). It follows the service's rules:
+candidate selection, score conversion, control-line test, history difference, probability and
+clamp. It is a checking aid for the demo data only; the service never runs it.
+"""
+
+import math
+
+BANDS = (("hard", "难录取"), ("risky", "可冲击"), ("stable", "较稳妥"), ("safe", "可保底"))
+HISTORY_YEARS = ("2025", "2024")
+CONTROL_LINE_YEAR = "2026"
+NO_PROBABILITY_CATEGORIES = ("表演类", "音乐类")
+SPECIAL_SCHOOL_CODES = ("6530", "6085", "6110", "6065", "6050")
+
+
+def round_half_away(value, places):
+    factor = 10.0**places
+    scaled = value * factor
+    rounded = math.floor(abs(scaled) + 0.5)
+    return math.copysign(rounded, scaled) / factor
+
+
+def convert_into_score(cultural, professional, operator):
+    score = 0.0
+    if operator:
+        for term in operator.split("+"):
+            pieces = term.split("*")
+            if len(pieces) != 2:
+                continue
+            try:
+                coefficient = float(pieces[1])
+            except ValueError:
+                coefficient = 0.0
+            score += (cultural if "文" in pieces[0] else professional) * coefficient
+    return round_half_away(score, 4)
+
+
+def crossing_control_line(rule, cultural, professional, cultural_line, special_line):
+    if rule == "文线专排":
+        return cultural >= cultural_line
+    if rule == "专过文排":
+        return professional >= special_line
+    return cultural >= cultural_line and professional >= special_line
+
+
+def history_difference(major_type, operator, history):
+    total, count = 0.0, 0
+    for year, entry in history.items():
+        admission, control = entry["admission_line"], entry["control_line"]
+        if admission <= 0 or control <= 0:
+            continue
+        diff = admission - control
+        if major_type == "体育类":
+            code = entry["enrollment_code"]
+            if year == "2024" and code not in ("专过文排", "文过专排"):
+                diff *= 7.5
+            elif year == "2024" and code == "文过专排":
+                diff *= 5
+            elif year == "2023":
+                continue
+        elif entry["probability_operator"] != operator:
+            continue
+        total += diff
+        count += 1
+    return total / count if count else 0.0
+
+
+def raw_probability(now, hist):
+    if now == 0 and hist > 0:
+        return 75 / hist
+    if now == 0:
+        return 50.0
+    if now > 0 and hist <= 0:
+        return now * 100 * 0.75
+    if now < 0 and hist <= 0:
+        return 0.0
+    if hist != 0:
+        return now / hist * 100 * 0.75
+    return 0.0
+
+
+def clamp(p):
+    if p > 150:
+        return 95.0
+    if p > 100:
+        return 85.0
+    if p <= 0:
+        return 0.0
+    return p
+
+
+def band_of(probability):
+    if probability < 60:
+        return "hard"
+    if probability < 73:
+        return "risky"
+    if probability < 93:
+        return "stable"
+    return "safe"
+
+
+def control_line_map(lines, category, track):
+    """Batch -> (cultural, special) of the control-line year; "本科A段" also serves "提前批"."""
+    rows = [
+        r
+        for r in lines
+        if r["year"] == CONTROL_LINE_YEAR
+        and r["professional_category"] == category
+        and r["category"] == track
+    ]
+    rows.sort(key=lambda r: r["batch"], reverse=True)
+    by_batch = {}
+    for r in rows:
+        if r["batch"] == "本科A段":
+            by_batch["提前批"] = (r["cultural_score"], r["special_score"])
+        by_batch[r["batch"]] = (r["cultural_score"], r["special_score"])
+    return by_batch
+
+
+def candidates_with_history(plans, history_rows, category, track):
+    candidates = [
+        p
+        for p in plans
+        if p["state"] > "0" and p["major_type"] == category and p["category"] == track
+    ]
+    codes = {p["school_code"] for p in candidates}
+    names = {p["major_name"] for p in candidates}
+    index = {}
+    for h in sorted(history_rows, key=lambda h: h["year"], reverse=True):
+        if (
+            h["rules_enroll_probability"] is None
+            or h["admission_line"] <= 0
+            or h["major_type"] != category
+            or h["category"] != track
+            or h["school_code"] not in codes
+            or h["major_name"] not in names
+            or h["year"] not in HISTORY_YEARS
+        ):
+            continue
+        index["_".join((h["school_code"], h["major_name"], h["batch"], h["year"]))] = h
+    result = []
+    for p in candidates:
+        history = {}
+        for year in HISTORY_YEARS:
+            key = "_".join((p["school_code"], p["major_name"], p["batch"], year))
+            if key in index:
+                history[year] = index[key]
+        result.append((p, history))
+    return result
+
+
+def probability(plan, history, score, lines):
+    """The probability pass for one candidate; None when the pass leaves it untouched (0)."""
+    rule = plan["private_rules_enroll_probability"] or ""
+    operator = plan["private_probability_operator"] or ""
+    line = lines.get(plan["batch"]) or lines.get("本科")
+    if line is None or not rule:
+        return None
+    if not operator and rule == "文过专排":
+        operator = "文*0+专*1"
+    elif not operator and rule == "专过文排":
+        operator = "文*1+专*0"
+    if not operator:
+        return 5.0
+    english_min, cultural_min = plan["english_score_limitation"], plan["cultural_score_limitation"]
+    if english_min > 0 and score["english"] < english_min:
+        return 0.0
+    if cultural_min > 0 and score["cultural"] < cultural_min:
+        return 0.0
+    if plan["major_type"] == "体育类" and plan["school_code"] in SPECIAL_SCHOOL_CODES:
+        return 0.0
+    if not crossing_control_line(rule, score["cultural"], score["professional"], *line):
+        return 0.0
+    student = convert_into_score(score["cultural"], score["professional"], operator)
+    if not plan["batch"] or rule == "文过专排主科":
+        return 0.0
+    now_line = convert_into_score(line[0], line[1], operator)
+    if now_line <= 0:
+        return 0.0
+    hist = history_difference(plan["major_type"], operator, history)
+    if hist == 0:
+        return 0.0
+    return clamp(raw_probability(student - now_line, hist))
+
+
+def band_counts(plans, history_rows, lines, score):
+    """Band counts (and the number of candidates) for one student, as the major list shows them."""
+    counts = {key: 0 for key, _ in BANDS}
+    category, track = score["category"], score["track"]
+    candidates = candidates_with_history(plans, history_rows, category, track)
+    by_batch = control_line_map(lines, category, track)
+    for plan, history in candidates:
+        p = None
+        if category not in NO_PROBABILITY_CATEGORIES:
+            p = probability(plan, history, score, by_batch)
+        counts[band_of(p or 0.0)] += 1
+    return counts, len(candidates)

@@ -1,0 +1,563 @@
+// Score intake and the probability engine against the real MariaDB and Redis, through the
+// score endpoints served in-process. Every test seeds its own admissions rows under a
+// professional category unique to the run and removes them afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/redis.hpp"
+#include "common/context.hpp"
+#include "common/id_utils.hpp"
+#include "config/connections.hpp"
+#include "db/database.hpp"
+#include "db/records.hpp"
+#include "modules/system/entity/login_user.hpp"
+#include "modules/user/controller/user_score_controller.hpp"
+#include "modules/user/service/user_score_service.hpp"
+#include "modules/zq/entity/zq_calculation_major.hpp"
+#include "modules/zq/entity/zq_history_major_enroll.hpp"
+#include "modules/zq/entity/zq_history_score_control_line.hpp"
+#include "modules/zq/entity/zq_school_major.hpp"
+#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/zq/service/zq_calculation_major_service.hpp"
+#include "record/codec.hpp"
+#include "record/json_value.hpp"
+#include "support/test_env.hpp"
+#include "web/engine.hpp"
+
+namespace {
+
+using modules::zq::entity::ZqCalculationMajor;
+using modules::zq::entity::ZqHistoryMajorEnroll;
+using modules::zq::entity::ZqHistoryScoreControlLine;
+using modules::zq::entity::ZqSchoolMajor;
+using modules::zq::entity::ZqUserScore;
+
+// Statements the db layer reports, to check how many the engine sends.
+struct StatementLog {
+  std::mutex mu;
+  std::vector<std::string> sql;
+  void clear() {
+    std::lock_guard lock(mu);
+    sql.clear();
+  }
+  int count(const std::string& needle) {
+    std::lock_guard lock(mu);
+    return static_cast<int>(std::count_if(sql.begin(), sql.end(), [&](const std::string& s) {
+      return s.find(needle) != std::string::npos;
+    }));
+  }
+};
+
+StatementLog& Log() {
+  static StatementLog log;
+  return log;
+}
+
+db::Options TestDbOptions() {
+  const auto& c = test_support::TestConfig().Database;
+  db::Options o;
+  o.host = c.Host;
+  o.port = static_cast<int>(c.Port);
+  o.user = c.Username;
+  o.password = c.Password;
+  o.database = c.Database;
+  o.charset = c.Charset;
+  o.maxOpenConns = 8;
+  o.maxIdleConns = 2;
+  return o;
+}
+
+struct Reply {
+  int status = 0;
+  record::JsonValue body;
+  [[nodiscard]] std::string message() const {
+    const auto* m = body.find("message");
+    return m != nullptr && m->isString() ? m->asString() : "";
+  }
+  [[nodiscard]] const record::JsonValue& data() const { return *body.find("data"); }
+  [[nodiscard]] std::string dataString(std::string_view key) const {
+    const auto* v = data().find(key);
+    return v != nullptr && v->isString() ? v->asString() : "";
+  }
+};
+
+class ScoreEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = db::Database::Open(TestDbOptions(), [](const db::StatementRecord& r) {
+      std::lock_guard lock(Log().mu);
+      Log().sql.push_back(r.sql);
+    });
+    ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
+                             << opened.error().message;
+    config::SetDB(std::move(opened).value());
+    const auto& r = test_support::TestConfig().Redis;
+    cache::Options ro;
+    ro.addr = r.Addr;
+    ro.password = r.Password;
+    ro.db = r.DB;
+    config::SetRDB(cache::Redis::Create(ro));
+    ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
+    open_ = true;
+
+    run_ = common::NewUUID().substr(0, 8);
+    category_ = "测试美术-" + run_;
+    controller_ = modules::user::controller::NewUserScoreController();
+    // Stands in for the authentication guard: the user comes from a test header.
+    auto api = engine_.group("/api", {[](web::Context& c) {
+                               modules::system::entity::LoginUser user;
+                               user.ID = c.header("X-Test-User");
+                               c.set(common::kLoginUserKey, user);
+                               c.next();
+                             }});
+    controller_->RegisterRoutes(api);
+  }
+
+  void TearDown() override {
+    if (!open_) return;
+    auto& db = config::DB();
+    (void)db.exec("DELETE FROM zq_calculation_major_2025_2 WHERE major_type = ?", {category_});
+    (void)db.exec("DELETE FROM zq_school_major WHERE major_type = ?", {category_});
+    (void)db.exec("DELETE FROM zq_history_major_enroll WHERE major_type = ?", {category_});
+    (void)db.exec("DELETE FROM zq_history_score_control_line WHERE professional_category = ?",
+                  {category_});
+    (void)db.exec("DELETE FROM zq_school_child WHERE school_name = ?", {"测试学院-" + run_});
+    for (const auto& user : users_) {
+      (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {user});
+      (void)config::RDB().del(modules::user::service::kUserScoreKeyPrefix + user);
+    }
+  }
+
+  std::string User(const std::string& name) {
+    const auto id = name + "-" + run_;
+    if (std::find(users_.begin(), users_.end(), id) == users_.end()) users_.push_back(id);
+    return id;
+  }
+
+  // ---- seeding ----
+
+  // A fine-arts major of the run's category, liberal-arts track, batch 本科, rule 文过专排.
+  ZqSchoolMajor Major(const std::string& key) const {
+    ZqSchoolMajor m;
+    m.ID = run_ + "-" + key;
+    m.SchoolCode = "S" + run_;
+    m.MajorCode = "M-" + key;
+    m.MajorName = "专业-" + key;
+    m.MajorType = category_;
+    m.Category = "文科";
+    m.Batch = "本科";
+    m.State = "1";
+    m.PrivateRulesEnrollProbability = "文过专排";
+    m.RulesEnrollProbability = "文过专排";
+    return m;
+  }
+  void Seed(ZqSchoolMajor m) {
+    ASSERT_TRUE(db::Insert(config::DB(), ZqSchoolMajor::TableName(), m).ok());
+  }
+  void SeedHistory(const ZqSchoolMajor& m, const std::string& year, double admission,
+                   double control, const std::string& op = "文*0+专*1",
+                   const std::string& rule = "文过专排") {
+    ZqHistoryMajorEnroll h;
+    h.ID = common::NewUUID();
+    h.SchoolCode = m.SchoolCode;
+    h.MajorName = m.MajorName;
+    h.MajorCode = "other-code";  // history is matched by name and batch, not by code
+    h.MajorType = category_;
+    h.Category = m.Category;
+    h.Batch = m.Batch;
+    h.Year = year;
+    h.AdmissionLine = admission;
+    h.ControlLine = control;
+    h.ProbabilityOperator = op;
+    h.RulesEnrollProbability = rule;
+    ASSERT_TRUE(db::Insert(config::DB(), ZqHistoryMajorEnroll::TableName(), h).ok());
+    if (rule.empty())  // an unset rule is NULL in the table
+      ASSERT_TRUE(config::DB()
+                      .exec("UPDATE zq_history_major_enroll SET rules_enroll_probability = NULL "
+                            "WHERE id = ?",
+                            {h.ID})
+                      .ok());
+  }
+  void SeedControlLine(const std::string& batch, double cultural, double special) {
+    ZqHistoryScoreControlLine l;
+    l.ID = common::NewUUID();
+    l.Year = "2026";
+    l.ProfessionalCategory = category_;
+    l.Category = "文科";
+    l.Batch = batch;
+    l.CulturalScore = cultural;
+    l.SpecialScore = special;
+    ASSERT_TRUE(db::Insert(config::DB(), ZqHistoryScoreControlLine::TableName(), l).ok());
+  }
+  // The worked example: student 480/228 against line 430/200 and history 40 and 30 gives 60.
+  void SeedWorkedExample(const std::string& key = "a") {
+    auto m = Major(key);
+    Seed(m);
+    SeedHistory(m, "2025", 240, 200);
+    SeedHistory(m, "2024", 230, 200);
+  }
+
+  // ---- requests ----
+
+  Reply Send(const std::string& user, const std::string& method, const std::string& target,
+             const std::string& body = {}) {
+    web::Request req;
+    req.method = method;
+    req.target = target;
+    req.headers = {{"X-Test-User", user}, {"Content-Type", "application/json"}};
+    req.body = body;
+    req.peerIp = "127.0.0.1";
+    const auto resp = engine_.serve(std::move(req));
+    Reply reply;
+    reply.status = resp.status == 0 ? 200 : resp.status;
+    if (!resp.body.empty()) {
+      auto parsed = record::ParseJson(resp.body);
+      if (parsed) reply.body = std::move(*parsed);
+    }
+    return reply;
+  }
+
+  std::string SaveBody(double cultural = 480, double professional = 228) const {
+    return R"({"CognitioPolyclinic":"文科","SubjectList":["历史","地理"],"ProfessionalCategory":")" +
+           category_ +
+           R"(","ProfessionalCategoryChildren":[],"ProfessionalCategoryChildrenScore":{},)"
+           R"("ProfessionalScore":)" +
+           std::to_string(professional) + R"(,"CulturalScore":)" + std::to_string(cultural) +
+           R"(,"EnglishScore":100,"ChineseScore":100,"Province":"北京","CreateBy":"intruder"})";
+  }
+
+  Reply Save(const std::string& user, double cultural = 480) {
+    return Send(user, "POST", "/api/user/score/save-score", SaveBody(cultural));
+  }
+
+  // ---- reading back ----
+
+  std::vector<ZqCalculationMajor> RowsOf(const std::string& scoreID) {
+    auto rs = config::DB().query(
+        "SELECT * FROM zq_calculation_major_2025_2 WHERE score_id = ? ORDER BY major_code",
+        {scoreID});
+    EXPECT_TRUE(rs.ok());
+    if (!rs) return {};
+    auto rows = db::ReadRecords<ZqCalculationMajor>(*rs);
+    return rows ? *rows : std::vector<ZqCalculationMajor>{};
+  }
+  std::vector<ZqUserScore> ScoresOf(const std::string& user) {
+    auto rs =
+        config::DB().query("SELECT * FROM zq_user_score WHERE create_by = ? ORDER BY id", {user});
+    EXPECT_TRUE(rs.ok());
+    if (!rs) return {};
+    auto rows = db::ReadRecords<ZqUserScore>(*rs);
+    return rows ? *rows : std::vector<ZqUserScore>{};
+  }
+  int CalculationRowsOfRun() {
+    auto rs = config::DB().query(
+        "SELECT COUNT(*) FROM zq_calculation_major_2025_2 WHERE major_type = ?", {category_});
+    return rs && !rs->rows.empty() ? std::stoi(*rs->rows[0][0]) : -1;
+  }
+  std::optional<std::string> Cached(const std::string& user) {
+    auto v = config::RDB().get(modules::user::service::kUserScoreKeyPrefix + user);
+    return v ? *v : std::nullopt;
+  }
+  std::int64_t Ttl(const std::string& user) {
+    auto r = config::RDB().command({"TTL", modules::user::service::kUserScoreKeyPrefix + user});
+    return r ? r->integer : -100;
+  }
+
+  bool open_ = false;
+  std::string run_;
+  std::string category_;
+  std::vector<std::string> users_;
+  web::Engine engine_;
+  std::unique_ptr<modules::user::controller::UserScoreController> controller_;
+};
+
+TEST_F(ScoreEngineTest, SaveWritesScoreRowsAndCache) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample("a");
+  auto limited = Major("b");
+  limited.ChineseScoreLimitation = 90;
+  limited.CulturalScoreLimitation = 400;
+  limited.PrivateRulesEnrollProbability.clear();  // stored untouched by the pass
+  Seed(limited);
+  auto retired = Major("c");
+  retired.State = "0";  // not a candidate
+  Seed(retired);
+  ASSERT_TRUE(config::DB()
+                  .exec("INSERT INTO zq_school_child (id, school_id, school_name, school_code) "
+                        "VALUES (?, ?, ?, ?)",
+                        {common::NewUUID(), "school-" + run_, "测试学院-" + run_, "S" + run_})
+                  .ok());
+  const auto user = User("stu");
+
+  Log().clear();
+  const auto reply = Save(user);
+  ASSERT_EQ(reply.status, 200) << reply.message();
+  const auto id = reply.dataString("id");
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(reply.dataString("type"), "1");  // column defaults
+  EXPECT_EQ(reply.dataString("educationalLevel"), "1");
+  EXPECT_EQ(reply.dataString("state"), "1");
+  EXPECT_EQ(reply.dataString("calculationTableName"), "zq_calculation_major_2025_2");
+
+  // Two selection queries, one control-line query, one multi-row insert.
+  EXPECT_EQ(Log().count("FROM zq_school_major sm"), 1);
+  EXPECT_EQ(Log().count("FROM zq_history_major_enroll hme"), 1);
+  EXPECT_EQ(Log().count("zq_history_score_control_line"), 1);
+  EXPECT_EQ(Log().count("INSERT INTO `zq_calculation_major_2025_2`"), 1);
+
+  const auto scores = ScoresOf(user);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].ID, id);
+  EXPECT_EQ(scores[0].CreateBy, user);  // not the body's CreateBy
+  EXPECT_EQ(scores[0].Subjects, "历史,地理");
+
+  const auto rows = RowsOf(id);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].ID, rows[1].ID);
+  EXPECT_EQ(rows[0].ID.size(), 36u);
+  EXPECT_EQ(rows[0].CreateTime, rows[1].CreateTime);
+  EXPECT_FALSE(rows[0].CreateTime.isZero());
+  EXPECT_EQ(rows[0].MajorCode, "M-a");
+  EXPECT_DOUBLE_EQ(rows[0].EnrollProbability, 60);
+  EXPECT_DOUBLE_EQ(rows[0].StudentOldConvertedScore, 228);
+  EXPECT_DOUBLE_EQ(rows[0].PrivateStudentConvertedScore, 228);
+  EXPECT_EQ(rows[0].PrivateProbabilityOperator, "");
+  EXPECT_EQ(rows[1].OtherScoreLimitation, "语文成绩不低于90.0分,文化成绩不低于400.0分");
+  EXPECT_DOUBLE_EQ(rows[1].EnrollProbability, 0);
+  EXPECT_DOUBLE_EQ(rows[1].StudentOldConvertedScore, 0);
+
+  // The cache holds the stored record, in field order, for 8 hours.
+  const auto cached = Cached(user);
+  ASSERT_TRUE(cached.has_value());
+  EXPECT_EQ(*cached, record::ToJson(scores[0]));
+  EXPECT_EQ(cached->rfind(R"({"id":")" + id + R"(","type":"1","educationalLevel":"1",)", 0), 0u);
+  EXPECT_GT(Ttl(user), 28700);
+  EXPECT_LE(Ttl(user), 28800);
+}
+
+TEST_F(ScoreEngineTest, SecondSaveRetiresTheFirst) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+  const auto first = Save(user);
+  const auto second = Save(user, 500);
+  ASSERT_EQ(first.status, 200);
+  ASSERT_EQ(second.status, 200);
+  const auto firstID = first.dataString("id");
+  const auto secondID = second.dataString("id");
+
+  for (const auto& s : ScoresOf(user)) EXPECT_EQ(s.State, s.ID == secondID ? "1" : "2") << s.ID;
+  EXPECT_NE(Cached(user)->find(secondID), std::string::npos);
+  // The retired score keeps its rows.
+  EXPECT_EQ(RowsOf(firstID).size(), 1u);
+  EXPECT_EQ(RowsOf(secondID).size(), 1u);
+  const auto active = Send(user, "GET", "/api/user/score/");
+  EXPECT_EQ(active.dataString("id"), secondID);
+}
+
+TEST_F(ScoreEngineTest, FailingRowLeavesNothingAndKeepsTheOldScore) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample("a");
+  const auto user = User("stu");
+  const auto kept = Save(user);
+  ASSERT_EQ(kept.status, 200);
+  const auto keptID = kept.dataString("id");
+
+  // 150 more candidates: two INSERT statements; the last candidate's expression overflows the
+  // converted score to infinity, which no column can hold, so the second statement fails.
+  for (int i = 0; i < 149; ++i) Seed(Major("b" + std::to_string(1000 + i)));
+  auto broken = Major("z");
+  broken.PrivateProbabilityOperator = "文*1e308";
+  Seed(broken);
+
+  Log().clear();
+  const auto failed = Save(user, 490);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.message().rfind("保存失败: 保存专业信息失败: ", 0), 0u) << failed.message();
+  EXPECT_EQ(Log().count("INSERT INTO `zq_calculation_major_2025_2`"), 2);
+
+  const auto scores = ScoresOf(user);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].ID, keptID);
+  EXPECT_EQ(scores[0].State, "1");
+  EXPECT_EQ(CalculationRowsOfRun(), 1);  // only the kept score's row
+  EXPECT_NE(Cached(user)->find(keptID), std::string::npos);
+}
+
+TEST_F(ScoreEngineTest, ListIsNewestFirstWithTheFullCount) {
+  SeedControlLine("本科", 430, 200);
+  const auto user = User("stu");
+  std::vector<std::string> ids;
+  for (int i = 0; i < 3; ++i) {
+    const auto r = Save(user, 480 + i);
+    ASSERT_EQ(r.status, 200);
+    ids.push_back(r.dataString("id"));
+    // Creation times are kept to the millisecond; keep them apart.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Save(User("other"));
+
+  struct Case {
+    std::string query;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", {ids[2], ids[1], ids[0]}},
+      {"?page=1&size=2", {ids[2], ids[1]}},
+      {"?page=2&size=2", {ids[0]}},
+      {"?page=abc&size=2", {ids[2], ids[1]}},
+      {"?size=abc", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto r = Send(user, "GET", "/api/user/score/list" + c.query);
+    ASSERT_EQ(r.status, 200) << r.message();
+    const auto& items = r.data().find("items")->asArray();
+    std::vector<std::string> got;
+    for (const auto& item : items) got.push_back(item.find("id")->asString());
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(r.data().find("total")->asInt(), 3);
+  }
+}
+
+TEST_F(ScoreEngineTest, ActiveScoreFromCacheAndFromTable) {
+  SeedControlLine("本科", 430, 200);
+  const auto user = User("stu");
+  const auto saved = Save(user);
+  ASSERT_EQ(saved.status, 200);
+  const auto key = modules::user::service::kUserScoreKeyPrefix + user;
+
+  // A hit is served from the cache and renews its life.
+  auto cached = *Cached(user);
+  const auto pos = cached.find("\"province\":\"北京\"");
+  ASSERT_NE(pos, std::string::npos);
+  cached.replace(pos, std::string("\"province\":\"北京\"").size(), "\"province\":\"缓存\"");
+  ASSERT_TRUE(config::RDB().set(key, cached, std::chrono::seconds(100)).ok());
+  auto active = Send(user, "GET", "/api/user/score/");
+  ASSERT_EQ(active.status, 200);
+  EXPECT_EQ(active.dataString("province"), "缓存");
+  EXPECT_GT(Ttl(user), 28700);
+
+  // A miss reads the table and refills the cache.
+  ASSERT_TRUE(config::RDB().del(key).ok());
+  active = Send(user, "GET", "/api/user/score/");
+  ASSERT_EQ(active.status, 200);
+  EXPECT_EQ(active.dataString("province"), "北京");
+  EXPECT_EQ(active.dataString("id"), saved.dataString("id"));
+  ASSERT_TRUE(Cached(user).has_value());
+  EXPECT_GT(Ttl(user), 28700);
+
+  // A value that does not decode fails without a look at the table.
+  ASSERT_TRUE(config::RDB().set(key, "{not json", std::chrono::seconds(100)).ok());
+  const auto service = modules::user::service::NewUserScoreService();
+  const auto broken = service.GetActiveByID(user);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().message.rfind("解析 Redis 数据失败: ", 0), 0u);
+  active = Send(user, "GET", "/api/user/score/");
+  EXPECT_EQ(active.status, 404);
+  EXPECT_EQ(active.message(), "未找到激活成绩");
+
+  // No score at all.
+  const auto nobody = User("nobody");
+  EXPECT_EQ(service.GetActiveByID(nobody).error().message, "未找到激活的成绩记录");
+  active = Send(nobody, "GET", "/api/user/score/");
+  EXPECT_EQ(active.status, 404);
+  EXPECT_EQ(active.message(), "未找到激活成绩");
+  EXPECT_EQ(Send(user, "GET", "/api/user/score").status, 301);
+}
+
+TEST_F(ScoreEngineTest, RecordsByIdAreTheOwnersOnly) {
+  SeedControlLine("本科", 430, 200);
+  const auto owner = User("owner");
+  const auto saved = Save(owner);
+  ASSERT_EQ(saved.status, 200);
+  const auto id = saved.dataString("id");
+
+  auto r = Send(owner, "GET", "/api/user/score/" + id);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.dataString("id"), id);
+  for (const auto& [user, target] : std::vector<std::pair<std::string, std::string>>{
+           {User("stranger"), id}, {owner, "no-such-id-" + run_}}) {
+    SCOPED_TRACE(user + " " + target);
+    r = Send(user, "GET", "/api/user/score/" + target);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.message(), "记录不存在");
+    EXPECT_TRUE(r.data().isNull());
+  }
+}
+
+TEST_F(ScoreEngineTest, BadSubmissionsWriteNothing) {
+  const auto user = User("stu");
+  struct Case {
+    std::string body, message;
+  };
+  auto noCultural = SaveBody();
+  noCultural.replace(noCultural.find("\"CulturalScore\""), 1, "\"X");
+  auto badTrack = SaveBody();
+  badTrack.replace(badTrack.find("文科"), std::string("文科").size(), "物理组");
+  const std::vector<Case> cases = {
+      {"{", "参数错误"},
+      {noCultural, "参数错误"},
+      {badTrack, "校验失败: 考试类型必须是'文科'或'理科'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto r = Send(user, "POST", "/api/user/score/save-score", c.body);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.message(), c.message);
+  }
+  EXPECT_TRUE(ScoresOf(user).empty());
+}
+
+TEST_F(ScoreEngineTest, CandidateSelectionAttachesUsableHistory) {
+  auto both = Major("a");
+  Seed(both);
+  SeedHistory(both, "2025", 240, 200);
+  SeedHistory(both, "2024", 230, 200);
+  SeedHistory(both, "2023", 220, 200);  // not a year the engine reads
+  auto only2024 = Major("b");
+  Seed(only2024);
+  SeedHistory(only2024, "2024", 230, 200);
+  SeedHistory(only2024, "2025", 0, 200);                     // no admission line
+  SeedHistory(only2024, "2025", 250, 200, "文*0+专*1", "");  // no rule (NULL)
+  auto science = Major("c");
+  science.Category = "理科";
+  Seed(science);
+
+  const auto service = modules::zq::service::NewZqCalculationMajorService();
+  Log().clear();
+  auto candidates = service.ListByUserQueryType(category_, "文科", {"服装表演"});
+  ASSERT_TRUE(candidates.ok()) << candidates.error().message;
+  EXPECT_EQ(Log().sql.size(), 2u);
+  ASSERT_EQ(candidates->size(), 2u);
+  std::sort(candidates->begin(), candidates->end(),
+            [](const auto& x, const auto& y) { return x.MajorCode < y.MajorCode; });
+  const auto& a = (*candidates)[0];
+  ASSERT_EQ(a.HistoryMajorEnrollMap.size(), 2u);
+  EXPECT_EQ(a.HistoryMajorEnrollMap.at("2025").AdmissionLine, 240);
+  EXPECT_EQ(a.HistoryMajorEnrollMap.at("2024").ControlLine, 200);
+  EXPECT_EQ(a.HistoryMajorEnrollMap.at("2024").EnrollmentCount, 0);
+  EXPECT_EQ(a.PrivateRulesEnrollProbability, "文过专排");
+  EXPECT_EQ(a.State, "1");
+  const auto& b = (*candidates)[1];
+  ASSERT_EQ(b.HistoryMajorEnrollMap.size(), 1u);
+  EXPECT_EQ(b.HistoryMajorEnrollMap.count("2024"), 1u);
+
+  // No candidate: the history query still runs and the list is empty.
+  Log().clear();
+  candidates = service.ListByUserQueryType(category_ + "-none", "文科", {});
+  ASSERT_TRUE(candidates.ok());
+  EXPECT_TRUE(candidates->empty());
+  EXPECT_EQ(Log().sql.size(), 2u);
+}
+
+}  // namespace
