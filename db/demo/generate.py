@@ -161,16 +161,17 @@ PROVINCES = (
     "北京 天津 河北 山西 内蒙古 辽宁 吉林 黑龙江 上海 江苏 浙江 安徽 福建 江西 山东 "
     "河南 湖北 湖南 广东 广西 海南 重庆 四川 贵州 云南 陕西 甘肃 新疆"
 ).split()
-# kind -> (name suffix, offered categories with their share of the school's plans)
+# kind -> (name suffixes, offered categories with their share of the school's plans)
 SCHOOL_KINDS = {
-    "综合": ("大学", {"美术类": 0.6, "音乐类": 0.15, "体育类": 0.15, "表演类": 0.1}),
-    "师范": ("师范大学", {"美术类": 0.55, "音乐类": 0.25, "体育类": 0.2}),
-    "艺术": ("艺术学院", {"美术类": 0.5, "表演类": 0.25, "音乐类": 0.25}),
-    "美术": ("美术学院", {"美术类": 1.0}),
-    "理工": ("理工大学", {"美术类": 1.0}),
-    "传媒": ("传媒学院", {"表演类": 0.45, "美术类": 0.55}),
-    "体育": ("体育学院", {"体育类": 0.85, "表演类": 0.15}),
-    "科技": ("科技学院", {"美术类": 0.75, "音乐类": 0.1, "表演类": 0.15}),
+    "综合": (("大学", "学院"), {"美术类": 0.6, "音乐类": 0.15, "体育类": 0.15, "表演类": 0.1}),
+    "师范": (("师范大学", "师范学院"), {"美术类": 0.55, "音乐类": 0.25, "体育类": 0.2}),
+    "艺术": (("艺术学院",), {"美术类": 0.5, "表演类": 0.25, "音乐类": 0.25}),
+    "美术": (("美术学院",), {"美术类": 1.0}),
+    "理工": (("理工大学", "工业大学", "科技大学"), {"美术类": 1.0}),
+    "传媒": (("传媒学院", "影视学院"), {"表演类": 0.45, "美术类": 0.55}),
+    "体育": (("体育学院",), {"体育类": 0.85, "表演类": 0.15}),
+    "科技": (("科技学院", "工商学院", "文理学院", "应用技术学院"),
+             {"美术类": 0.75, "音乐类": 0.1, "表演类": 0.15}),
 }
 SCHOOL_COUNT = 200
 SPORTS_SCHOOL_CODES = ("6085", "6110", "6530")  # sports schools whose sports plans get 0
@@ -243,16 +244,17 @@ class DemoData:
                 kind = "综合"
             else:
                 kind = rng.choices(kinds, weights=kind_weights)[0]
-            suffix = SCHOOL_KINDS[kind][0]
+            suffixes = SCHOOL_KINDS[kind][0]
             independent = kind in ("综合", "师范", "理工") and rng.random() < 0.18
             private = kind == "科技" or (kind in ("艺术", "传媒") and rng.random() < 0.35)
-            while True:
-                place = rng.choice(PLACE_NAMES)
-                name = place + suffix
+            for _ in range(10000):
+                name = rng.choice(PLACE_NAMES) + rng.choice(suffixes)
                 if independent:
                     name += rng.choice(PLACE_NAMES) + "学院"
                 if name not in used_names:
                     break
+            else:
+                raise RuntimeError("too few place names for the schools")
             used_names.add(name)
             if independent:
                 nature, institution_type = "民办", "独立学院"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -22,7 +22,6 @@
 namespace {
 
 using test_support::HeaderList;
-using test_support::ServiceOptions;
 using test_support::ServiceProcess;
 
 constexpr const char* kOrigin = "http://app.example";
@@ -50,7 +49,7 @@ void ExpectCorsHeaders(const test_support::HttpResponse& res) {
 }
 
 void ExpectNoCorsHeaders(const test_support::HttpResponse& res) {
-  for (const auto& [name, value] : CorsHeaders()) EXPECT_FALSE(res.header(name)) << name;
+  for (const auto& header : CorsHeaders()) EXPECT_FALSE(res.header(header.first)) << header.first;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -102,6 +101,48 @@ std::vector<std::string> FilesMatching(const std::filesystem::path& dir,
   return names;
 }
 
+// A keep-alive connection that has had one answer and then sits idle: a graceful shutdown
+// must close it rather than wait for it.
+class IdleKeepAliveConnection {
+ public:
+  explicit IdleKeepAliveConnection(int port)
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{.tv_sec = 10, .tv_usec = 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      fail("cannot connect");
+    }
+    const std::string request = "GET /nope HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
+      fail("cannot send");
+    }
+    std::string answer;
+    char buf[4096];
+    while (!answer.ends_with(kNotFoundBody)) {
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) fail("no keep-alive answer: " + answer);
+      answer.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ~IdleKeepAliveConnection() { ::close(fd_); }
+  IdleKeepAliveConnection(const IdleKeepAliveConnection&) = delete;
+  IdleKeepAliveConnection& operator=(const IdleKeepAliveConnection&) = delete;
+
+ private:
+  // The destructor does not run for a throwing constructor.
+  [[noreturn]] void fail(const std::string& what) {
+    if (fd_ >= 0) ::close(fd_);
+    throw std::runtime_error(what);
+  }
+
+  int fd_;
+};
+
 // Holds a listening socket on all interfaces, so that the service cannot bind that port.
 class PortHolder {
  public:
@@ -147,7 +188,7 @@ TEST(ServiceE2E, UnmatchedRequestsGetThePlainTextNotFoundAndAreLogged) {
   }
 
   ASSERT_TRUE(service.waitForLog("PUT /api/sys/auth/login 404 "));
-  // "%s %s %d %v %s": method, path, status, Go-style duration, client IP (the dual-stack
+  // "%s %s %d %v %s": method, path, status, duration (1.2345ms, 850µs), client IP (the dual-stack
   // listener sees an IPv4-mapped peer; the log shows its dotted form).
   const std::regex line(R"((GET|PUT) (\S+) 404 [0-9.]+(ns|µs|ms|s) 127\.0\.0\.1)");
   std::vector<std::string> logged;
@@ -295,7 +336,7 @@ class ServiceShutdownE2E : public ::testing::TestWithParam<int> {};
 
 TEST_P(ServiceShutdownE2E, SignalShutsDownGracefully) {
   ServiceProcess service;
-  ASSERT_EQ(service.get("/nope").status, 404);
+  const IdleKeepAliveConnection idle(service.port());
   ASSERT_TRUE(service.waitForLog("GET /nope 404 "));
 
   EXPECT_TRUE(service.stop(GetParam()).exitedWith(0)) << service.stderrText();
@@ -333,6 +374,11 @@ struct StartupFailure {
   std::string stdoutText{};       // printed before the failure (empty: not checked)
   bool startLinesLogged = false;  // "服务器启动: ..." reached standard error before the failure
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StartupFailure& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ServiceStartupFailureE2E : public ::testing::TestWithParam<StartupFailure> {};
 

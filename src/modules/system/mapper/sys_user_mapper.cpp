@@ -1,9 +1,9 @@
 #include "modules/system/mapper/sys_user_mapper.hpp"
 
-#include <limits>
 #include <map>
 
 #include "config/connections.hpp"
+#include "db/page_window.hpp"
 #include "db/records.hpp"
 
 namespace modules::system::mapper {
@@ -15,29 +15,6 @@ using entity::SysUser;
 const std::string& Table() {
   static const std::string quoted = db::QuoteIdentifier(SysUser::TableName());
   return quoted;
-}
-
-// offset = size * (page - 1), written only when positive; LIMIT only when size >= 0. MySQL has
-// no OFFSET without LIMIT, so an offset alone gets the largest LIMIT the server accepts.
-std::pair<std::string, db::Args> PageWindow(long long page, long long size) {
-  const __int128 wide = static_cast<__int128>(size) * (static_cast<__int128>(page) - 1);
-  const auto offset = static_cast<std::int64_t>(wide > std::numeric_limits<std::int64_t>::max()
-                                                    ? std::numeric_limits<std::int64_t>::max()
-                                                : wide < 0 ? 0
-                                                           : wide);
-  std::string sql;
-  db::Args args;
-  if (size >= 0) {
-    sql += " LIMIT ?";
-    args.emplace_back(static_cast<std::int64_t>(size));
-  } else if (offset > 0) {
-    sql += " LIMIT 18446744073709551615";
-  }
-  if (offset > 0) {
-    sql += " OFFSET ?";
-    args.emplace_back(offset);
-  }
-  return {std::move(sql), std::move(args)};
 }
 
 base::Result<SysUser> FindFirst(std::string_view column, const std::string& value) {
@@ -84,8 +61,10 @@ base::Result<SysUserPage> SysUserMapper::FindAll(long long page, long long size)
       count && !count->rows.empty() && !count->rows[0].empty() && count->rows[0][0]) {
     if (!db::detail::ParseInt(*count->rows[0][0], out.total)) out.total = 0;
   }
-  auto [window, args] = PageWindow(page, size);
-  auto rs = config::DB().query("SELECT * FROM " + Table() + " WHERE del_flag = 0" + window, args);
+  std::string sql = "SELECT * FROM " + Table() + " WHERE del_flag = 0";
+  db::Args args;
+  db::AppendPageWindow(sql, args, page, size);
+  auto rs = config::DB().query(sql, args);
   if (!rs) return rs.error();
   auto users = db::ReadRecords<SysUser>(*rs);
   if (!users) return users.error();

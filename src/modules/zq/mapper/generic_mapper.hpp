@@ -13,7 +13,7 @@
 #include "base/result.hpp"
 #include "config/connections.hpp"
 #include "db/records.hpp"
-#include "modules/zq/mapper/page_window.hpp"
+#include "db/page_window.hpp"
 #include "record/description.hpp"
 #include "record/json_value.hpp"
 
@@ -47,7 +47,7 @@ class GenericMapper {
     }
     std::string sql = "SELECT * FROM " + Table();
     db::Args args;
-    AppendPageWindow(sql, args, page, size);
+    db::AppendPageWindow(sql, args, page, size);
     auto rows = db.query(sql, args);
     if (!rows) return rows.error();
     auto list = db::ReadRecords<T>(*rows);

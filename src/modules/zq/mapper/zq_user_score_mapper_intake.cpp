@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "config/connections.hpp"
+#include "db/page_window.hpp"
 #include "db/records.hpp"
-#include "modules/zq/mapper/page_window.hpp"
 #include "modules/zq/mapper/zq_user_score_mapper.hpp"
 
 namespace modules::zq::mapper {
@@ -67,7 +67,7 @@ base::Result<std::vector<ZqUserScore>> ZqUserScoreMapper::ListByUser(const std::
                                                                      long long size) const {
   std::string sql = "SELECT * FROM " + Table() + " WHERE create_by = ? ORDER BY create_time desc";
   db::Args args{userID};
-  AppendPageWindow(sql, args, page, size);
+  db::AppendPageWindow(sql, args, page, size);
   auto rs = config::DB().query(sql, args);
   if (!rs) return rs.error();
   return db::ReadRecords<ZqUserScore>(*rs);

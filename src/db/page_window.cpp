@@ -1,9 +1,9 @@
-#include "modules/zq/mapper/page_window.hpp"
+#include "db/page_window.hpp"
 
 #include <cstdint>
 #include <limits>
 
-namespace modules::zq::mapper {
+namespace db {
 
 void AppendPageWindow(std::string& sql, db::Args& args, long long page, long long size) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
@@ -23,4 +23,4 @@ void AppendPageWindow(std::string& sql, db::Args& args, long long page, long lon
   }
 }
 
-}  // namespace modules::zq::mapper
+}  // namespace db

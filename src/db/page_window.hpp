@@ -5,9 +5,9 @@
 
 #include "db/value.hpp"
 
-namespace modules::zq::mapper {
+namespace db {
 
 // Appends " LIMIT ?" / " OFFSET ?" to `sql` and their values to `args` as the window asks.
 void AppendPageWindow(std::string& sql, db::Args& args, long long page, long long size);
 
-}  // namespace modules::zq::mapper
+}  // namespace db
