@@ -7,6 +7,7 @@
 #include "modules/system/controller/auth_controller.hpp"
 #include "modules/system/controller/sys_user_controller.hpp"
 #include "modules/user/controller/auth_controller.hpp"
+#include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
 #include "modules/zq/controller/zq_calculation_major_controller.hpp"
 #include "modules/zq/controller/zq_history_major_enroll_controller.hpp"
@@ -45,6 +46,7 @@ Controllers RegisterApi(web::RouterGroup& api) {
   Register(out, modules::zq::controller::NewZqVolunteerRecordController(), api);
   Register(out, modules::user::controller::NewUserScoreController(), api);
   Register(out, modules::user::controller::NewAuthController(), api);
+  Register(out, modules::user::controller::NewUserMajorController(), api);
   return out;
 }
 

@@ -22,10 +22,13 @@ with cultural 480, professional 228, English 100 and Chinese 100 gets majors in 
 
 Usage: generate.py            SQL on standard output (one transaction)
        generate.py --counts   the number of demo rows per table
+       generate.py --version  digest of the data set (stored in update_by of the rows)
        generate.py --check    band counts of the reference students
 """
 
 import argparse
+import hashlib
+import json
 import math
 import random
 import sys
@@ -224,6 +227,7 @@ class DemoData:
         self._build_plans()
         self._build_history()
         self._build_control_lines()
+        self.version = self._stamp_version()
 
     # --- schools ----------------------------------------------------------------------------
     def _school_codes(self):
@@ -449,11 +453,14 @@ class DemoData:
             if rng.random() < 0.04:
                 continue  # a new major: no history, so the engine gives it 0
             rule = plan["private_rules_enroll_probability"] or plan["rules_enroll_probability"]
-            operator = (
-                plan["private_probability_operator"]
-                or ENGINE_OPERATOR.get(rule, "")
-                or plan["probability_operator"]
-            )
+            # the expression the plan was ranked by: its own, the one its rule implies, or the
+            # public one when it has no private rule
+            if plan["private_probability_operator"]:
+                operator = plan["private_probability_operator"]
+            elif plan["private_rules_enroll_probability"]:
+                operator = ENGINE_OPERATOR.get(rule, "")
+            else:
+                operator = plan["probability_operator"]
             cultural_w, professional_w = operator_weights(operator or "文*1+专*0")
             typical_c, typical_p = TYPICAL_MARGIN[plan["batch"]]
             margin = plan["_heat"] * (cultural_w * typical_c + professional_w * typical_p)
@@ -506,6 +513,22 @@ class DemoData:
                         }
                     )
 
+    def _stamp_version(self):
+        """A digest of the data set, written into update_by of the rows that have one, so that
+        the loader sees when the data in the database came from another version of this file."""
+        digest = hashlib.sha256()
+        for table, rows in self.tables():
+            digest.update(table.encode())
+            for row in rows:
+                public = {k: v for k, v in row.items() if not k.startswith("_")}
+                digest.update(json.dumps(public, ensure_ascii=False, sort_keys=True).encode())
+        version = digest.hexdigest()[:12]
+        for _, rows in self.tables():
+            for row in rows:
+                if "update_by" in row:
+                    row["update_by"] = f"demo-data {version}"
+        return version
+
     # --- output -----------------------------------------------------------------------------
     def tables(self):
         """(table, rows) in load order."""
@@ -548,12 +571,15 @@ def main():
     group = parser.add_mutually_exclusive_group()
     group.add_argument("--counts", action="store_true", help="print the demo rows per table")
     group.add_argument("--check", action="store_true", help="band counts of reference students")
+    group.add_argument("--version", action="store_true", help="digest of the data set")
     args = parser.parse_args()
 
     data = DemoData()
     if args.counts:
         for table, rows in data.tables():
             print(table, len(rows))
+    elif args.version:
+        print(data.version)
     elif args.check:
         for student in REFERENCE_STUDENTS:
             counts, total = engine_check.band_counts(data.plans, data.history, data.control_lines,

@@ -11,7 +11,8 @@ constexpr const char* kTag = "认证";
 void AuthController::RegisterRoutes(web::RouterGroup& api) {
   RegisterAuthModels();
   api.POST(
-      "/sys/auth/login", [this](web::Context& c) { SysLogin(c); }, LoginDoc(kTag, "Sys用户登录"));
+      "/sys/auth/login", [this](web::Context& c) { SysLogin(c); },
+      LoginDoc(kTag, "Sys用户登录", kSysLoginRequestModel));
   api.POST(
       "/sys/auth/logout", [this](web::Context& c) { Logout(c); }, LogoutDoc(kTag, "Sys用户登出"));
   api.GET(

@@ -13,16 +13,10 @@ const record::Description<LoginRequest>& LoginRequest::Describe() {
   using F = record::Field<LoginRequest>;
   constexpr record::FieldFlags kRequired{.required = true};
   static const record::Description<LoginRequest> d{
-      "controller.LoginRequest",
+      kSysLoginRequestModel,
       "",
       {
-          F{"Username",
-            "",
-            "username",
-            &LoginRequest::Username,
-            {},
-            "登录账号(学生为手机号)",
-            kRequired},
+          F{"Username", "", "username", &LoginRequest::Username, {}, "登录账号", kRequired},
           F{"Password", "", "password", &LoginRequest::Password, {}, "密码", kRequired},
       }};
   return d;
@@ -65,6 +59,10 @@ void HandleUserInfo(web::Context& c) {
 
 void RegisterAuthModels() {
   docs::RegisterRecordModel<LoginRequest>();
+  docs::RegisterModel(kUserLoginRequestModel,
+                      R"({"type":"object","required":["username","password"],"properties":{)"
+                      R"("username":{"type":"string","description":"手机号"},)"
+                      R"("password":{"type":"string","description":"密码"}}})");
   docs::RegisterRecordModel<entity::LoginUser>();
   docs::RegisterModel(
       kLoginResponseModel,
@@ -73,11 +71,11 @@ void RegisterAuthModels() {
           std::string(entity::LoginUser::Describe().model) + R"("}}})");
 }
 
-web::RouteDoc LoginDoc(std::string tag, std::string summary) {
+web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel) {
   web::RouteDoc doc;
   doc.tag = std::move(tag);
   doc.summary = std::move(summary);
-  doc.bodyModel = std::string(LoginRequest::Describe().model);
+  doc.bodyModel = std::move(requestModel);
   doc.responseModel = kLoginResponseModel;
   doc.secured = false;
   return doc;

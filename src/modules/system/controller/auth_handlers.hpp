@@ -19,6 +19,10 @@ struct LoginRequest {
 };
 
 inline constexpr const char* kLoginResponseModel = "controller.LoginResponse";
+// Both logins read a LoginRequest; each gets its own model, the student's naming the phone
+// number as the account.
+inline constexpr const char* kSysLoginRequestModel = "controller.LoginRequest";
+inline constexpr const char* kUserLoginRequestModel = "controller.UserLoginRequest";
 
 using LoginOperation = base::Result<service::LoginResult> (service::SysUserService::*)(
     const std::string&, const std::string&) const;
@@ -34,8 +38,9 @@ void HandleUserInfo(web::Context& c);
 
 // Registers the models the authentication routes refer to.
 void RegisterAuthModels();
-// The documentation entries of the three routes under `tag` with the given summaries.
-web::RouteDoc LoginDoc(std::string tag, std::string summary);
+// The documentation entries of the three routes under `tag` with the given summaries; the
+// login's body is `requestModel` (one of the two login request models).
+web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel);
 web::RouteDoc LogoutDoc(std::string tag, std::string summary);
 web::RouteDoc UserInfoDoc(std::string tag, std::string summary);
 

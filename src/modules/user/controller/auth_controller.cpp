@@ -12,7 +12,8 @@ constexpr const char* kTag = "认证";
 void AuthController::RegisterRoutes(web::RouterGroup& api) {
   auth::RegisterAuthModels();
   api.POST(
-      "/user/auth/login", [this](web::Context& c) { Login(c); }, auth::LoginDoc(kTag, "用户登录"));
+      "/user/auth/login", [this](web::Context& c) { Login(c); },
+      auth::LoginDoc(kTag, "用户登录", auth::kUserLoginRequestModel));
   api.POST(
       "/user/auth/logout", [this](web::Context& c) { Logout(c); },
       auth::LogoutDoc(kTag, "用户登出"));

@@ -20,8 +20,6 @@
 namespace modules::zq::controller {
 
 inline constexpr std::string_view kBindError = "参数错误";
-// Model of the basic family's list answer.
-inline constexpr std::string_view kItemsModel = "controller.ItemsResponse";
 
 template <typename Service, const ResourceInfo& Info>
 class GenericController {
@@ -143,13 +141,26 @@ class GenericController {
  private:
   static std::string RecordModel() { return std::string(Record::Describe().model); }
 
+  // The list answer's model, named after the record: "entity.ZqSchoolMajor" gives
+  // "controller.ZqSchoolMajorPage" (full family) or "controller.ZqSchoolMajorItems" (basic).
+  static std::string ListModel() {
+    std::string_view name = Record::Describe().model;
+    name.remove_prefix(name.find('.') + 1);
+    return "controller." + std::string(name) + (Info.family == Family::Full ? "Page" : "Items");
+  }
+
   static void RegisterModels() {
     docs::RegisterRecordModel<Record>();
-    if constexpr (Info.family == Family::Basic) {
-      docs::RegisterModel(
-          std::string(kItemsModel),
-          R"({"type":"object","properties":{"items":{"type":"array","items":{"type":"object"}},)"
-          R"("total":{"type":"integer"}}})");
+    const std::string rows =
+        R"({"type":"array","items":{"$ref":"#/definitions/)" + RecordModel() + R"("}})";
+    if constexpr (Info.family == Family::Full) {
+      docs::RegisterModel(ListModel(),
+                          R"({"type":"object","properties":{"list":)" + rows +
+                              R"(,"total":{"type":"integer"},)"
+                              R"("page":{"type":"integer"},"size":{"type":"integer"}}})");
+    } else {
+      docs::RegisterModel(ListModel(), R"({"type":"object","properties":{"items":)" + rows +
+                                           R"(,"total":{"type":"integer"}}})");
     }
   }
 
@@ -188,9 +199,7 @@ class GenericController {
                                        .type = "integer",
                                        .defaultValue = "10",
                                        .description = "每页数量"}};
-    const std::string model =
-        Info.family == Family::Full ? "common.PageResponse" : std::string(kItemsModel);
-    return Doc(Info.summaries.list, std::move(params), "", model);
+    return Doc(Info.summaries.list, std::move(params), "", ListModel());
   }
 
   Service service_;

@@ -1,15 +1,14 @@
 // Candidate selection, the probability pass and the calculation rows of a saved score.
 #include <fmt/format.h>
 
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
 #include "config/connections.hpp"
 #include "modules/zq/mapper/zq_school_major_mapper.hpp"
+#include "modules/zq/service/history_index.hpp"
 #include "modules/zq/service/zq_calculation_major_service.hpp"
 #include "modules/zq/service/zq_calculation_major_service_pass.hpp"
 
@@ -19,22 +18,6 @@ namespace {
 
 // Year of the province control lines the pass compares with.
 constexpr const char* kControlLineYear = "2026";
-
-std::string HistoryKey(const std::string& schoolCode, const std::string& majorName,
-                       const std::string& batch, const std::string& year) {
-  return schoolCode + "_" + majorName + "_" + batch + "_" + year;
-}
-
-dto::ZqHistoryMajorEnrollDTO Summary(const entity::ZqHistoryMajorEnroll& row) {
-  dto::ZqHistoryMajorEnrollDTO d;
-  d.Year = row.Year;
-  d.EnrollmentCode = row.EnrollmentCode;
-  d.RulesEnrollProbability = row.RulesEnrollProbability;
-  d.ProbabilityOperator = row.ProbabilityOperator;
-  d.AdmissionLine = row.AdmissionLine;
-  d.ControlLine = row.ControlLine;
-  return d;
-}
 
 }  // namespace
 
@@ -59,34 +42,11 @@ base::Result<std::vector<dto::SchoolMajorDTO>> ZqCalculationMajorService::ListBy
   if (!candidates) return candidates.error();
 
   // One history query for all candidates, narrowed by their names and codes.
-  std::set<std::string> majorNameSet;
-  std::set<std::string> schoolCodeSet;
-  for (const auto& c : *candidates) {
-    majorNameSet.insert(c.MajorName);
-    schoolCodeSet.insert(c.SchoolCode);
-  }
-  const std::vector<std::string> majorNames(majorNameSet.begin(), majorNameSet.end());
-  const std::vector<std::string> schoolCodes(schoolCodeSet.begin(), schoolCodeSet.end());
-  const std::vector<std::string> years(common::OldYearList.begin(), common::OldYearList.end());
-
+  const auto keys = CollectHistoryQueryKeys(*candidates);
   auto history = historyMajorEnrollService_.ListBySchoolCodesAndMajorNames(
-      ex, schoolCodes, majorNames, cognitioPolyclinic, professionalCategory, years);
+      ex, keys.schoolCodes, keys.majorNames, cognitioPolyclinic, professionalCategory, keys.years);
   if (!history) return history.error();
-
-  // Matched by name and batch, not by major code; a later row with the same key wins.
-  std::unordered_map<std::string, const entity::ZqHistoryMajorEnroll*> index;
-  index.reserve(history->size());
-  for (const auto& row : *history)
-    index[HistoryKey(row.SchoolCode, row.MajorName, row.Batch, row.Year)] = &row;
-
-  for (auto& c : *candidates) {
-    std::map<std::string, dto::ZqHistoryMajorEnrollDTO> byYear;
-    for (const auto& year : years) {
-      const auto it = index.find(HistoryKey(c.SchoolCode, c.MajorName, c.Batch, year));
-      if (it != index.end()) byYear.emplace(year, Summary(*it->second));
-    }
-    c.HistoryMajorEnrollMap = std::move(byYear);
-  }
+  AttachHistory(*candidates, *history, keys.years);
   return candidates;
 }
 
@@ -113,7 +73,7 @@ void ZqCalculationMajorService::betaRecommendMajorListSetEnrollProbability(
       ex, kControlLineYear, score.ProfessionalCategory, score.CognitioPolyclinic);
   if (!lines) {
     // The candidates keep their zeros and are stored as they are.
-    common::Warn("control lines unavailable, probabilities left at 0: {}", lines.error().message);
+    common::Warn("加载省控线失败，本次不计算录取概率: {}", lines.error().message);
     return;
   }
   SetEnrollProbabilities(*lines, candidates, score);

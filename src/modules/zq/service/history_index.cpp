@@ -1,0 +1,16 @@
+#include "modules/zq/service/history_index.hpp"
+
+namespace modules::zq::service {
+
+dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::ZqHistoryMajorEnroll& row) {
+  dto::ZqHistoryMajorEnrollDTO d;
+  d.Year = row.Year;
+  d.EnrollmentCode = row.EnrollmentCode;
+  d.RulesEnrollProbability = row.RulesEnrollProbability;
+  d.ProbabilityOperator = row.ProbabilityOperator;
+  d.AdmissionLine = row.AdmissionLine;
+  d.ControlLine = row.ControlLine;
+  return d;
+}
+
+}  // namespace modules::zq::service

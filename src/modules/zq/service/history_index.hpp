@@ -1,0 +1,61 @@
+#pragma once
+// History of majors by year, matched the way both the engine and the recommendation list match
+// it: by school code, major name, batch and year — not by major code.
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/id_utils.hpp"
+#include "modules/zq/dto/school_major_dto.hpp"
+#include "modules/zq/entity/zq_history_major_enroll.hpp"
+
+namespace modules::zq::service {
+
+// The distinct major names and school codes of some rows: what the one history query narrows by.
+struct HistoryQueryKeys {
+  std::vector<std::string> majorNames;
+  std::vector<std::string> schoolCodes;
+  std::vector<std::string> years{common::OldYearList.begin(), common::OldYearList.end()};
+};
+
+template <typename Row>
+HistoryQueryKeys CollectHistoryQueryKeys(const std::vector<Row>& rows) {
+  std::set<std::string> names;
+  std::set<std::string> codes;
+  for (const auto& r : rows) {
+    names.insert(r.MajorName);
+    codes.insert(r.SchoolCode);
+  }
+  HistoryQueryKeys keys;
+  keys.majorNames.assign(names.begin(), names.end());
+  keys.schoolCodes.assign(codes.begin(), codes.end());
+  return keys;
+}
+
+dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::ZqHistoryMajorEnroll& row);
+
+// Gives every row a map year -> summary of its history in `years` (empty when nothing matched).
+// Rows of `history` that share a key overwrite one another: the last one read stands.
+template <typename Row>
+void AttachHistory(std::vector<Row>& rows, const std::vector<entity::ZqHistoryMajorEnroll>& history,
+                   const std::vector<std::string>& years) {
+  const auto key = [](const std::string& school, const std::string& major, const std::string& batch,
+                      const std::string& year) {
+    return school + "_" + major + "_" + batch + "_" + year;
+  };
+  std::unordered_map<std::string, const entity::ZqHistoryMajorEnroll*> index;
+  index.reserve(history.size());
+  for (const auto& h : history) index[key(h.SchoolCode, h.MajorName, h.Batch, h.Year)] = &h;
+  for (auto& r : rows) {
+    std::map<std::string, dto::ZqHistoryMajorEnrollDTO> byYear;
+    for (const auto& year : years) {
+      const auto it = index.find(key(r.SchoolCode, r.MajorName, r.Batch, year));
+      if (it != index.end()) byYear.emplace(year, HistorySummary(*it->second));
+    }
+    r.HistoryMajorEnrollMap = std::move(byYear);
+  }
+}
+
+}  // namespace modules::zq::service
