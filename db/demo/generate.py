@@ -21,8 +21,8 @@ with cultural 480, professional 228, English 100 and Chinese 100 gets majors in 
 `--check` shows the band counts the engine will give the reference students.
 
 Usage: generate.py            SQL on standard output (one transaction)
-       generate.py --counts   the number of demo rows per table
-       generate.py --version  digest of the data set (stored in update_by of the rows)
+       generate.py --summary  digest of the data set (stored in update_by of the rows), then the
+                              number of demo rows per table
        generate.py --check    band counts of the reference students
 """
 
@@ -33,7 +33,8 @@ import math
 import random
 import sys
 
-import engine_check
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import engine_check  # noqa: E402
 
 SEED = 20260601
 CREATED = "2025-12-01 09:00:00"
@@ -55,7 +56,8 @@ LINES_2026 = {
     ("音乐类", "文科"): {"本科": (415, 185), "本科A段": (440, 195)},
     ("音乐类", "理科"): {"本科": (395, 185), "本科A段": (420, 195)},
 }
-LINE_SHIFT = {"2026": (0, 0), "2025": (5, 2), "2024": (10, 5), "2023": (15, 8)}  # subtracted from the 2026 line
+# subtracted from the 2026 line for the years before
+LINE_SHIFT = {"2026": (0, 0), "2025": (5, 2), "2024": (10, 5), "2023": (15, 8)}
 
 # --- majors -------------------------------------------------------------------------------------
 # category -> sub-category -> [(major name, major code, popularity, main subject)]
@@ -164,16 +166,16 @@ PROVINCES = (
     "北京 天津 河北 山西 内蒙古 辽宁 吉林 黑龙江 上海 江苏 浙江 安徽 福建 江西 山东 "
     "河南 湖北 湖南 广东 广西 海南 重庆 四川 贵州 云南 陕西 甘肃 新疆"
 ).split()
-# kind -> (name suffixes, offered categories with their share of the school's plans)
+# kind -> (weight, name suffixes, offered categories with their share of the school's plans)
 SCHOOL_KINDS = {
-    "综合": (("大学", "学院"), {"美术类": 0.6, "音乐类": 0.15, "体育类": 0.15, "表演类": 0.1}),
-    "师范": (("师范大学", "师范学院"), {"美术类": 0.55, "音乐类": 0.25, "体育类": 0.2}),
-    "艺术": (("艺术学院",), {"美术类": 0.5, "表演类": 0.25, "音乐类": 0.25}),
-    "美术": (("美术学院",), {"美术类": 1.0}),
-    "理工": (("理工大学", "工业大学", "科技大学"), {"美术类": 1.0}),
-    "传媒": (("传媒学院", "影视学院"), {"表演类": 0.45, "美术类": 0.55}),
-    "体育": (("体育学院",), {"体育类": 0.85, "表演类": 0.15}),
-    "科技": (("科技学院", "工商学院", "文理学院", "应用技术学院"),
+    "综合": (18, ("大学", "学院"), {"美术类": 0.6, "音乐类": 0.15, "体育类": 0.15, "表演类": 0.1}),
+    "师范": (12, ("师范大学", "师范学院"), {"美术类": 0.55, "音乐类": 0.25, "体育类": 0.2}),
+    "艺术": (12, ("艺术学院",), {"美术类": 0.5, "表演类": 0.25, "音乐类": 0.25}),
+    "美术": (6, ("美术学院",), {"美术类": 1.0}),
+    "理工": (12, ("理工大学", "工业大学", "科技大学"), {"美术类": 1.0}),
+    "传媒": (8, ("传媒学院", "影视学院"), {"表演类": 0.45, "美术类": 0.55}),
+    "体育": (5, ("体育学院",), {"体育类": 0.85, "表演类": 0.15}),
+    "科技": (27, ("科技学院", "工商学院", "文理学院", "应用技术学院"),
              {"美术类": 0.75, "音乐类": 0.1, "表演类": 0.15}),
 }
 SCHOOL_COUNT = 200
@@ -204,8 +206,6 @@ def operator_weights(operator):
 def sql_value(value):
     if value is None:
         return "NULL"
-    if isinstance(value, bool):
-        return "1" if value else "0"
     if isinstance(value, int):
         return str(value)
     if isinstance(value, float):
@@ -240,7 +240,7 @@ class DemoData:
         rng = self.rng
         used_names = set()
         kinds = list(SCHOOL_KINDS)
-        kind_weights = [18, 12, 12, 6, 12, 8, 5, 27]
+        kind_weights = [weight for weight, _, _ in SCHOOL_KINDS.values()]
         for number, code in enumerate(self._school_codes(), start=1):
             if code in SPORTS_SCHOOL_CODES:
                 kind = "体育"
@@ -248,7 +248,7 @@ class DemoData:
                 kind = "综合"
             else:
                 kind = rng.choices(kinds, weights=kind_weights)[0]
-            suffixes = SCHOOL_KINDS[kind][0]
+            suffixes = SCHOOL_KINDS[kind][1]
             independent = kind in ("综合", "师范", "理工") and rng.random() < 0.18
             private = kind == "科技" or (kind in ("艺术", "传媒") and rng.random() < 0.35)
             for _ in range(10000):
@@ -328,7 +328,7 @@ class DemoData:
     def _build_plans(self):
         rng = self.rng
         for school in self.schools:
-            offered = SCHOOL_KINDS[school["_kind"]][1]
+            offered = SCHOOL_KINDS[school["_kind"]][2]
             style = rule_style(rng)  # most plans of a school follow one admission style
             plan_count = rng.randint(12, 22)
             if school["_code"] in OTHER_SPECIAL_CODES:
@@ -356,6 +356,7 @@ class DemoData:
         _, rule, operator, public_rule, public_operator, short = style
         cultural_line, special_line = line_of(category, track, batch, "2026")
         private = school["school_nature"] == "民办"
+        tuition = rng.choice((16000, 22000, 26000) if private else (6000, 8000, 10000))
         english_min = rng.choice((90, 100, 110, 120)) if rng.random() < 0.08 else 0
         cultural_min = rng.choice((450, 480, 500)) if rng.random() < 0.05 else 0
         chinese_min = rng.choice((90, 100)) if rng.random() < 0.04 else 0
@@ -378,7 +379,7 @@ class DemoData:
                 "enrollment_code": f"{school['_code']}{number % 100:02d}",
                 "category": track,
                 "batch": batch,
-                "tuition": f"{rng.choice((16000, 18000, 22000, 26000)) if private else rng.choice((6000, 8000, 10000, 12000))}元/年",
+                "tuition": f"{tuition}元/年",
                 "plan_num": rng.randint(2, 60),
                 "detail": "中外合作办学" if school["institution_type"] == "中外合作办学" else "",
                 "semester": "4",
@@ -401,7 +402,7 @@ class DemoData:
                 "private_probability_operator": operator,
                 "private_rules_enroll_probability": rule,
                 "state": "0" if rng.random() < 0.005 else "1",  # a few withdrawn plans
-                # margin above the line that the plan's admitted applicants usually had
+                # how far above the line its admitted applicants were, in typical margins
                 "_heat": school["_heat"] * popularity * math.exp(rng.gauss(0, 0.12)),
             }
         )
@@ -411,7 +412,9 @@ class DemoData:
         number = len(self.history) + 1
         cultural_line, special_line = line_of(plan["major_type"], plan["category"], plan["batch"],
                                               year)
-        control = engine_check.convert_into_score(cultural_line, special_line, operator or "文*1+专*0")
+        # A year without an expression still had a line: the cultural one.
+        control = engine_check.convert_into_score(cultural_line, special_line,
+                                                  operator or "文*1+专*0")
         admission = round(control + margin, 1) if margin is not None else 0.0
         enrolled = max(1, plan["plan_num"] + self.rng.randint(-3, 3))
         return {
@@ -569,17 +572,15 @@ REFERENCE_STUDENTS = (
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     group = parser.add_mutually_exclusive_group()
-    group.add_argument("--counts", action="store_true", help="print the demo rows per table")
+    group.add_argument("--summary", action="store_true", help="data digest and rows per table")
     group.add_argument("--check", action="store_true", help="band counts of reference students")
-    group.add_argument("--version", action="store_true", help="digest of the data set")
     args = parser.parse_args()
 
     data = DemoData()
-    if args.counts:
+    if args.summary:
+        print("version", data.version)
         for table, rows in data.tables():
             print(table, len(rows))
-    elif args.version:
-        print(data.version)
     elif args.check:
         for student in REFERENCE_STUDENTS:
             counts, total = engine_check.band_counts(data.plans, data.history, data.control_lines,
