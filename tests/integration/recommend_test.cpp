@@ -1,9 +1,13 @@
 // The recommended-major query and its endpoint against the real test MariaDB and Redis: band
 // bounds, filters, page window, order, history, errors. Every test seeds rows under a score id
 // and school codes unique to the run and removes exactly those rows afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.hpp"
 #include "cache/redis.hpp"
 #include "common/context.hpp"
 #include "common/id_utils.hpp"
@@ -398,6 +403,37 @@ TEST_F(RecommendTest, BadScoresFailWithTheirMessage) {
     EXPECT_EQ(page.error().message.rfind(c.message, 0), 0u) << page.error().message;
   }
   EXPECT_TRUE(config::DB().query("SELECT 1 FROM zq_school LIMIT 1").ok());
+}
+
+// The timing lines go to standard output; one that cannot be written (a full disk) costs the
+// lines, never the answer.
+TEST_F(RecommendTest, UnwritableStandardOutputDoesNotFailTheQuery) {
+  AddSchool("A", "测试学院");
+  AddMajors({{"A", "M1", "油画", 90}});
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  ::dup2(full, STDOUT_FILENO);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // every write meets the full device at once
+  std::string thrown;
+  base::Result<zdto::RecommendMajorPage> page = base::Fail("not run");
+  try {
+    page = modules::zq::service::NewZqCalculationMajorService().RecommendMajorList(Query());
+  } catch (const std::exception& e) {
+    thrown = e.what();
+  }
+  std::clearerr(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(full);
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+
+  EXPECT_EQ(thrown, "");
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  ASSERT_EQ(page->Rows.size(), 1u);
+  EXPECT_EQ(page->Total, 1);
 }
 
 // ---- the endpoint, in process, behind a stand-in for the authentication guard ----

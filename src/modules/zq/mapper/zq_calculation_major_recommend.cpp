@@ -202,7 +202,10 @@ base::Result<dto::RecommendMajorPage> ZqCalculationMajorMapper::FindRecommendLis
   const auto listRows = listTask.get();
   cost.SetTotalCost(std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start));
 
-  fmt::print("{}", cost.Report());
+  // Written like the log's console lines: an unwritable standard output costs the lines, never
+  // the answer (fmt::print would throw).
+  const std::string report = cost.Report();
+  std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(stdout);
 
   auto total = ReadTotal(countRows);

@@ -39,7 +39,9 @@ base::Result<dto::RecommendMajorPage> ZqCalculationMajorService::RecommendMajorL
   (void)UserMajorDTOGetHistory(page->Rows);
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - start);
-  fmt::print("  历史数据查询耗时：{}\n", record::FormatDuration(elapsed));
+  // Like the timing block: a failed write to standard output is not the query's failure.
+  const std::string line = fmt::format("  历史数据查询耗时：{}\n", record::FormatDuration(elapsed));
+  std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   return page;
 }

@@ -1,0 +1,111 @@
+// The documentation UI in a real browser against the built server: an administrator made with
+// artadvisor-admin logs in over HTTP, then tests/browser/swagger_ui.mjs (playwright-core driving
+// Debian's Chromium) checks the rendered operations and runs "Try it out" with the token.
+// scripts/test installs Chromium and the script's node_modules; without them this test fails.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "record/json_value.hpp"
+#include "support/service_process.hpp"
+#include "support/test_env.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ServiceProcess;
+
+constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr const char* kDocsUser = "browser-docs";
+constexpr const char* kDocsPassword = "browser-docs-pass";
+constexpr const char* kAdminPassword = "browser-admin-pass";
+// A hard bound around the script, which keeps its own 60 s deadline.
+constexpr const char* kScriptTimeout = "timeout -k 5 120";
+
+std::string ShellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+// Exit status of a finished shell command (wait status as pclose/system give it).
+int ExitCode(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status)
+                           : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Runs `command` through the shell, feeding `input` on standard input.
+int RunWithInput(const std::string& command, const std::string& input) {
+  FILE* pipe = ::popen(command.c_str(), "w");
+  if (pipe == nullptr) return -1;
+  std::fwrite(input.data(), 1, input.size(), pipe);
+  return ExitCode(::pclose(pipe));
+}
+
+// Runs `command` through the shell and collects its standard output and error.
+int RunCapturing(const std::string& command, std::string& output) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
+  return ExitCode(::pclose(pipe));
+}
+
+TEST(SwaggerBrowserE2E, PageRendersEveryOperationAndTriesAuthInfoWithARealToken) {
+  const fs::path browserDir = fs::path(test_support::SourceDir()) / "tests" / "browser";
+  ASSERT_TRUE(fs::exists(kChromium))
+      << kChromium << " is missing: scripts/test installs Debian's chromium package";
+  ASSERT_EQ(std::system("command -v node >/dev/null 2>&1"), 0) << "node is not on PATH";
+  ASSERT_TRUE(fs::exists(browserDir / "node_modules" / "playwright-core" / "package.json"))
+      << "playwright-core is not installed: scripts/test runs npm ci in " << browserDir;
+
+  // A fresh account per run (the test database is shared), made an administrator by config.
+  const std::string username = "browser-admin-" + std::to_string(::getpid());
+  ServiceProcess service({.overrides = {{"swagger.user", kDocsUser},
+                                        {"swagger.password", kDocsPassword},
+                                        {"security.admins", "[" + username + "]"}}});
+
+  const fs::path admin = fs::path(test_support::BinaryPath()).parent_path() / "artadvisor-admin";
+  ASSERT_TRUE(fs::exists(admin)) << admin << " is not built";
+  const fs::path adminLog = service.dir() / "admin.out";
+  const int created = RunWithInput(
+      ShellQuoted(admin.string()) + " -c " + ShellQuoted(service.configPath().string()) +
+          " create-user --username " + ShellQuoted(username) + " --realname 浏览器测试 > " +
+          ShellQuoted(adminLog.string()) + " 2>&1",
+      std::string(kAdminPassword) + "\n");
+  ASSERT_EQ(created, 0) << test_support::ReadFileText(adminLog);
+
+  const auto login =
+      service.call("POST", "/api/sys/auth/login", {{"Content-Type", "application/json"}},
+                   R"({"username":")" + username + R"(","password":")" + kAdminPassword + R"("})");
+  ASSERT_EQ(login.status, 200) << login.body;
+  const auto parsed = record::ParseJson(login.body);
+  ASSERT_TRUE(parsed.ok()) << login.body;
+  const auto* data = parsed->find("data");
+  const auto* token = data != nullptr ? data->find("token") : nullptr;
+  ASSERT_TRUE(token != nullptr && token->isString()) << login.body;
+
+  const fs::path screenshot =
+      fs::path(test_support::BinaryPath()).parent_path() / "test-artifacts" / "swagger-ui.png";
+  fs::remove(screenshot);
+  const std::string baseUrl = "http://127.0.0.1:" + std::to_string(service.port());
+  std::string output;
+  const int status =
+      RunCapturing(std::string(kScriptTimeout) + " node " +
+                       ShellQuoted((browserDir / "swagger_ui.mjs").string()) + " " +
+                       ShellQuoted(baseUrl) + " " + ShellQuoted(kDocsUser) + " " +
+                       ShellQuoted(kDocsPassword) + " " + ShellQuoted(token->asString()) + " " +
+                       ShellQuoted(screenshot.string()) + " " + ShellQuoted(username),
+                   output);
+  EXPECT_EQ(status, 0) << output << "\nscreenshot: " << screenshot;
+  EXPECT_TRUE(fs::exists(screenshot)) << "no screenshot at " << screenshot;
+  std::cout << output << "screenshot: " << screenshot << "\n";
+}
+
+}  // namespace

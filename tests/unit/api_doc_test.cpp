@@ -1,0 +1,312 @@
+// The API description built from the full route table (the eleven controllers on "/api"):
+// every operation with its tag, summary, parameters, body and data model; the "Bearer" scheme on
+// all but the two logins; every model reference resolving. Registration touches neither MariaDB
+// nor Redis, so no services are needed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docs/swagger.hpp"
+#include "record/json_value.hpp"
+#include "routes.hpp"
+#include "web/engine.hpp"
+
+namespace {
+
+using record::JsonValue;
+
+// One documented operation. Schemas are written short: a model name, "[]" before an array's
+// items, a plain type ("object", "string"); an empty body means none. Query parameters are
+// "name=default" joined by spaces.
+struct Op {
+  std::string method;
+  std::string path;
+  std::string tag;
+  std::string summary;
+  std::string query;
+  std::string body;
+  std::string data;
+};
+
+struct Resource {
+  std::string base;
+  std::string tag;
+  std::string record;
+  bool full;
+  // list, single, create, update, delete, batch create, batch delete
+  std::vector<std::string> summaries;
+};
+
+const char* const kPaging = "page=1 size=10";
+
+std::vector<Op> ExpectedOperations() {
+  std::vector<Op> ops = {
+      {"post", "/sys/auth/login", "认证", "Sys用户登录", "", "controller.LoginRequest",
+       "controller.LoginResponse"},
+      {"post", "/sys/auth/logout", "认证", "Sys用户登出", "", "", "object"},
+      {"get", "/sys/auth/info", "认证", "Sys获取当前登录用户信息", "", "", "entity.LoginUser"},
+      {"get", "/sys-users", "用户管理", "获取用户列表", kPaging, "", "controller.SysUserPage"},
+      {"get", "/sys-users/{id}", "用户管理", "获取单个用户", "", "", "entity.SysUser"},
+      {"post", "/sys-users", "用户管理", "创建用户", "", "controller.CreateSysUserRequest",
+       "entity.SysUser"},
+      {"put", "/sys-users/{id}", "用户管理", "更新用户", "", "entity.SysUser", "entity.SysUser"},
+      {"patch", "/sys-users/{id}", "用户管理", "动态字段更新", "", "controller.UpdateFieldsRequest",
+       "object"},
+      {"delete", "/sys-users/{id}", "用户管理", "删除用户", "", "", "object"},
+      {"put", "/sys-users/{id}/password", "用户管理", "修改密码", "",
+       "controller.UpdatePasswordRequest", "object"},
+  };
+  const std::vector<Resource> resources = {
+      {"/zq-school-majors",
+       "院校专业",
+       "ZqSchoolMajor",
+       true,
+       {"获取院校专业列表", "获取单个院校专业", "创建院校专业", "更新院校专业", "删除院校专业",
+        "批量创建院校专业", "批量删除院校专业"}},
+      {"/zq-history-enrolls",
+       "历年招生",
+       "ZqHistoryMajorEnroll",
+       true,
+       {"获取历年招生列表", "获取单个历年招生记录", "创建历年招生记录", "更新历年招生记录",
+        "删除历年招生记录", "批量创建历年招生记录", "批量删除历年招生记录"}},
+      {"/zq-calculation-majors",
+       "计算专业",
+       "ZqCalculationMajor",
+       true,
+       {"获取计算专业列表", "获取单个计算专业", "创建计算专业", "更新计算专业", "删除计算专业",
+        "批量创建计算专业", "批量删除计算专业"}},
+      {"/zq-user-scores",
+       "用户分数",
+       "ZqUserScore",
+       false,
+       {"获取用户分数列表", "获取单个用户分数", "创建用户分数", "更新用户分数", "删除用户分数"}},
+      {"/zq-volunteers",
+       "志愿",
+       "ZqVolunteer",
+       false,
+       {"获取志愿列表", "获取单个志愿", "创建志愿", "更新志愿", "删除志愿"}},
+      {"/zq-volunteer-records",
+       "志愿明细",
+       "ZqVolunteerRecord",
+       false,
+       {"获取志愿明细列表", "获取单个志愿明细", "创建志愿明细", "更新志愿明细", "删除志愿明细"}},
+  };
+  for (const auto& r : resources) {
+    const std::string rec = "entity." + r.record;
+    const std::string one = r.base + "/{id}";
+    const auto& s = r.summaries;
+    const std::string list = "controller." + r.record + (r.full ? "Page" : "Items");
+    ops.push_back({"get", r.base, r.tag, s[0], kPaging, "", list});
+    ops.push_back({"get", one, r.tag, s[1], "", "", rec});
+    ops.push_back({"post", r.base, r.tag, s[2], "", rec, rec});
+    ops.push_back({"put", one, r.tag, s[3], "", rec, rec});
+    ops.push_back({"delete", one, r.tag, s[4], "", "", "object"});
+    if (r.full) {
+      ops.push_back({"patch", one, r.tag, "动态字段更新", "", "object", "object"});
+      ops.push_back({"post", r.base + "/batch", r.tag, s[5], "", "[]" + rec, "object"});
+      ops.push_back({"delete", r.base + "/batch", r.tag, s[6], "", "[]string", "object"});
+    }
+  }
+  const std::vector<Op> user = {
+      {"get", "/user/score/", "用户分数", "获取当前激活成绩", "", "", "vo.UserScoreVO"},
+      {"get", "/user/score/{id}", "用户分数", "根据ID获取成绩记录", "", "", "vo.UserScoreVO"},
+      {"get", "/user/score/list", "用户分数", "获取我的成绩列表", kPaging, "", "vo.UserScoreList"},
+      {"post", "/user/score/save-score", "用户分数", "保存用户成绩", "", "dto.SaveScoreRequest",
+       "vo.UserScoreVO"},
+      {"post", "/user/auth/login", "认证", "用户登录", "", "controller.UserLoginRequest",
+       "controller.LoginResponse"},
+      {"post", "/user/auth/logout", "认证", "用户登出", "", "", "object"},
+      {"get", "/user/auth/info", "认证", "获取当前登录用户信息", "", "", "entity.LoginUser"},
+      {"get", "/user/major/list", "用户专业", "获取推荐专业列表",
+       "page=1 size=10 keyword= batch= probability=", "", "controller.UserMajorPage"},
+  };
+  ops.insert(ops.end(), user.begin(), user.end());
+  return ops;
+}
+
+std::string Text(const JsonValue* v) {
+  return v != nullptr && v->isString() ? v->asString() : "<absent>";
+}
+
+// The short form of a schema (see Op).
+std::string Short(const JsonValue* schema) {
+  if (schema == nullptr) return "<absent>";
+  if (const auto* ref = schema->find("$ref")) {
+    const std::string target = Text(ref);
+    const std::string prefix = "#/definitions/";
+    return target.rfind(prefix, 0) == 0 ? target.substr(prefix.size()) : "<bad ref " + target + ">";
+  }
+  const std::string type = Text(schema->find("type"));
+  if (type == "array") return "[]" + Short(schema->find("items"));
+  return type;
+}
+
+// Every "$ref" anywhere below `v`.
+void CollectRefs(const JsonValue& v, std::vector<std::string>& out) {
+  if (v.isArray()) {
+    for (const auto& item : v.asArray()) CollectRefs(item, out);
+  } else if (v.isObject()) {
+    for (const auto& [key, value] : v.asObject()) {
+      if (key == "$ref" && value.isString()) out.push_back(value.asString());
+      CollectRefs(value, out);
+    }
+  }
+}
+
+class ApiDocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto api = engine_.group("/api");
+    controllers_ = app::RegisterApi(api);
+    const std::string text = docs::BuildSwaggerDoc(docs::SwaggerInfo(), engine_.routes());
+    auto parsed = record::ParseJson(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message << "\n" << text.substr(0, 400);
+    doc_ = std::move(parsed).value();
+    paths_ = doc_.find("paths");
+    definitions_ = doc_.find("definitions");
+    ASSERT_TRUE(paths_ != nullptr && paths_->isObject());
+    ASSERT_TRUE(definitions_ != nullptr && definitions_->isObject());
+  }
+
+  // Calls `visit(method, path, operation)` for every operation of the document.
+  void ForEachOperation(const std::function<void(const std::string&, const std::string&,
+                                                 const JsonValue&)>& visit) const {
+    for (const auto& [path, item] : paths_->asObject())
+      for (const auto& [method, op] : item.asObject()) visit(method, path, op);
+  }
+
+  web::Engine engine_;
+  app::Controllers controllers_;
+  JsonValue doc_;
+  const JsonValue* paths_ = nullptr;
+  const JsonValue* definitions_ = nullptr;
+};
+
+TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
+  const auto expected = ExpectedOperations();
+  ASSERT_EQ(expected.size(), 57u);
+
+  std::map<std::string, Op> want;
+  for (const auto& op : expected) want[op.method + " " + op.path] = op;
+  ASSERT_EQ(want.size(), expected.size()) << "the table repeats an operation";
+
+  std::set<std::string> seen;
+  ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
+    const std::string key = method + " " + path;
+    SCOPED_TRACE(key);
+    seen.insert(key);
+    const auto it = want.find(key);
+    ASSERT_NE(it, want.end()) << "not an operation of the API";
+    const Op& w = it->second;
+
+    const auto* tags = op.find("tags");
+    ASSERT_TRUE(tags != nullptr && tags->isArray() && tags->asArray().size() == 1u);
+    EXPECT_EQ(Text(&tags->asArray()[0]), w.tag);
+    EXPECT_EQ(Text(op.find("summary")), w.summary);
+
+    std::string query;
+    std::string body;
+    std::set<std::string> pathParams;
+    const auto* params = op.find("parameters");
+    ASSERT_TRUE(params != nullptr && params->isArray());
+    for (const auto& p : params->asArray()) {
+      const std::string in = Text(p.find("in"));
+      const std::string name = Text(p.find("name"));
+      if (in == "query") {
+        const auto* def = p.find("default");
+        std::string value;
+        if (def != nullptr) value = def->isInt() ? std::to_string(def->asInt()) : Text(def);
+        query += (query.empty() ? "" : " ") + name + "=" + value;
+      } else if (in == "body") {
+        body = Short(p.find("schema"));
+      } else if (in == "path") {
+        const auto* required = p.find("required");
+        EXPECT_TRUE(required != nullptr && required->isBool() && required->asBool()) << name;
+        pathParams.insert(name);
+      } else {
+        ADD_FAILURE() << "parameter " << name << " in " << in;
+      }
+    }
+    EXPECT_EQ(query, w.query);
+    EXPECT_EQ(body, w.body);
+    // Path templates use {name}, each with its path parameter.
+    EXPECT_EQ(path.find(':'), std::string::npos);
+    std::set<std::string> templated;
+    for (auto open = path.find('{'); open != std::string::npos; open = path.find('{', open + 1))
+      templated.insert(path.substr(open + 1, path.find('}', open) - open - 1));
+    EXPECT_EQ(pathParams, templated);
+
+    // The answer is the envelope with "data" typed.
+    const auto* schema = op.find("responses");
+    for (const char* k : {"200", "schema"}) schema = schema ? schema->find(k) : nullptr;
+    const auto* allOf = schema ? schema->find("allOf") : nullptr;
+    ASSERT_TRUE(allOf != nullptr && allOf->isArray() && allOf->asArray().size() == 2u);
+    EXPECT_EQ(Short(&allOf->asArray()[0]), "common.Response");
+    const auto* props = allOf->asArray()[1].find("properties");
+    EXPECT_EQ(Short(props ? props->find("data") : nullptr), w.data);
+  });
+  for (const auto& op : expected)
+    EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
+  EXPECT_EQ(seen.size(), 57u);
+}
+
+TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
+  std::set<std::string> tags;
+  std::set<std::string> open;
+  ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
+    if (const auto* t = op.find("tags"); t != nullptr && t->isArray())
+      for (const auto& tag : t->asArray()) tags.insert(Text(&tag));
+    const auto* security = op.find("security");
+    const bool bearer = security != nullptr && security->isArray() &&
+                        security->asArray().size() == 1u &&
+                        security->asArray()[0].find("Bearer") != nullptr;
+    if (!bearer) open.insert(method + " " + path);
+  });
+  EXPECT_EQ(tags, (std::set<std::string>{"认证", "用户管理", "院校专业", "历年招生", "计算专业",
+                                         "用户分数", "志愿", "志愿明细", "用户专业"}));
+  EXPECT_EQ(open, (std::set<std::string>{"post /sys/auth/login", "post /user/auth/login"}));
+
+  const auto* bearer = doc_.find("securityDefinitions");
+  bearer = bearer ? bearer->find("Bearer") : nullptr;
+  ASSERT_NE(bearer, nullptr);
+  EXPECT_EQ(Text(bearer->find("type")), "apiKey");
+  EXPECT_EQ(Text(bearer->find("name")), "Authorization");
+  EXPECT_EQ(Text(bearer->find("in")), "header");
+}
+
+TEST_F(ApiDocTest, EveryModelReferenceResolvesToADefinedObject) {
+  std::vector<std::string> refs;
+  CollectRefs(doc_, refs);
+  ASSERT_FALSE(refs.empty());
+  for (const auto& ref : refs) {
+    const std::string prefix = "#/definitions/";
+    ASSERT_EQ(ref.rfind(prefix, 0), 0u) << ref;
+    EXPECT_NE(definitions_->find(ref.substr(prefix.size())), nullptr) << ref;
+  }
+  // The records a client works with are described member by member.
+  for (const char* model :
+       {"common.Response", "entity.SysUser", "controller.LoginRequest",
+        "controller.UserLoginRequest", "controller.LoginResponse",
+        "controller.UpdatePasswordRequest", "dto.SaveScoreRequest", "entity.ZqSchoolMajor",
+        "entity.ZqHistoryMajorEnroll", "entity.ZqCalculationMajor", "entity.ZqUserScore",
+        "entity.ZqVolunteer", "entity.ZqVolunteerRecord", "vo.UserScoreVO",
+        "controller.UserMajorPage", "dto.UserMajorDTO"}) {
+    SCOPED_TRACE(model);
+    const auto* def = definitions_->find(model);
+    ASSERT_NE(def, nullptr);
+    const auto* props = def->find("properties");
+    ASSERT_TRUE(props != nullptr && props->isObject());
+    EXPECT_FALSE(props->asObject().empty());
+  }
+  // Neither the hash nor the salt of an account shows in its model.
+  const auto* account = definitions_->find("entity.SysUser")->find("properties");
+  EXPECT_EQ(account->find("password"), nullptr);
+  EXPECT_EQ(account->find("salt"), nullptr);
+}
+
+}  // namespace
