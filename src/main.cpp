@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -35,7 +36,7 @@ sigset_t BlockShutdownSignals() {
   return set;
 }
 
-void ServeTask(web::Server& server, int port) {
+void ServeTask(web::Server& server, std::int64_t port) {
   const std::string url = fmt::format("http://localhost:{}", port);
   common::Info("服务器启动: {}", url);
   common::Info("Swagger文档: {}/swagger/index.html", url);
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   auto api = engine.group("/api");
   const auto controllers = app::RegisterApi(api);
 
-  const int port = cfg.Server.Port == 0 ? kDefaultPort : static_cast<int>(cfg.Server.Port);
+  const std::int64_t port = cfg.Server.Port == 0 ? kDefaultPort : cfg.Server.Port;
   web::ServerOptions serverOptions;
   serverOptions.port = port;
   web::Server server(engine, serverOptions);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace web {
 
@@ -17,8 +18,12 @@ void ReportPanic(Context& c, std::string_view what) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  // Whatever the chain wrote before failing is not a valid answer.
-  c.resetResponse();
+  // A body written before the failure is not a valid answer; headers set on the way in (the
+  // CORS headers) still apply, so that a browser can read the 500.
+  auto& response = c.response();
+  response.body.clear();
+  std::erase_if(response.headers,
+                [](const auto& header) { return EqualsIgnoreCase(header.first, "Content-Type"); });
   c.abortWithStatus(500);
 }
 

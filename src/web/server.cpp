@@ -339,7 +339,12 @@ base::Status Server::listenAndServe() {
   auto& s = *impl_;
   {
     const std::lock_guard lock(s.mu);
-    if (s.shutdownCalled) return base::Fail("http: Server closed");
+    // A shutdown that came first ends serving before it began, as quietly as a later one.
+    if (s.shutdownCalled) {
+      s.phase = Impl::Phase::Done;
+      s.cv.notify_all();
+      return {};
+    }
     if (s.phase != Impl::Phase::NotStarted) return base::Fail("http: Server already started");
   }
   const auto fail = [&](base::Error error) -> base::Status {
@@ -349,6 +354,9 @@ base::Status Server::listenAndServe() {
     return error;
   };
 
+  if (s.options.port < 0 || s.options.port > 65535)
+    return fail(
+        base::Fail("listen tcp: address " + std::to_string(s.options.port) + ": invalid port"));
   // The empty address means every interface, IPv6 and IPv4 alike where the system allows.
   beast::error_code ec;
   std::vector<tcp::endpoint> candidates;
@@ -397,6 +405,14 @@ base::Status Server::listenAndServe() {
 
   {
     const std::lock_guard lock(s.mu);
+    if (s.shutdownCalled) {
+      // Shutdown arrived while binding and found nothing to stop: stop here instead of
+      // serving on with nobody left to end it.
+      s.acceptor.reset();
+      s.phase = Impl::Phase::Done;
+      s.cv.notify_all();
+      return {};
+    }
     s.phase = Impl::Phase::Listening;
     s.serving = true;
     s.cv.notify_all();

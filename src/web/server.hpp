@@ -2,6 +2,7 @@
 // The HTTP server: Asio I/O threads for the sockets, a bounded worker pool for the middleware
 // and handlers (they block on MySQL and Redis), keep-alive, graceful shutdown.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,8 @@ namespace web {
 class Engine;
 
 struct ServerOptions {
-  std::string address;  // empty: all interfaces (IPv6 and IPv4)
-  int port = 8080;
+  std::string address;       // empty: all interfaces (IPv6 and IPv4)
+  std::int64_t port = 8080;  // as configured; outside 0..65535 listening fails
   int ioThreads = 1;
   int workerThreads = 32;
   std::size_t maxBodyBytes = 16 * 1024 * 1024;
@@ -27,7 +28,7 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Binds, listens and serves until Shutdown. Returns an error when listening fails; returns
-  // success after a graceful shutdown.
+  // success after a graceful shutdown, also one that came before serving began.
   base::Status listenAndServe();
   // Stops accepting, closes idle connections and waits for in-flight requests until the
   // deadline; fails when requests are still running then.

@@ -306,6 +306,14 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
   EXPECT_LT(pos("`password`"), pos("`realname`"));
   EXPECT_LT(pos("`realname`"), pos("`salt`"));
 
+  // Column names ignore letter case, and so does the masking of the secrets.
+  ASSERT_TRUE(
+      mapper_.UpdateFields(user.ID, {{"PassWord", "other-hash"}, {"SALT", "other-s"}}).ok());
+  const std::string cased = Logged().back();
+  EXPECT_EQ(cased.find("other-hash"), std::string::npos) << cased;
+  EXPECT_EQ(cased.find("other-s"), std::string::npos) << cased;
+  EXPECT_EQ(Stored(user.ID)->Password, "other-hash");
+
   // Nothing to set: no statement at all.
   const std::size_t before = Logged().size();
   ASSERT_TRUE(mapper_.UpdateFields(user.ID, {}).ok());

@@ -189,11 +189,11 @@ TEST(WebRouter, RecoveryAnswers500AndTheEngineKeepsServing) {
   engine.useGlobal(web::Recovery());
   bool laterRan = false;
   engine.useGlobal([&laterRan](web::Context& c) {
+    c.setHeader("Access-Control-Allow-Origin", "http://a.example");  // as CORS does
     c.next();
     laterRan = true;  // skipped: the exception passes through
   });
   engine.GET("/boom", [](web::Context& c) {
-    c.setHeader("X-Half", "written");
     c.json(200, R"({"half":true})");
     throw std::runtime_error("boom");
   });
@@ -204,7 +204,10 @@ TEST(WebRouter, RecoveryAnswers500AndTheEngineKeepsServing) {
   const std::string stderrText = testing::internal::GetCapturedStderr();
   EXPECT_EQ(failed.status, 500);
   EXPECT_EQ(failed.body, "");
-  EXPECT_TRUE(failed.headers.empty());
+  // The half-written JSON is gone with its content type; the headers set on the way in stay.
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {"Access-Control-Allow-Origin", "http://a.example"}};
+  EXPECT_EQ(failed.headers, kept);
   EXPECT_FALSE(laterRan);
   EXPECT_NE(stderrText.find("[Recovery] panic recovered: boom\n"), std::string::npos) << stderrText;
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <thread>
@@ -69,7 +70,7 @@ class Client {
 };
 
 struct RunningServer {
-  RunningServer(web::Engine& engine, int port = 0, std::size_t maxBody = 1024)
+  RunningServer(web::Engine& engine, std::int64_t port = 0, std::size_t maxBody = 1024)
       : server(engine, web::ServerOptions{.address = "127.0.0.1",
                                           .port = port,
                                           .ioThreads = 1,
@@ -166,6 +167,29 @@ TEST(WebServer, TakenPortFailsListenAndServeWithTheSystemError) {
 
   EXPECT_TRUE(first.server.shutdown(5s).ok());
   EXPECT_TRUE(first.result.get().ok());
+}
+
+TEST(WebServer, PortOutsideTheTcpRangeFailsInsteadOfWrappingAround) {
+  web::Engine engine;
+  for (const std::int64_t port : {std::int64_t{-1}, std::int64_t{65536 + 8080}}) {
+    RunningServer running(engine, port);
+    ASSERT_EQ(running.result.wait_for(5s), std::future_status::ready) << port;
+    const auto st = running.result.get();
+    ASSERT_FALSE(st.ok()) << port;
+    EXPECT_EQ(st.error().message, "listen tcp: address " + std::to_string(port) + ": invalid port");
+  }
+}
+
+// A signal right after start-up may shut down before serving began: serving then ends at once
+// and without an error, as after any graceful shutdown.
+TEST(WebServer, ShutdownBeforeServingMakesListenAndServeReturnQuietly) {
+  web::Engine engine;
+  web::Server server(engine, web::ServerOptions{.address = "127.0.0.1", .port = 0});
+  ASSERT_TRUE(server.shutdown(1s).ok());
+  auto result = std::async(std::launch::async, [&server] { return server.listenAndServe(); });
+  ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(result.get().ok());
+  EXPECT_FALSE(server.waitListening(0s));
 }
 
 }  // namespace

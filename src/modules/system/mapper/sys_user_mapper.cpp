@@ -1,5 +1,6 @@
 #include "modules/system/mapper/sys_user_mapper.hpp"
 
+#include <cctype>
 #include <map>
 
 #include "config/connections.hpp"
@@ -49,8 +50,11 @@ db::Value BindJsonValue(const record::JsonValue& v) {
   return {};
 }
 
+// Column names are case-insensitive in MySQL: "PASSWORD" sets the hash just as "password" does.
 bool IsSecretColumn(std::string_view key) {
-  return key == "password" || key == "salt";
+  std::string lower(key);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower == "password" || lower == "salt";
 }
 
 }  // namespace
