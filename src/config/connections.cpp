@@ -22,8 +22,7 @@ std::unique_ptr<cache::Redis>& RDBHandle() {
 
 }  // namespace
 
-void InitDB() {
-  const auto& c = AppConfig().Database;
+db::Options DatabaseOptions(const DatabaseConfig& c) {
   db::Options opts;
   opts.host = c.Host;
   opts.port = static_cast<int>(c.Port);
@@ -34,7 +33,20 @@ void InitDB() {
   opts.maxOpenConns = static_cast<int>(c.MaxOpenConns);
   opts.maxIdleConns = static_cast<int>(c.MaxIdleConns);
   opts.connMaxLifetime = std::chrono::hours(c.ConnMaxLifetime);
-  auto opened = db::Database::Open(opts, MakeStatementLogger());
+  return opts;
+}
+
+cache::Options RedisOptions(const RedisConfig& c) {
+  cache::Options opts;
+  opts.addr = c.Addr;
+  opts.password = c.Password;
+  opts.db = c.DB;
+  opts.poolSize = 10;
+  return opts;
+}
+
+void InitDB() {
+  auto opened = db::Database::Open(DatabaseOptions(AppConfig().Database), MakeStatementLogger());
   if (!opened) common::ProcessFatal("数据库连接失败:" + opened.error().message);
   DBHandle() = std::move(opened).value();
   fmt::print("数据库连接成功\n");
@@ -50,13 +62,7 @@ void CloseDB() {
 }
 
 void InitRedis() {
-  const auto& c = AppConfig().Redis;
-  cache::Options opts;
-  opts.addr = c.Addr;
-  opts.password = c.Password;
-  opts.db = c.DB;
-  opts.poolSize = 10;
-  RDBHandle() = cache::Redis::Create(opts);
+  RDBHandle() = cache::Redis::Create(RedisOptions(AppConfig().Redis));
   if (auto st = RDBHandle()->ping(); !st)
     common::ProcessFatal("Redis连接失败:" + st.error().message);
   fmt::print("Redis连接成功\n");

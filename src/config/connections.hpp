@@ -1,9 +1,14 @@
 #pragma once
 // The two process-wide handles: the database pool and the Redis client.
 #include "cache/redis.hpp"
+#include "config/config.hpp"
 #include "db/database.hpp"
 
 namespace config {
+
+// The pool options a configuration section stands for; tests and tools adjust the copy.
+db::Options DatabaseOptions(const DatabaseConfig& c);
+cache::Options RedisOptions(const RedisConfig& c);
 
 // Opens the database or ends the process (fatal line, status 1).
 void InitDB();

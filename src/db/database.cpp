@@ -122,11 +122,15 @@ struct Transaction::State {
   }
 };
 
-base::Result<Transaction> Database::begin() {
+base::Result<Transaction> Database::begin(Isolation isolation) {
   for (int attempt = 0;; ++attempt) {
     auto lease = pool_->acquire(attempt > 0);
     if (!lease) return lease.error();
-    auto started = lease->conn->exec("START TRANSACTION", {});
+    // Without SESSION the level applies to the next transaction on this connection only.
+    auto started = isolation == Isolation::ReadCommitted
+                       ? lease->conn->exec("SET TRANSACTION ISOLATION LEVEL READ COMMITTED", {})
+                       : base::Result<std::uint64_t>(std::uint64_t{0});
+    if (started) started = lease->conn->exec("START TRANSACTION", {});
     if (started)
       return Transaction(
           std::make_unique<Transaction::State>(Transaction::State{pool_, std::move(lease->conn)}));

@@ -77,7 +77,10 @@ class Database final : public Executor {
 
   base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
   base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
-  base::Result<Transaction> begin();
+  // READ COMMITTED takes no gap locks: concurrent transactions that update and insert rows of
+  // different owners in the same index ranges then do not deadlock one another.
+  enum class Isolation { ServerDefault, ReadCommitted };
+  base::Result<Transaction> begin(Isolation isolation = Isolation::ServerDefault);
   void close();
 
   // Pool statistics for tests and diagnostics.

@@ -5,8 +5,9 @@
 //                    [--if-absent]
 //
 // The password is the first line of standard input, so it never shows in a process list. On
-// success the new account's id is the last line of standard output; with --if-absent and an
-// existing live account nothing is created, stdout gets no id and the exit status is 0.
+// success the last line of standard output is the new account's id; with --if-absent it is
+// "created <id>", or "exists <id>" when a live account of that name is there already (nothing is
+// created, the exit status is 0). Scripts read that last line; earlier lines are progress notes.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ int Usage(std::string_view problem) {
   std::cerr << "artadvisor-admin: " << problem << "\n"
             << "usage: artadvisor-admin [-c config.yaml] create-user --username U "
                "[--realname R] [--phone P] [--if-absent]\n"
-            << "       the password is read from the first line of standard input\n";
+            << "       the password is read from the first line of standard input\n"
+            << "       the last line of standard output is the new account's id; with\n"
+            << "       --if-absent it is \"created <id>\" or \"exists <id>\" (nothing created)\n";
   return kExitUsage;
 }
 
@@ -104,6 +107,7 @@ int CreateUser(const CreateUserArgs& args) {
     if (existing) {
       std::cerr << "artadvisor-admin: account " << args.username << " exists; nothing to do\n";
       config::CloseDB();
+      std::cout << "exists " << existing->ID << std::endl;
       return 0;
     }
     if (existing.error().message != sys::mapper::kRecordNotFound) {
@@ -134,7 +138,7 @@ int CreateUser(const CreateUserArgs& args) {
               << "\n";
     return kExitFailure;
   }
-  std::cout << user.ID << std::endl;
+  std::cout << (args.ifAbsent ? "created " : "") << user.ID << std::endl;
   return 0;
 }
 

@@ -73,11 +73,6 @@ class Context {
                 std::vector<std::pair<std::string, std::string>> params, std::string fullPath);
   void run();  // starts the chain at its first handler
   Response& response() { return resp_; }
-  // Drops everything written so far (status, headers, body).
-  void resetResponse() {
-    resp_ = Response{};
-    written_ = false;
-  }
   [[nodiscard]] const Request& request() const { return req_; }
 
  private:

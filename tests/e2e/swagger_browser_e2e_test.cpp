@@ -57,6 +57,19 @@ int RunCapturing(const std::string& command, std::string& output) {
   return ExitCode(::pclose(pipe));
 }
 
+// Soft-deletes the run's administrator over the API when the test ends, however it ends, so the
+// shared test database does not keep one account per run.
+struct AdministratorRemoval {
+  const ServiceProcess& service;
+  std::string id;
+  std::string token;
+  ~AdministratorRemoval() {
+    const auto removed =
+        service.call("DELETE", "/api/sys-users/" + id, {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(removed.status, 200) << "administrator " << id << " left behind: " << removed.body;
+  }
+};
+
 TEST(SwaggerBrowserE2E, PageRendersEveryOperationAndTriesAuthInfoWithARealToken) {
   const fs::path browserDir = fs::path(test_support::SourceDir()) / "tests" / "browser";
   ASSERT_TRUE(fs::exists(kChromium))
@@ -90,6 +103,10 @@ TEST(SwaggerBrowserE2E, PageRendersEveryOperationAndTriesAuthInfoWithARealToken)
   const auto* data = parsed->find("data");
   const auto* token = data != nullptr ? data->find("token") : nullptr;
   ASSERT_TRUE(token != nullptr && token->isString()) << login.body;
+  const auto* user = data->find("user");
+  const auto* userId = user != nullptr ? user->find("id") : nullptr;
+  ASSERT_TRUE(userId != nullptr && userId->isString()) << login.body;
+  const AdministratorRemoval removal{service, userId->asString(), token->asString()};
 
   const fs::path screenshot =
       fs::path(test_support::BinaryPath()).parent_path() / "test-artifacts" / "swagger-ui.png";

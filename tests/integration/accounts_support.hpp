@@ -23,36 +23,18 @@ namespace accounts_test {
 
 using modules::system::entity::SysUser;
 
-inline db::Options TestDbOptions() {
-  const auto& c = test_support::TestConfig().Database;
-  db::Options o;
-  o.host = c.Host;
-  o.port = static_cast<int>(c.Port);
-  o.user = c.Username;
-  o.password = c.Password;
-  o.database = c.Database;
-  o.charset = c.Charset;
-  o.maxOpenConns = 8;
-  o.maxIdleConns = 2;
-  return o;
-}
-
-inline std::unique_ptr<cache::Redis> OpenTestRedis() {
-  const auto& r = test_support::TestConfig().Redis;
-  cache::Options o;
-  o.addr = r.Addr;
-  o.password = r.Password;
-  o.db = r.DB;
-  return cache::Redis::Create(o);
-}
-
 // Opens the shared handles on the test services (optionally with a statement logger).
 inline void OpenTestHandles(db::StatementLogger logger = {}) {
-  auto opened = db::Database::Open(TestDbOptions(), std::move(logger));
+  auto opened = test_support::OpenTestDatabase(
+      [](db::Options& o) {
+        o.maxOpenConns = 8;
+        o.maxIdleConns = 2;
+      },
+      std::move(logger));
   ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                            << opened.error().message;
   config::SetDB(std::move(opened).value());
-  config::SetRDB(OpenTestRedis());
+  config::SetRDB(test_support::OpenTestRedis());
   ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
 }
 

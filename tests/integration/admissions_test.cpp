@@ -83,17 +83,12 @@ class AdmissionsTest : public ::testing::Test {
     cfg.Security.Admins = {kAdmin};
     config::SetAppConfig(cfg);
 
-    const auto& c = cfg.Database;
-    db::Options o;
-    o.host = c.Host;
-    o.port = static_cast<int>(c.Port);
-    o.user = c.Username;
-    o.password = c.Password;
-    o.database = c.Database;
-    o.charset = c.Charset;
-    o.maxOpenConns = 4;
-    o.maxIdleConns = 2;
-    auto opened = db::Database::Open(o, [this](const db::StatementRecord& r) { log_.add(r); });
+    auto opened = test_support::OpenTestDatabase(
+        [](db::Options& o) {
+          o.maxOpenConns = 4;
+          o.maxIdleConns = 2;
+        },
+        [this](const db::StatementRecord& r) { log_.add(r); });
     ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                              << opened.error().message;
     config::SetDB(std::move(opened).value());

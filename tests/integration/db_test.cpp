@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/connections.hpp"
 #include "db/records.hpp"
 #include "record/description.hpp"
 #include "support/test_env.hpp"
@@ -51,14 +52,7 @@ const record::Description<ProbeRow>& ProbeRow::Describe() {
 }
 
 db::Options TestOptions() {
-  const auto& c = test_support::TestConfig().Database;
-  db::Options o;
-  o.host = c.Host;
-  o.port = static_cast<int>(c.Port);
-  o.user = c.Username;
-  o.password = c.Password;
-  o.database = c.Database;
-  o.charset = c.Charset;
+  auto o = config::DatabaseOptions(test_support::TestConfig().Database);
   o.maxOpenConns = 5;
   o.maxIdleConns = 5;
   return o;

@@ -27,21 +27,12 @@ namespace {
 constexpr const char* kClientIp = "10.9.8.7";
 constexpr const char* kRefusalBody = R"({"code":429,"data":null,"message":"操作过快，请稍后再试"})";
 
-std::unique_ptr<cache::Redis> OpenTestRedis() {
-  const config::RedisConfig& redis = test_support::TestConfig().Redis;
-  cache::Options options;
-  options.addr = redis.Addr;
-  options.password = redis.Password;
-  options.db = redis.DB;
-  return cache::Redis::Create(options);
-}
-
 class RateLimitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedConfig_ = config::AppConfig();
-    config::SetRDB(OpenTestRedis());
-    inspector_ = OpenTestRedis();
+    config::SetRDB(test_support::OpenTestRedis());
+    inspector_ = test_support::OpenTestRedis();
     ASSERT_TRUE(inspector_->ping().ok()) << "test Redis not reachable; start scripts/services";
     std::random_device rd;
     prefix_ = "/api/rl-" + std::to_string(rd()) + std::to_string(rd());
@@ -50,7 +41,7 @@ class RateLimitTest : public ::testing::Test {
     for (const std::string& key : touched_) (void)inspector_->del(key);
     config::SetAppConfig(savedConfig_);
     // Later tests expect the shared client to reach the test Redis again.
-    config::SetRDB(OpenTestRedis());
+    config::SetRDB(test_support::OpenTestRedis());
   }
 
   static void Configure(bool enable, config::RateLimitRule defaultRule) {

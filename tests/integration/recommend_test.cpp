@@ -76,37 +76,17 @@ std::vector<std::int64_t> Bands(const zdto::ProbabilityCountDTO& c) {
   return {c.Hard, c.Risky, c.Stable, c.Safe};
 }
 
-db::Options TestDbOptions() {
-  const auto& c = test_support::TestConfig().Database;
-  db::Options o;
-  o.host = c.Host;
-  o.port = static_cast<int>(c.Port);
-  o.user = c.Username;
-  o.password = c.Password;
-  o.database = c.Database;
-  o.charset = c.Charset;
-  o.maxOpenConns = 6;  // three statements per query run at once
-  o.maxIdleConns = 3;
-  return o;
-}
-
-std::unique_ptr<cache::Redis> OpenTestRedis() {
-  const auto& r = test_support::TestConfig().Redis;
-  cache::Options o;
-  o.addr = r.Addr;
-  o.password = r.Password;
-  o.db = r.DB;
-  return cache::Redis::Create(o);
-}
-
 class RecommendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = db::Database::Open(TestDbOptions());
+    auto opened = test_support::OpenTestDatabase([](db::Options& o) {
+      o.maxOpenConns = 6;  // three statements per query run at once
+      o.maxIdleConns = 3;
+    });
     ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                              << opened.error().message;
     config::SetDB(std::move(opened).value());
-    config::SetRDB(OpenTestRedis());
+    config::SetRDB(test_support::OpenTestRedis());
     ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
     open_ = true;
     run_ = "R" + common::NewUUID().substr(0, 8);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/connections.hpp"
 #include "support/test_env.hpp"
 
 extern char** environ;
@@ -27,11 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::unique_ptr<cache::Redis> OpenTestRedis(int poolSize = 10) {
-  const auto& c = test_support::TestConfig().Redis;
-  cache::Options o;
-  o.addr = c.Addr;
-  o.password = c.Password;
-  o.db = c.DB;
+  auto o = config::RedisOptions(test_support::TestConfig().Redis);
   o.poolSize = poolSize;
   return cache::Redis::Create(o);
 }

@@ -62,20 +62,6 @@ StatementLog& Log() {
   return log;
 }
 
-db::Options TestDbOptions() {
-  const auto& c = test_support::TestConfig().Database;
-  db::Options o;
-  o.host = c.Host;
-  o.port = static_cast<int>(c.Port);
-  o.user = c.Username;
-  o.password = c.Password;
-  o.database = c.Database;
-  o.charset = c.Charset;
-  o.maxOpenConns = 8;
-  o.maxIdleConns = 2;
-  return o;
-}
-
 struct Reply {
   int status = 0;
   record::JsonValue body;
@@ -93,19 +79,19 @@ struct Reply {
 class ScoreEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = db::Database::Open(TestDbOptions(), [](const db::StatementRecord& r) {
-      std::lock_guard lock(Log().mu);
-      Log().sql.push_back(r.sql);
-    });
+    auto opened = test_support::OpenTestDatabase(
+        [](db::Options& o) {
+          o.maxOpenConns = 8;
+          o.maxIdleConns = 2;
+        },
+        [](const db::StatementRecord& r) {
+          std::lock_guard lock(Log().mu);
+          Log().sql.push_back(r.sql);
+        });
     ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                              << opened.error().message;
     config::SetDB(std::move(opened).value());
-    const auto& r = test_support::TestConfig().Redis;
-    cache::Options ro;
-    ro.addr = r.Addr;
-    ro.password = r.Password;
-    ro.db = r.DB;
-    config::SetRDB(cache::Redis::Create(ro));
+    config::SetRDB(test_support::OpenTestRedis());
     ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
     open_ = true;
 
@@ -180,12 +166,13 @@ class ScoreEngineTest : public ::testing::Test {
     h.ProbabilityOperator = op;
     h.RulesEnrollProbability = rule;
     ASSERT_TRUE(db::Insert(config::DB(), ZqHistoryMajorEnroll::TableName(), h).ok());
-    if (rule.empty())  // an unset rule is NULL in the table
+    if (rule.empty()) {  // an unset rule is NULL in the table
       ASSERT_TRUE(config::DB()
                       .exec("UPDATE zq_history_major_enroll SET rules_enroll_probability = NULL "
                             "WHERE id = ?",
                             {h.ID})
                       .ok());
+    }
   }
   void SeedControlLine(const std::string& batch, double cultural, double special) {
     ZqHistoryScoreControlLine l;
@@ -561,3 +548,39 @@ TEST_F(ScoreEngineTest, CandidateSelectionAttachesUsableHistory) {
 }
 
 }  // namespace
+
+// Students save at the same time: each save holds its transaction while it writes its rows,
+// and none of them may fail because another student's save locked a neighbouring range.
+TEST_F(ScoreEngineTest, ConcurrentSavesOfDifferentStudentsAllSucceed) {
+  SeedControlLine("本科", 430, 200);
+  for (int i = 0; i < 250; ++i) Seed(Major("m" + std::to_string(i)));
+  constexpr int kStudents = 6;
+  constexpr int kSavesEach = 3;
+  std::vector<std::string> students;
+  for (int s = 0; s < kStudents; ++s) students.push_back(User("par" + std::to_string(s)));
+
+  std::mutex mu;
+  std::vector<std::string> failures;
+  std::vector<std::thread> threads;
+  for (const auto& student : students) {
+    threads.emplace_back([&, student] {
+      for (int n = 0; n < kSavesEach; ++n) {
+        const auto reply = Save(student, 400 + n);
+        if (reply.status != 200) {
+          std::lock_guard lock(mu);
+          failures.push_back(student + ": " + reply.message());
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed saves, first: "
+                                << (failures.empty() ? "" : failures.front());
+  for (const auto& student : students) {
+    const auto scores = ScoresOf(student);
+    EXPECT_EQ(scores.size(), static_cast<std::size_t>(kSavesEach));
+    EXPECT_EQ(std::count_if(scores.begin(), scores.end(),
+                            [](const ZqUserScore& s) { return s.State == "1"; }),
+              1);
+  }
+}

@@ -7,12 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "cache/redis.hpp"
 #include "config/config.hpp"
+#include "config/connections.hpp"
+#include "db/database.hpp"
 
 namespace test_support {
 
@@ -77,6 +82,20 @@ inline Endpoint RedisEndpoint() {
   const auto colon = addr.rfind(':');
   if (colon == std::string::npos) return {addr, 6379};
   return {addr.substr(0, colon), std::stoll(addr.substr(colon + 1))};
+}
+
+// A pool on the test MariaDB as the test configuration sets it up; `adjust` changes what a test
+// needs (pool limits, deadlines).
+inline base::Result<std::unique_ptr<db::Database>> OpenTestDatabase(
+    const std::function<void(db::Options&)>& adjust = {}, db::StatementLogger logger = {}) {
+  db::Options options = config::DatabaseOptions(TestConfig().Database);
+  if (adjust) adjust(options);
+  return db::Database::Open(options, std::move(logger));
+}
+
+// A client of the test Redis (connections are dialled on first use).
+inline std::unique_ptr<cache::Redis> OpenTestRedis() {
+  return cache::Redis::Create(config::RedisOptions(TestConfig().Redis));
 }
 
 }  // namespace test_support

@@ -125,7 +125,9 @@ base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScore
   rec.CreateTime = NowMillis();
   rec.UpdateTime = NowMillis();
 
-  auto tx = config::DB().begin();
+  // Saves of different students touch neighbouring index ranges; without gap locks they do not
+  // deadlock one another.
+  auto tx = config::DB().begin(db::Database::Isolation::ReadCommitted);
   if (!tx) return tx.error().wrap("开启事务失败");
   try {
     auto view = saveInTransaction(*tx, rec);
