@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "common/logger.hpp"
 #include "config/config.hpp"
@@ -77,10 +78,14 @@ void CloseRedis() {
   std::fflush(stdout);
 }
 
+// Using a handle before it is opened (or after it is closed) is a programmer fault: it throws,
+// and within a request the recovery middleware answers 500.
 db::Database& DB() {
+  if (!DBHandle()) throw std::logic_error("database handle used before InitDB");
   return *DBHandle();
 }
 cache::Redis& RDB() {
+  if (!RDBHandle()) throw std::logic_error("Redis client used before InitRedis");
   return *RDBHandle();
 }
 void SetDB(std::unique_ptr<db::Database> handle) {

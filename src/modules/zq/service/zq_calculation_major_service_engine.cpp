@@ -54,6 +54,9 @@ base::Result<std::vector<dto::SchoolMajorDTO>> ZqCalculationMajorService::ListBy
 
 base::Status ZqCalculationMajorService::CheckEnrollProbability(
     std::vector<dto::SchoolMajorDTO>& candidates, const user::vo::UserScoreVO& score) const {
+  // Exempt categories never read the database, so they must not touch its handle either: a
+  // process without one (a tool, a unit test) would bind a reference to nothing.
+  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return {};
   return CheckEnrollProbability(config::DB(), candidates, score);
 }
 
