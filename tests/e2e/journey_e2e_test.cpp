@@ -31,6 +31,7 @@
 #include "db/records.hpp"
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
 #include "record/json_value.hpp"
+#include "support/http_client.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
 
@@ -127,16 +128,7 @@ std::string PercentEncoded(std::string_view text) {
 }
 
 void ExpectCorsHeaders(const Reply& r) {
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Access-Control-Allow-Origin", kOrigin},
-      {"Access-Control-Allow-Methods", "POST, GET, OPTIONS, PUT, DELETE, UPDATE"},
-      {"Access-Control-Allow-Headers",
-       "Origin, X-Requested-With, Content-Type, Accept, Authorization, X-App-Sign"},
-      {"Access-Control-Expose-Headers",
-       "Content-Length, Access-Control-Allow-Origin, Access-Control-Allow-Headers, "
-       "Cache-Control, Content-Language, Content-Type"},
-      {"Access-Control-Allow-Credentials", "true"},
-  };
+  const auto expected = test_support::ExpectedCorsHeaders(kOrigin);
   for (const auto& [name, value] : expected) {
     EXPECT_EQ(r.http.header(name).value_or("<absent>"), value) << name;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "record/json_value.hpp"
+#include "support/http_client.hpp"
 #include "support/service_process.hpp"
 
 namespace {
@@ -29,16 +30,7 @@ constexpr const char* kNotFoundBody = "404 page not found";
 constexpr const char* kHtmlFooter = "</div>\n</body>\n</html>";
 
 const std::vector<std::pair<std::string, std::string>>& CorsHeaders() {
-  static const std::vector<std::pair<std::string, std::string>> headers = {
-      {"Access-Control-Allow-Origin", kOrigin},
-      {"Access-Control-Allow-Methods", "POST, GET, OPTIONS, PUT, DELETE, UPDATE"},
-      {"Access-Control-Allow-Headers",
-       "Origin, X-Requested-With, Content-Type, Accept, Authorization, X-App-Sign"},
-      {"Access-Control-Expose-Headers",
-       "Content-Length, Access-Control-Allow-Origin, Access-Control-Allow-Headers, "
-       "Cache-Control, Content-Language, Content-Type"},
-      {"Access-Control-Allow-Credentials", "true"},
-  };
+  static const auto headers = test_support::ExpectedCorsHeaders(kOrigin);
   return headers;
 }
 

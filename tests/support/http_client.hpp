@@ -38,4 +38,19 @@ HttpResponse SendHttp(int port, const HttpRequest& request,
 // The value of an Authorization header for basic authentication: "Basic " + base64(user:password).
 std::string BasicAuthorization(std::string_view user, std::string_view password);
 
+// The five headers the service answers to a request that carries `origin`.
+inline std::vector<std::pair<std::string, std::string>> ExpectedCorsHeaders(
+    const std::string& origin) {
+  return {
+      {"Access-Control-Allow-Origin", origin},
+      {"Access-Control-Allow-Methods", "POST, GET, OPTIONS, PUT, DELETE, UPDATE"},
+      {"Access-Control-Allow-Headers",
+       "Origin, X-Requested-With, Content-Type, Accept, Authorization, X-App-Sign"},
+      {"Access-Control-Expose-Headers",
+       "Content-Length, Access-Control-Allow-Origin, Access-Control-Allow-Headers, "
+       "Cache-Control, Content-Language, Content-Type"},
+      {"Access-Control-Allow-Credentials", "true"},
+  };
+}
+
 }  // namespace test_support
