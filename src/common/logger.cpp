@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/html.hpp"
 #include "common/html_log.hpp"
 #include "config/config.hpp"
 #include "record/time.hpp"
@@ -137,7 +138,7 @@ void HtmlLogger::write(Level level, std::string_view message) {
   const char* name = LevelName(level);
   WriteAll(fd_, fmt::format("<div class=\"log {}\"><span class=\"time\">[{}]</span> <span "
                             "class=\"level\">[{}]</span> {}</div>\n",
-                            name, timestamp, name, EscapeHtml(message)));
+                            name, timestamp, name, base::EscapeHtml(message)));
   if (console_) {
     const std::string line = fmt::format("[{}] [{}] {}\n", timestamp, name, message);
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -184,30 +185,6 @@ int LevelValue(const std::string& text) {
   for (std::size_t i = 0; i < kLevelTexts.size(); ++i)
     if (text == kLevelTexts[i]) return static_cast<int>(i);
   return 0;
-}
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(ch);
-    }
-  }
-  return out;
 }
 
 std::string LogFileName(const std::string& dir, const std::string& date) {

@@ -40,8 +40,6 @@ void Warn(fmt::format_string<Args...> f, Args&&... args) {
 
 // Level value of a configuration text ("debug", "info", "warn", "error"); 0 for anything else.
 int LevelValue(const std::string& text);
-// HTML-escapes & < > and the double quote.
-std::string EscapeHtml(std::string_view text);
 // The HTML log file name for a directory and date: date-N.html with N = 1 + matching files.
 std::string LogFileName(const std::string& dir, const std::string& date);
 

@@ -4,6 +4,8 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/src.hpp>
 
+#include <boost/beast/core/string.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -11,18 +13,6 @@
 namespace record {
 
 namespace {
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Builds JsonValue trees straight from the parser's events. Numbers are converted from their
 // text with std::from_chars, which rounds correctly (Boost.JSON 1.81's own double conversion
@@ -260,7 +250,7 @@ const JsonValue* JsonValue::findIgnoreCase(std::string_view key) const {
   if (!isObject()) return nullptr;
   const JsonValue* found = nullptr;
   for (const auto& [name, value] : asObject())
-    if (EqualsIgnoreAsciiCase(name, key)) found = &value;
+    if (boost::beast::iequals(name, key)) found = &value;
   return found;
 }
 

@@ -1,5 +1,7 @@
 #include "web/context.hpp"
 
+#include <boost/beast/core/string.hpp>
+
 #include "web/url.hpp"
 
 namespace web {
@@ -10,18 +12,16 @@ constexpr std::string_view kContentType = "Content-Type";
 
 Context::Context(Request request, std::string clientIp)
     : req_(std::move(request)), clientIp_(std::move(clientIp)) {
-  std::string_view rawPath;
-  std::string_view rawQuery;
-  SplitTarget(req_.target, rawPath, rawQuery);
+  const TargetParts target = SplitTarget(req_.target);
   // Routing sees the decoded path; a malformed escape leaves the path as sent.
-  auto decoded = PercentDecode(rawPath, false);
-  path_ = decoded ? std::move(*decoded) : std::string(rawPath);
-  query_ = std::string(rawQuery);
+  auto decoded = PercentDecode(target.path, false);
+  path_ = decoded ? std::move(*decoded) : std::string(target.path);
+  query_ = std::string(target.query);
 }
 
 std::string Context::header(std::string_view name) const {
   for (const auto& [key, value] : req_.headers)
-    if (EqualsIgnoreCase(key, name)) return value;
+    if (boost::beast::iequals(key, name)) return value;
   return {};
 }
 
@@ -32,20 +32,8 @@ std::string Context::param(std::string_view name) const {
 }
 
 std::string Context::query(std::string_view name, std::string_view def) const {
-  std::string_view rest = query_;
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-    // Pairs with a ';' or a malformed escape are dropped, as most servers do.
-    if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
-    const auto eq = pair.find('=');
-    const auto key = PercentDecode(pair.substr(0, eq), true);
-    if (!key || *key != name) continue;
-    if (eq == std::string_view::npos) return {};
-    if (auto value = PercentDecode(pair.substr(eq + 1), true)) return std::move(*value);
-  }
-  return std::string(def);
+  auto value = QueryValue(query_, name);
+  return value ? std::move(*value) : std::string(def);
 }
 
 const std::any* Context::get(const std::string& key) const {
@@ -63,7 +51,7 @@ void Context::next() {
 
 void Context::setHeader(std::string_view name, std::string_view value) {
   for (auto& [key, existing] : resp_.headers) {
-    if (EqualsIgnoreCase(key, name)) {
+    if (boost::beast::iequals(key, name)) {
       existing = std::string(value);
       return;
     }

@@ -1,9 +1,12 @@
 #include "web/engine.hpp"
 
+#include <boost/beast/core/string.hpp>
+
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
 
+#include "base/html.hpp"
 #include "web/ip_address.hpp"
 #include "web/router.hpp"
 #include "web/url.hpp"
@@ -26,32 +29,6 @@ std::string JoinPaths(std::string_view base, std::string_view relative) {
   for (const char c : joined)
     if (c != '/' || out.empty() || out.back() != '/') out.push_back(c);
   if (out.size() > 1 && out.back() == '/' && relative.back() != '/') out.pop_back();
-  return out;
-}
-
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
   return out;
 }
 
@@ -81,7 +58,7 @@ void RouterGroup::handle(std::string_view method, std::string_view relativePath,
 
 struct Engine::TrustedNets {
   std::vector<IpNetwork> nets;
-  [[nodiscard]] bool contains(const IpAddress& address) const {
+  [[nodiscard]] bool contains(const boost::asio::ip::address& address) const {
     for (const auto& net : nets)
       if (net.contains(address)) return true;
     return false;
@@ -153,19 +130,18 @@ Response Engine::serve(Request request) {
     const bool hasSlash = path.back() == '/';
     const std::string alternate = hasSlash ? path.substr(0, path.size() - 1) : path + "/";
     if (router_->find(c.method(), alternate)) {
-      std::string_view rawPath;
-      std::string_view rawQuery;
-      SplitTarget(c.request().target, rawPath, rawQuery);
-      std::string location = hasSlash ? std::string(rawPath.substr(0, rawPath.size() - 1))
-                                      : std::string(rawPath) + "/";
-      if (!rawQuery.empty()) location += "?" + std::string(rawQuery);
+      // Built from the path as sent, so its escapes reach the client unchanged.
+      const TargetParts target = SplitTarget(c.request().target);
+      std::string location =
+          hasSlash ? std::string(DropLastCharacter(target.path)) : std::string(target.path) + "/";
+      if (!target.query.empty()) location += "?" + std::string(target.query);
       Response r;
       const bool isGet = c.method() == "GET";
       r.status = isGet ? 301 : 307;
       r.headers.emplace_back("Location", location);
       if (isGet) {
         r.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
-        r.body = "<a href=\"" + HtmlEscape(location) + "\">Moved Permanently</a>.\n\n";
+        r.body = "<a href=\"" + base::EscapeHtml(location) + "\">Moved Permanently</a>.\n\n";
       }
       return r;
     }
@@ -199,9 +175,9 @@ std::optional<std::string> ForwardedClient(std::string_view header, const IsTrus
     std::string_view item = items[i];
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    const auto address = IpAddress::Parse(item);
+    const auto address = ParseIp(item);
     if (!address) return std::nullopt;
-    if (i == 0 || !isTrusted(*address)) return address->toString();
+    if (i == 0 || !isTrusted(*address)) return address->to_string();
   }
   return std::nullopt;
 }
@@ -209,25 +185,27 @@ std::optional<std::string> ForwardedClient(std::string_view header, const IsTrus
 }  // namespace
 
 std::string Engine::clientIp(const Request& request) const {
-  const auto peer = IpAddress::Parse(request.peerIp);
+  const auto peer = ParseIp(request.peerIp);
   if (!peer) return request.peerIp;
-  if (trusted_->nets.empty() || !trusted_->contains(*peer)) return peer->toString();
+  if (trusted_->nets.empty() || !trusted_->contains(*peer)) return peer->to_string();
 
-  const auto isTrusted = [this](const IpAddress& a) { return trusted_->contains(a); };
+  const auto isTrusted = [this](const boost::asio::ip::address& a) {
+    return trusted_->contains(a);
+  };
   // Several X-Forwarded-For lines read as one list, in order.
   std::string forwardedFor;
   std::string realIp;
   for (const auto& [name, value] : request.headers) {
-    if (EqualsIgnoreCase(name, "X-Forwarded-For")) {
+    if (boost::beast::iequals(name, "X-Forwarded-For")) {
       if (!forwardedFor.empty()) forwardedFor += ',';
       forwardedFor += value;
-    } else if (realIp.empty() && EqualsIgnoreCase(name, "X-Real-IP")) {
+    } else if (realIp.empty() && boost::beast::iequals(name, "X-Real-IP")) {
       realIp = value;
     }
   }
   if (auto ip = ForwardedClient(forwardedFor, isTrusted)) return *ip;
   if (auto ip = ForwardedClient(realIp, isTrusted)) return *ip;
-  return peer->toString();
+  return peer->to_string();
 }
 
 }  // namespace web

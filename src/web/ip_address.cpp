@@ -1,41 +1,27 @@
 #include "web/ip_address.hpp"
 
-#include <arpa/inet.h>
-
 #include <charconv>
-#include <cstring>
 
 namespace web {
 
-std::optional<IpAddress> IpAddress::Parse(std::string_view text) {
-  if (text.empty() || text.size() > INET6_ADDRSTRLEN) return std::nullopt;
-  const std::string zeroTerminated(text);
-  IpAddress out;
-  if (inet_pton(AF_INET, zeroTerminated.c_str(), out.bytes_.data()) == 1) {
-    out.v4_ = true;
-    return out;
-  }
-  if (inet_pton(AF_INET6, zeroTerminated.c_str(), out.bytes_.data()) != 1) return std::nullopt;
-  static constexpr std::uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  if (std::memcmp(out.bytes_.data(), kMappedPrefix, sizeof kMappedPrefix) == 0) {
-    std::memmove(out.bytes_.data(), out.bytes_.data() + 12, 4);
-    std::memset(out.bytes_.data() + 4, 0, 12);
-    out.v4_ = true;
-  }
-  return out;
-}
+namespace ip = boost::asio::ip;
 
-std::string IpAddress::toString() const {
-  char buf[INET6_ADDRSTRLEN] = {};
-  inet_ntop(v4_ ? AF_INET : AF_INET6, bytes_.data(), buf, sizeof buf);
-  return buf;
+std::optional<ip::address> ParseIp(std::string_view text) {
+  boost::system::error_code ec;
+  const ip::address address = ip::make_address(std::string(text), ec);
+  if (ec) return std::nullopt;
+  if (address.is_v4()) return address;
+  const ip::address_v6 v6 = address.to_v6();
+  if (v6.scope_id() != 0) return std::nullopt;
+  if (v6.is_v4_mapped()) return ip::make_address_v4(ip::v4_mapped, v6);
+  return address;
 }
 
 std::optional<IpNetwork> IpNetwork::Parse(std::string_view text) {
   const auto slash = text.find('/');
-  auto base = IpAddress::Parse(text.substr(0, slash));
+  const auto base = ParseIp(text.substr(0, slash));
   if (!base) return std::nullopt;
-  const int maxPrefix = base->isV4() ? 32 : 128;
+  const int maxPrefix = base->is_v4() ? 32 : 128;
   int prefix = maxPrefix;
   if (slash != std::string_view::npos) {
     const std::string_view digits = text.substr(slash + 1);
@@ -44,27 +30,22 @@ std::optional<IpNetwork> IpNetwork::Parse(std::string_view text) {
         prefix > maxPrefix)
       return std::nullopt;
   }
-  IpNetwork out;
-  out.base_ = *base;
-  out.prefix_ = prefix;
-  return out;
+  const auto length = static_cast<unsigned short>(prefix);
+  if (base->is_v4()) return IpNetwork(ip::network_v4(base->to_v4(), length).canonical());
+  return IpNetwork(ip::network_v6(base->to_v6(), length).canonical());
 }
 
-bool IpNetwork::contains(const IpAddress& address) const {
-  if (address.isV4() != base_.isV4()) return false;
-  const auto& a = address.bytes();
-  const auto& b = base_.bytes();
-  const int whole = prefix_ / 8;
-  if (std::memcmp(a.data(), b.data(), static_cast<std::size_t>(whole)) != 0) return false;
-  const int rest = prefix_ % 8;
-  if (rest == 0) return true;
-  const auto mask = static_cast<std::uint8_t>(0xff << (8 - rest));
-  return (a[static_cast<std::size_t>(whole)] & mask) == (b[static_cast<std::size_t>(whole)] & mask);
+bool IpNetwork::contains(const ip::address& address) const {
+  if (const auto* v4 = std::get_if<ip::network_v4>(&net_))
+    return address.is_v4() &&
+           ip::network_v4(address.to_v4(), v4->prefix_length()).canonical() == *v4;
+  const auto& v6 = std::get<ip::network_v6>(net_);
+  return address.is_v6() && ip::network_v6(address.to_v6(), v6.prefix_length()).canonical() == v6;
 }
 
 std::string NormalizeIp(std::string_view text) {
-  const auto address = IpAddress::Parse(text);
-  return address ? address->toString() : std::string(text);
+  const auto address = ParseIp(text);
+  return address ? address->to_string() : std::string(text);
 }
 
 }  // namespace web

@@ -1,6 +1,9 @@
 #include "web/middleware.hpp"
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <boost/beast/core/string.hpp>
 
 #include <cstdio>
 #include <exception>
@@ -22,40 +25,29 @@ void ReportPanic(Context& c, std::string_view what) {
   // CORS headers) still apply, so that a browser can read the 500.
   auto& response = c.response();
   response.body.clear();
-  std::erase_if(response.headers,
-                [](const auto& header) { return EqualsIgnoreCase(header.first, "Content-Type"); });
+  std::erase_if(response.headers, [](const auto& header) {
+    return boost::beast::iequals(header.first, "Content-Type");
+  });
   c.abortWithStatus(500);
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Standard base64 with padding, as browsers send basic credentials.
+// Standard base64 with padding, as browsers send basic credentials. EVP_DecodeBlock alone
+// would also take '=' inside the text and trim surrounding blanks, so the form is checked
+// first; it writes a zero byte for each '=', which is dropped again.
 std::optional<std::string> DecodeBase64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
-    int v[4] = {};
-    for (int k = 0; k < 4 - pad; ++k) {
-      v[k] = Base64Value(text[i + static_cast<std::size_t>(k)]);
-      if (v[k] < 0) return std::nullopt;
-    }
-    const unsigned bits = (static_cast<unsigned>(v[0]) << 18) |
-                          (static_cast<unsigned>(v[1]) << 12) | (static_cast<unsigned>(v[2]) << 6) |
-                          static_cast<unsigned>(v[3]);
-    out.push_back(static_cast<char>((bits >> 16) & 0xff));
-    if (pad < 2) out.push_back(static_cast<char>((bits >> 8) & 0xff));
-    if (pad < 1) out.push_back(static_cast<char>(bits & 0xff));
-  }
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string_view digits = text.substr(0, text.find_last_not_of('=') + 1);
+  const std::size_t padding = text.size() - digits.size();
+  if (text.size() % 4 != 0 || padding > 2 ||
+      digits.find_first_not_of(kAlphabet) != std::string_view::npos)
+    return std::nullopt;
+  std::string out(text.size() / 4 * 3, '\0');
+  const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+  if (written < 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(written) - padding);
   return out;
 }
 
@@ -68,7 +60,7 @@ struct Credentials {
 std::optional<Credentials> ParseBasicAuthorization(std::string_view header) {
   constexpr std::string_view kScheme = "Basic ";
   if (header.size() < kScheme.size() ||
-      !EqualsIgnoreCase(header.substr(0, kScheme.size()), kScheme))
+      !boost::beast::iequals(header.substr(0, kScheme.size()), kScheme))
     return std::nullopt;
   header.remove_prefix(kScheme.size());
   while (!header.empty() && header.front() == ' ') header.remove_prefix(1);

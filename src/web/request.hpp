@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,8 +19,5 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
 };
-
-// Case-insensitive ASCII comparison, for header names.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace web

@@ -1,48 +1,54 @@
 #include "web/url.hpp"
 
+// Boost.URL is a compiled library; this is the one translation unit that builds it.
+#include <boost/url/src.hpp>
+
 namespace web {
 
-namespace {
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
+namespace urls = boost::urls;
 
-std::optional<std::string> PercentDecode(std::string_view text, bool plusAsSpace) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int hi = HexValue(text[i + 1]);
-      const int lo = HexValue(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out.push_back(static_cast<char>(hi * 16 + lo));
-      i += 2;
-    } else if (c == '+' && plusAsSpace) {
-      out.push_back(' ');
-    } else {
-      out.push_back(c);
+TargetParts SplitTarget(std::string_view target) {
+  if (!target.starts_with('/')) {
+    if (const auto url = urls::parse_absolute_uri(target)) {
+      const std::string_view path = url->encoded_path();
+      return {path.empty() ? std::string_view("/") : path, url->encoded_query()};
     }
   }
-  return out;
+  const auto q = target.find('?');
+  const std::string_view path = target.substr(0, q);
+  return {path.empty() ? std::string_view("/") : path,
+          q == std::string_view::npos ? std::string_view() : target.substr(q + 1)};
 }
 
-void SplitTarget(std::string_view target, std::string_view& path, std::string_view& query) {
-  std::string_view rest = target;
-  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos && rest[0] != '/') {
-    rest.remove_prefix(scheme + 3);
-    const auto slash = rest.find_first_of("/?");
-    rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+std::optional<std::string> PercentDecode(std::string_view text, bool plusAsSpace) {
+  const auto encoded = urls::make_pct_string_view(text);
+  if (!encoded) return std::nullopt;
+  urls::encoding_opts options;
+  options.space_as_plus = plusAsSpace;
+  return encoded->decode(options);
+}
+
+std::optional<std::string> QueryValue(std::string_view rawQuery, std::string_view name) {
+  while (!rawQuery.empty()) {
+    const auto amp = rawQuery.find('&');
+    const std::string_view pair = rawQuery.substr(0, amp);
+    rawQuery = amp == std::string_view::npos ? std::string_view() : rawQuery.substr(amp + 1);
+    if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
+    const auto eq = pair.find('=');
+    const auto key = PercentDecode(pair.substr(0, eq), true);
+    if (!key || *key != name) continue;
+    if (eq == std::string_view::npos) return std::string();
+    if (auto value = PercentDecode(pair.substr(eq + 1), true)) return value;
   }
-  const auto q = rest.find('?');
-  path = rest.substr(0, q);
-  query = q == std::string_view::npos ? std::string_view() : rest.substr(q + 1);
-  if (path.empty()) path = "/";
+  return std::nullopt;
+}
+
+std::string_view DropLastCharacter(std::string_view encodedPath) {
+  if (encodedPath.empty()) return encodedPath;
+  // In a well-formed path a '%' three from the end can only begin the final escape.
+  const bool endsWithEscape = urls::make_pct_string_view(encodedPath).has_value() &&
+                              encodedPath.size() >= 3 && encodedPath[encodedPath.size() - 3] == '%';
+  return encodedPath.substr(0, encodedPath.size() - (endsWithEscape ? 3 : 1));
 }
 
 }  // namespace web

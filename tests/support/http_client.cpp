@@ -6,21 +6,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <boost/beast/core/string.hpp>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 namespace test_support {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -134,7 +127,7 @@ std::string ReadChunked(Connection& conn) {
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (EqualsIgnoreCase(key, name)) return value;
+    if (boost::beast::iequals(key, name)) return value;
   }
   return std::nullopt;
 }
@@ -142,7 +135,7 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 HttpResponse SendHttp(int port, const HttpRequest& request, std::chrono::milliseconds timeout) {
   const auto has = [&](std::string_view name) {
     for (const auto& h : request.headers) {
-      if (EqualsIgnoreCase(h.first, name)) return true;
+      if (boost::beast::iequals(h.first, name)) return true;
     }
     return false;
   };
@@ -182,7 +175,7 @@ HttpResponse SendHttp(int port, const HttpRequest& request, std::chrono::millise
                       response.status == 204 || response.status == 304;
   if (noBody) return response;
   const auto transfer = response.header("Transfer-Encoding");
-  if (transfer && EqualsIgnoreCase(*transfer, "chunked")) {
+  if (transfer && boost::beast::iequals(*transfer, "chunked")) {
     response.body = ReadChunked(conn);
   } else if (const auto length = response.header("Content-Length")) {
     response.body = conn.take(std::stoul(*length));

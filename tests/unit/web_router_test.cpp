@@ -2,6 +2,8 @@
 // chain order and abort, recovery, basic authentication and the client-IP rule.
 #include <gtest/gtest.h>
 
+#include <boost/beast/core/string.hpp>
+
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -22,7 +24,7 @@ web::Request Req(std::string method, std::string target, Headers headers = {},
 
 std::string HeaderOf(const web::Response& r, std::string_view name) {
   for (const auto& [key, value] : r.headers)
-    if (web::EqualsIgnoreCase(key, name)) return value;
+    if (boost::beast::iequals(key, name)) return value;
   return {};
 }
 
@@ -111,6 +113,11 @@ TEST(WebRouter, TrailingSlashRedirectsBeforeAnyMiddleware) {
       {"GET", "/api/user/score?a=1&b=x%20y", 301, "/api/user/score/?a=1&b=x%20y"},
       {"POST", "/api/items/", 307, "/api/items"},
       {"GET", "/api/items/5/", 301, "/api/items/5"},
+      // The path's escapes stay whole, whichever side the slash is added or removed.
+      {"GET", "/api/items/5%2F", 301, "/api/items/5"},
+      {"GET", "/api/items/a%20b/", 301, "/api/items/a%20b"},
+      {"GET", "/api/user/sc%6Fre?q=%2F", 301, "/api/user/sc%6Fre/?q=%2F"},
+      {"GET", "http://example.com/api/items/5/?a=1", 301, "/api/items/5?a=1"},
   };
   for (const auto& tc : cases) {
     const auto r = engine.serve(Req(tc.method, tc.target));
@@ -238,8 +245,12 @@ TEST(WebMiddleware, BasicAuthChallengesUntilBothPartsMatch) {
       {"Basic Og==", 401},
       {"Basic not-base64!", 401},
       {"Bearer YWRtaW46cDpzcw==", 401},
+      {"Basic YWRtaW46cDpzcw", 401},        // padding left out
+      {"Basic YWRtaW46cD=zcw==", 401},      // '=' inside the text
+      {"Basic YWRtaW46cDpzcw==    ", 401},  // trailing blanks
       {"Basic YWRtaW46cDpzcw==", 200},
       {"basic YWRtaW46cDpzcw==", 200},  // the scheme name ignores case
+      {"Basic   YWRtaW46cDpzcw==", 200},
   };
   for (const auto& tc : cases) {
     Headers headers;
@@ -264,7 +275,8 @@ TEST(WebMiddleware, ConstantTimeEqualsComparesContentAndLength) {
 
 TEST(WebClientIp, ForwardingHeadersCountOnlyFromTrustedPeers) {
   const web::Engine untrusting;
-  const web::Engine engine(web::EngineOptions{{"10.0.0.0/8", "::1", "192.0.2.7"}});
+  const web::Engine engine(
+      web::EngineOptions{{"10.0.0.0/8", "::1", "192.0.2.7", "172.16.9.9/12", "fd00::/8"}});
   const struct {
     const web::Engine* engine;
     const char* peer;
@@ -285,6 +297,9 @@ TEST(WebClientIp, ForwardingHeadersCountOnlyFromTrustedPeers) {
       {&engine, "::ffff:192.0.2.7", {{"X-Real-IP", "2001:db8::1"}}, "2001:db8::1"},
       {&engine, "::1", {{"X-Forwarded-For", "::ffff:198.51.100.1"}}, "198.51.100.1"},
       {&engine, "192.0.2.8", {{"X-Forwarded-For", "1.2.3.4"}}, "192.0.2.8"},
+      {&engine, "172.31.0.1", {{"X-Forwarded-For", "1.2.3.4"}}, "1.2.3.4"},  // host bits ignored
+      {&engine, "fd12::7", {{"X-Forwarded-For", "1.2.3.4"}}, "1.2.3.4"},
+      {&engine, "fe80::7", {{"X-Forwarded-For", "1.2.3.4"}}, "fe80::7"},
   };
   for (const auto& tc : cases) {
     const auto request = Req("GET", "/", tc.headers, tc.peer);
@@ -292,6 +307,7 @@ TEST(WebClientIp, ForwardingHeadersCountOnlyFromTrustedPeers) {
   }
   EXPECT_THROW(web::Engine(web::EngineOptions{{"10.0.0.0/33"}}), std::invalid_argument);
   EXPECT_THROW(web::Engine(web::EngineOptions{{"proxy.local"}}), std::invalid_argument);
+  EXPECT_THROW(web::Engine(web::EngineOptions{{"fd00::/129"}}), std::invalid_argument);
 }
 
 TEST(WebClientIp, HandlersSeeTheResolvedAddress) {
