@@ -5,58 +5,32 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/des.h>
 #include <openssl/evp.h>
-#include <openssl/md5.h>
+
+#include <boost/algorithm/hex.hpp>
 
 #include <cstring>
-#include <memory>
 
 #include "common/id_utils.hpp"
 
 namespace common {
 
-namespace {
-
-std::string HexLower(const unsigned char* data, std::size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    out.push_back(kDigits[data[i] >> 4]);
-    out.push_back(kDigits[data[i] & 0x0f]);
-  }
-  return out;
-}
-
-}  // namespace
-
 base::Result<std::pair<DesBlock, DesBlock>> deriveKeyAndIV(std::string_view password,
                                                            std::string_view salt, int iterations) {
-  // One context for all rounds, with the digest fetched once per process: an implicit fetch
-  // on every round would cost several times the hashing itself.
+  // The digest is fetched once per process: an implicit fetch on every round would cost
+  // several times the hashing itself.
   static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-  if (md5 == nullptr || ctx == nullptr) return base::Fail("md5: digest unavailable");
-
-  std::array<unsigned char, MD5_DIGEST_LENGTH> digest{};
-  const auto round = [&](const void* data, std::size_t size) {
-    unsigned int len = 0;
-    return EVP_DigestInit_ex(ctx.get(), md5, nullptr) == 1 &&
-           EVP_DigestUpdate(ctx.get(), data, size) == 1 &&
-           EVP_DigestFinal_ex(ctx.get(), digest.data(), &len) == 1;
-  };
-  std::string first;
-  first.reserve(password.size() + salt.size());
-  first.append(password).append(salt);
-  if (!round(first.data(), first.size())) return base::Fail("md5: digest failed");
-  for (int i = 1; i < iterations; ++i) {
-    const auto previous = digest;
-    if (!round(previous.data(), previous.size())) return base::Fail("md5: digest failed");
-  }
-
+  if (md5 == nullptr) return base::Fail("md5: digest unavailable");
+  // EVP_BytesToKey takes only 8-byte salts, while stored salts may have any length. Its first
+  // round hashes the data and then the salt, so password and salt go in as one piece of data.
+  std::string material;
+  material.reserve(password.size() + salt.size());
+  material.append(password).append(salt);
   std::pair<DesBlock, DesBlock> keyIv;
-  std::memcpy(keyIv.first.data(), digest.data(), 8);
-  std::memcpy(keyIv.second.data(), digest.data() + 8, 8);
+  const int keyLength = EVP_BytesToKey(
+      EVP_des_cbc(), md5, nullptr, reinterpret_cast<const unsigned char*>(material.data()),
+      static_cast<int>(material.size()), iterations, keyIv.first.data(), keyIv.second.data());
+  OPENSSL_cleanse(material.data(), material.size());
+  if (keyLength != static_cast<int>(keyIv.first.size())) return base::Fail("md5: digest failed");
   return keyIv;
 }
 
@@ -88,7 +62,7 @@ base::Result<std::string> Encrypt(std::string_view plaintext, std::string_view p
   OPENSSL_cleanse(&schedule, sizeof schedule);
   OPENSSL_cleanse(desKey, sizeof desKey);
 
-  return HexLower(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size());
+  return boost::algorithm::hex_lower(cipher);
 }
 
 std::string NewSalt() {

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <boost/algorithm/hex.hpp>
+
 #include <array>
 #include <charconv>
 #include <memory>
@@ -16,17 +18,6 @@
 namespace middleware {
 
 namespace {
-
-std::string LowerHex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out.push_back(kDigits[bytes[i] >> 4]);
-    out.push_back(kDigits[bytes[i] & 0x0f]);
-  }
-  return out;
-}
 
 // Refuses with the envelope and stops the chain.
 void Refuse(web::Context& c, std::string_view message) {
@@ -48,7 +39,8 @@ std::string generateSign(std::string_view timestamp, std::string_view secretKey)
     // MD5 is always present in the default provider; reaching this is a broken installation.
     throw std::runtime_error("MD5 digest unavailable");
   }
-  return LowerHex(digest.data(), length);
+  return boost::algorithm::hex_lower(
+      std::string(reinterpret_cast<const char*>(digest.data()), length));
 }
 
 std::optional<std::int64_t> ParseTimestamp(std::string_view text) {
