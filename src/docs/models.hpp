@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "record/description.hpp"
+#include "record/json_value.hpp"
 
 namespace docs {
 
@@ -39,8 +40,12 @@ void RegisterRecordModel() {
         type = R"("type":"string","format":"date-time")";
         break;
     }
-    props += '"' + std::string(f.json) + "\":{" + type;
-    if (!f.description.empty()) props += ",\"description\":\"" + std::string(f.description) + '"';
+    record::AppendJsonString(props, f.json);
+    props += ":{" + type;
+    if (!f.description.empty()) {
+      props += ",\"description\":";
+      record::AppendJsonString(props, f.description);
+    }
     props += '}';
   }
   std::string required;

@@ -1,22 +1,22 @@
 #include "docs/swagger.hpp"
 
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 
 #include "docs/embedded_assets.hpp"
 #include "docs/models.hpp"
-#include "record/json_value.hpp"
 #include "web/engine.hpp"
 
 namespace docs {
 namespace {
 
-std::string Quoted(std::string_view s) {
-  std::string out;
-  record::AppendJsonString(out, s);
-  return out;
-}
+namespace json = boost::json;
 
 // "/api/sys-users/:id" -> "/sys-users/{id}" relative to the base path.
 std::string SwaggerPath(const std::string& full, const std::string& basePath) {
@@ -37,73 +37,85 @@ std::string SwaggerPath(const std::string& full, const std::string& basePath) {
   return out;
 }
 
-std::string Ref(const std::string& model) {
-  return R"({"$ref":"#/definitions/)" + model + "\"}";
+json::object Ref(std::string_view model) {
+  return {{"$ref", std::string("#/definitions/").append(model)}};
 }
 
-std::string ParameterJson(const web::ParamDoc& p) {
-  std::string out = "{";
-  out += "\"type\":" + Quoted(p.type);
+// Schema texts are written by the controllers; one that is no JSON is a programming fault.
+json::value ParseSchema(std::string_view name, std::string_view text) {
+  json::error_code ec;
+  json::value schema = json::parse(text, ec);
+  if (ec) throw std::logic_error("model " + std::string(name) + ": schema is not JSON");
+  return schema;
+}
+
+json::object Parameter(const web::ParamDoc& p) {
+  json::object out;
+  out["type"] = p.type;
   if (!p.defaultValue.empty()) {
-    out += ",\"default\":";
-    out += p.type == "integer" ? p.defaultValue : Quoted(p.defaultValue);
+    // An integer default is written as a number.
+    json::error_code ec;
+    json::value number = p.type == "integer" ? json::parse(p.defaultValue, ec) : json::value();
+    out["default"] = number.is_int64() && !ec ? number : json::value(p.defaultValue);
   }
-  if (!p.description.empty()) out += ",\"description\":" + Quoted(p.description);
-  out += ",\"name\":" + Quoted(p.name) + ",\"in\":" + Quoted(p.in);
-  if (p.required || p.in == "path") out += ",\"required\":true";
-  out += "}";
+  if (!p.description.empty()) out["description"] = p.description;
+  out["name"] = p.name;
+  out["in"] = p.in;
+  if (p.required || p.in == "path") out["required"] = true;
   return out;
 }
 
-std::string BodyParameterJson(const web::RouteDoc& d) {
-  std::string schema;
+json::object BodyParameter(const web::RouteDoc& d) {
+  json::value schema;
   if (d.bodyIsArray) {
-    const std::string items =
+    const json::value items =
         d.bodyModel.empty()
-            ? R"({"type":")" +
-                  (d.bodyArrayItemType.empty() ? std::string("string") : d.bodyArrayItemType) +
-                  "\"}"
+            ? json::object{{"type", d.bodyArrayItemType.empty() ? "string" : d.bodyArrayItemType}}
             : Ref(d.bodyModel);
-    schema = R"({"type":"array","items":)" + items + "}";
+    schema = json::object{{"type", "array"}, {"items", items}};
   } else if (d.bodyModel.empty()) {
-    schema = R"({"type":"object","additionalProperties":true})";
+    schema = json::object{{"type", "object"}, {"additionalProperties", true}};
   } else {
     schema = Ref(d.bodyModel);
   }
-  return R"({"description":"请求体","name":"body","in":"body","required":true,"schema":)" + schema +
-         "}";
+  return {{"description", "请求体"},
+          {"name", "body"},
+          {"in", "body"},
+          {"required", true},
+          {"schema", std::move(schema)}};
 }
 
-std::string ResponseJson(const web::RouteDoc& d) {
-  std::string data;
+json::object Responses(const web::RouteDoc& d) {
+  json::value data;
   if (d.responseModel.empty()) {
-    data = R"({"type":"object"})";
+    data = json::object{{"type", "object"}};
   } else if (d.responseIsArray) {
-    data = R"({"type":"array","items":)" + Ref(d.responseModel) + "}";
+    data = json::object{{"type", "array"}, {"items", Ref(d.responseModel)}};
   } else {
     data = Ref(d.responseModel);
   }
-  return R"({"200":{"description":"OK","schema":{"allOf":[{"$ref":"#/definitions/common.Response"},{"type":"object","properties":{"data":)" +
-         data + R"(}}]}}})";
+  json::object envelope{{"type", "object"}, {"properties", json::object{{"data", data}}}};
+  json::object schema{{"allOf", json::array{Ref("common.Response"), std::move(envelope)}}};
+  return {{"200", json::object{{"description", "OK"}, {"schema", std::move(schema)}}}};
 }
 
-std::string OperationJson(const web::RouteInfo& r) {
+json::object Operation(const web::RouteInfo& r) {
   const web::RouteDoc& d = r.doc;
-  std::string out = "{";
-  if (d.secured) out += R"("security":[{"Bearer":[]}],)";
-  out += "\"description\":" + Quoted(d.summary) + ",";
-  out += R"("consumes":["application/json"],"produces":["application/json"],)";
-  out += "\"tags\":[" + Quoted(d.tag) + "],";
-  out += "\"summary\":" + Quoted(d.summary) + ",";
-  std::string params;
-  for (const auto& p : d.params) params += (params.empty() ? "" : ",") + ParameterJson(p);
+  json::object out;
+  if (d.secured) out["security"] = json::array{json::object{{"Bearer", json::array()}}};
+  out["description"] = d.summary;
+  out["consumes"] = json::array{"application/json"};
+  out["produces"] = json::array{"application/json"};
+  out["tags"] = json::array{json::value(d.tag)};
+  out["summary"] = d.summary;
+  json::array params;
+  for (const auto& p : d.params) params.push_back(Parameter(p));
   const bool hasBody = r.method == "POST" || r.method == "PUT" || r.method == "PATCH" ||
                        (r.method == "DELETE" && d.bodyIsArray);
   if (hasBody && (!d.bodyModel.empty() || d.bodyIsArray || r.method == "PATCH"))
-    params += (params.empty() ? "" : ",") + BodyParameterJson(d);
-  out += "\"parameters\":[" + params + "],";
-  out += "\"responses\":" + ResponseJson(d);
-  out += "}";
+    params.push_back(BodyParameter(d));
+  out["parameters"] = std::move(params);
+  out["responses"] = Responses(d);
   return out;
 }
 
@@ -118,8 +130,8 @@ void RegisterEnvelopeModels() {
 
 }  // namespace
 
-const SwaggerSpec& SwaggerInfo() {
-  static const SwaggerSpec info{
+const ApiDocInfo& SwaggerInfo() {
+  static const ApiDocInfo info{
       .Version = "2.0",
       .Host = "localhost:8080",
       .BasePath = "/api",
@@ -133,51 +145,40 @@ const SwaggerSpec& SwaggerInfo() {
   return info;
 }
 
-std::string BuildSwaggerDoc(const SwaggerSpec& info, const std::vector<web::RouteInfo>& routes) {
+std::string BuildSwaggerDoc(const ApiDocInfo& info, const std::vector<web::RouteInfo>& routes) {
   RegisterEnvelopeModels();
   // Paths keep the order of registration; methods group under their path.
-  std::vector<std::string> order;
-  std::map<std::string, std::string> ops;
+  json::object paths;
   for (const auto& r : routes) {
     if (r.doc.empty() || r.path.rfind(info.BasePath, 0) != 0) continue;
-    const std::string path = SwaggerPath(r.path, info.BasePath);
-    auto [it, inserted] = ops.try_emplace(path);
-    if (inserted) order.push_back(path);
+    json::value& item = paths[SwaggerPath(r.path, info.BasePath)];
+    if (item.is_null()) item.emplace_object();
     std::string method = r.method;
     for (auto& ch : method) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    it->second += (it->second.empty() ? "" : ",") + Quoted(method) + ":" + OperationJson(r);
+    item.as_object()[method] = Operation(r);
   }
-  std::string schemes;
-  for (const auto& s : info.Schemes) schemes += (schemes.empty() ? "" : ",") + Quoted(s);
+  json::object definitions;
+  for (const auto& [name, schema] : Models()) definitions[name] = ParseSchema(name, schema);
 
-  std::string out = "{";
-  out += "\"schemes\":[" + schemes + "],";
-  out += R"("swagger":"2.0",)";
-  out += "\"info\":{\"description\":" + Quoted(info.Description) +
-         ",\"title\":" + Quoted(info.Title) +
-         ",\"contact\":{},\"version\":" + Quoted(info.Version) + "},";
-  out += "\"host\":" + Quoted(info.Host) + ",";
-  out += "\"basePath\":" + Quoted(info.BasePath) + ",";
-  out += "\"paths\":{";
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i) out += ',';
-    out += Quoted(order[i]) + ":{" + ops[order[i]] + "}";
-  }
-  out += "},";
-  out += "\"definitions\":{";
-  bool first = true;
-  for (const auto& [name, schema] : Models()) {
-    if (!first) out += ',';
-    first = false;
-    out += Quoted(name) + ":" + schema;
-  }
-  out += "},";
-  out +=
-      R"("securityDefinitions":{"Bearer":{"type":"apiKey","name":"Authorization","in":"header"}})";
-  out += "}";
-  return out;
+  json::array schemes;
+  for (const auto& s : info.Schemes) schemes.emplace_back(s);
+  const json::object doc{
+      {"schemes", std::move(schemes)},
+      {"swagger", "2.0"},
+      {"info", json::object{{"description", info.Description},
+                            {"title", info.Title},
+                            {"contact", json::object()},
+                            {"version", info.Version}}},
+      {"host", info.Host},
+      {"basePath", info.BasePath},
+      {"paths", std::move(paths)},
+      {"definitions", std::move(definitions)},
+      {"securityDefinitions", json::object{{"Bearer", json::object{{"type", "apiKey"},
+                                                                   {"name", "Authorization"},
+                                                                   {"in", "header"}}}}},
+  };
+  return json::serialize(doc);
 }
-
 web::Handler SwaggerHandler(const web::Engine& engine) {
   auto once = std::make_shared<std::once_flag>();
   auto doc = std::make_shared<std::string>();

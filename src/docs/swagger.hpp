@@ -13,7 +13,8 @@ class Engine;
 
 namespace docs {
 
-struct SwaggerSpec {
+// What the document says of the API as a whole (its "info" block, host and base path).
+struct ApiDocInfo {
   std::string Version;
   std::string Host;
   std::string BasePath;
@@ -25,11 +26,11 @@ struct SwaggerSpec {
   std::string RightDelim;
 };
 
-// The documentation record, registered under its instance name.
-const SwaggerSpec& SwaggerInfo();
+// The API's own facts, registered under the instance name "swagger".
+const ApiDocInfo& SwaggerInfo();
 
 // The Swagger 2.0 document for the routes under the base path that carry documentation.
-std::string BuildSwaggerDoc(const SwaggerSpec& info, const std::vector<web::RouteInfo>& routes);
+std::string BuildSwaggerDoc(const ApiDocInfo& info, const std::vector<web::RouteInfo>& routes);
 
 // Serves GET "/swagger/*any": index.html, the UI assets and doc.json (built once, on first use,
 // from the engine's routes — all routes are registered before the server starts).

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "docs/models.hpp"
 #include "docs/swagger.hpp"
 #include "record/json_value.hpp"
 #include "routes.hpp"
@@ -307,6 +308,60 @@ TEST_F(ApiDocTest, EveryModelReferenceResolvesToADefinedObject) {
   const auto* account = definitions_->find("entity.SysUser")->find("properties");
   EXPECT_EQ(account->find("password"), nullptr);
   EXPECT_EQ(account->find("salt"), nullptr);
+}
+
+// Texts with quotes, backslashes and markup, wherever a description can carry them, leave the
+// document valid and arrive unchanged.
+struct QuotedRecord {
+  std::string name;
+  static const record::Description<QuotedRecord>& Describe();
+};
+
+constexpr std::string_view kAwkwardText = R"(say "hi" \ <b>&amp;</b>)";
+
+const record::Description<QuotedRecord>& QuotedRecord::Describe() {
+  using F = record::Field<QuotedRecord>;
+  static const record::Description<QuotedRecord> d{
+      "test.QuotedRecord", "", {F{"Name", "", "name", &QuotedRecord::name, {}, kAwkwardText}}};
+  return d;
+}
+
+TEST(ApiDoc, QuotesInDescriptionsKeepTheDocumentValid) {
+  const std::string text(kAwkwardText);
+  docs::RegisterRecordModel<QuotedRecord>();
+  web::RouteDoc route;
+  route.tag = route.summary = text;
+  web::ParamDoc param;
+  param.name = "q";
+  param.in = "query";
+  param.description = text;
+  route.params.push_back(param);
+  route.responseModel = "test.QuotedRecord";
+  web::Engine engine;
+  engine.GET(
+      "/api/quoted", [](web::Context&) {}, route);
+  docs::ApiDocInfo info = docs::SwaggerInfo();
+  info.Description = text;
+
+  const auto parsed = record::ParseJson(docs::BuildSwaggerDoc(info, engine.routes()));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+  const JsonValue& doc = parsed.value();
+  // The text at a path of keys; "0" is the first item of an array.
+  const auto at = [&](std::initializer_list<std::string_view> path) {
+    const JsonValue* v = &doc;
+    for (const auto key : path) {
+      if (v != nullptr && v->isArray())
+        v = key == "0" && !v->asArray().empty() ? &v->asArray()[0] : nullptr;
+      else if (v != nullptr)
+        v = v->find(key);
+    }
+    return Text(v);
+  };
+  EXPECT_EQ(at({"info", "description"}), text);
+  EXPECT_EQ(at({"paths", "/quoted", "get", "summary"}), text);
+  EXPECT_EQ(at({"paths", "/quoted", "get", "tags", "0"}), text);
+  EXPECT_EQ(at({"paths", "/quoted", "get", "parameters", "0", "description"}), text);
+  EXPECT_EQ(at({"definitions", "test.QuotedRecord", "properties", "name", "description"}), text);
 }
 
 }  // namespace
