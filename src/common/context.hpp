@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "web/context.hpp"
 
 namespace common {

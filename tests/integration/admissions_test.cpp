@@ -14,7 +14,7 @@
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "db/database.hpp"
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "modules/zq/controller/zq_calculation_major_controller.hpp"
 #include "modules/zq/controller/zq_history_major_enroll_controller.hpp"
 #include "modules/zq/controller/zq_school_major_controller.hpp"

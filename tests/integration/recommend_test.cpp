@@ -23,7 +23,7 @@
 #include "config/connections.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"

@@ -19,7 +19,7 @@
 #include "config/connections.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
 #include "modules/user/service/user_score_service.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"

@@ -4,7 +4,7 @@
 
 #include "common/context.hpp"
 #include "common/response.hpp"
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "web/context.hpp"
 
 namespace common {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "modules/zq/service/zq_calculation_major_service.hpp"
-#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 
 namespace {
 

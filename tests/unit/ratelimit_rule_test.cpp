@@ -7,7 +7,7 @@
 #include "common/context.hpp"
 #include "config/config.hpp"
 #include "middleware/ratelimit.hpp"
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "web/context.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "modules/system/entity/sys_user.hpp"
 #include "modules/system/mapper/sys_user_mapper.hpp"
 #include "record/json_value.hpp"

@@ -1,4 +1,4 @@
-#include "modules/zq/service/zq_history_score_control_line_service.hpp"
+#include "modules/zq/engine/control_lines.hpp"
 
 #include "config/connections.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "modules/zq/service/history_index.hpp"
+#include "modules/zq/engine/history_index.hpp"
 #include "modules/zq/service/zq_calculation_major_service.hpp"
 #include "record/time.hpp"
 

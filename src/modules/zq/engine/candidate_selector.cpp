@@ -8,9 +8,9 @@
 #include "common/logger.hpp"
 #include "config/connections.hpp"
 #include "modules/zq/mapper/zq_school_major_mapper.hpp"
-#include "modules/zq/service/history_index.hpp"
+#include "modules/zq/engine/history_index.hpp"
 #include "modules/zq/service/zq_calculation_major_service.hpp"
-#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 
 namespace modules::zq::service {
 

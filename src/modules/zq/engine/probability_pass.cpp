@@ -1,10 +1,10 @@
-#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "modules/zq/service/score_util.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 
 namespace modules::zq::service {
 

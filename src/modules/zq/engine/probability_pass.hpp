@@ -5,7 +5,7 @@
 
 #include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/dto/school_major_dto.hpp"
-#include "modules/zq/service/zq_history_score_control_line_service.hpp"
+#include "modules/zq/engine/control_lines.hpp"
 
 namespace modules::zq::service {
 

@@ -1,4 +1,4 @@
-#include "modules/zq/service/score_util.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "modules/zq/service/score_util.hpp"
-#include "modules/zq/service/zq_history_score_control_line_service.hpp"
+#include "modules/zq/engine/score_rules.hpp"
+#include "modules/zq/engine/control_lines.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modules/zq/mapper/query_cost_time.hpp"
+#include "modules/zq/recommend/query_cost_time.hpp"
 
 #include "record/time.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "config/connections.hpp"
 #include "db/records.hpp"
-#include "modules/zq/mapper/query_cost_time.hpp"
+#include "modules/zq/recommend/query_cost_time.hpp"
 #include "modules/zq/mapper/zq_calculation_major_mapper.hpp"
 
 namespace modules::zq::mapper {

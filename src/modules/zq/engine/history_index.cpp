@@ -1,4 +1,4 @@
-#include "modules/zq/service/history_index.hpp"
+#include "modules/zq/engine/history_index.hpp"
 
 namespace modules::zq::service {
 

@@ -7,7 +7,7 @@
 #include "base/result.hpp"
 #include "db/database.hpp"
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
-#include "modules/zq/mapper/zq_history_score_control_line_mapper.hpp"
+#include "modules/zq/engine/control_line_mapper.hpp"
 
 namespace modules::zq::service {
 

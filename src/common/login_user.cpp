@@ -1,4 +1,4 @@
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 
 namespace modules::system::entity {
 

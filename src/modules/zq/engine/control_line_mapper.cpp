@@ -1,4 +1,4 @@
-#include "modules/zq/mapper/zq_history_score_control_line_mapper.hpp"
+#include "modules/zq/engine/control_line_mapper.hpp"
 
 #include "config/connections.hpp"
 #include "db/records.hpp"
