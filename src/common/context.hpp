@@ -10,7 +10,7 @@ namespace common {
 
 inline constexpr const char* kLoginUserKey = "loginUser";
 
-std::optional<modules::system::entity::LoginUser> GetLoginUser(const web::Context& c);
+std::optional<LoginUser> GetLoginUser(const web::Context& c);
 std::string GetLoginUserID(const web::Context& c);
 
 }  // namespace common

@@ -1,161 +1,23 @@
-// Candidate selection, the probability pass and the calculation rows of a saved score.
-#include <fmt/format.h>
+#include "modules/zq/engine/candidate_selector.hpp"
 
-#include <string>
-#include <vector>
-
-#include "common/id_utils.hpp"
-#include "common/logger.hpp"
-#include "config/connections.hpp"
-#include "modules/zq/mapper/zq_school_major_mapper.hpp"
 #include "modules/zq/engine/history_index.hpp"
-#include "modules/zq/service/zq_calculation_major_service.hpp"
-#include "modules/zq/engine/probability_pass.hpp"
 
-namespace modules::zq::service {
+namespace modules::zq::engine {
 
-namespace {
-
-// Year of the province control lines the pass compares with.
-constexpr const char* kControlLineYear = "2026";
-
-}  // namespace
-
-// ---- candidate selection ----
-
-base::Result<std::vector<dto::SchoolMajorDTO>> ZqCalculationMajorService::ListByUserQueryType(
-    const std::string& professionalCategory, const std::string& cognitioPolyclinic,
-    const std::vector<std::string>& professionalCategoryChildren) const {
-  return ListByUserQueryType(config::DB(), professionalCategory, cognitioPolyclinic,
-                             professionalCategoryChildren);
-}
-
-base::Result<std::vector<dto::SchoolMajorDTO>> ZqCalculationMajorService::ListByUserQueryType(
-    db::Executor& ex, const std::string& professionalCategory,
-    const std::string& cognitioPolyclinic,
-    const std::vector<std::string>& /*professionalCategoryChildren: every sub-category counts*/)
-    const {
-  dto::SchoolMajorQuery query;
-  query.MajorType = professionalCategory;
-  query.Category = cognitioPolyclinic;
-  auto candidates = mapper::NewZqSchoolMajorMapper().SelectSchoolMajor(ex, query);
+base::Result<std::vector<dto::SchoolMajorDTO>> CandidateSelector::Select(
+    db::Executor& ex, const StudentScore& score) const {
+  auto candidates =
+      candidates_.SelectCandidates(ex, score.ProfessionalCategory, score.CognitioPolyclinic);
   if (!candidates) return candidates.error();
 
   // One history query for all candidates, narrowed by their names and codes.
   const auto keys = CollectHistoryQueryKeys(*candidates);
-  auto history = historyMajorEnrollService_.ListBySchoolCodesAndMajorNames(
-      ex, keys.schoolCodes, keys.majorNames, cognitioPolyclinic, professionalCategory, keys.years);
+  auto history =
+      history_.SelectUsable(ex, keys.schoolCodes, keys.majorNames, score.CognitioPolyclinic,
+                            score.ProfessionalCategory, keys.years);
   if (!history) return history.error();
   AttachHistory(*candidates, *history, keys.years);
   return candidates;
 }
 
-// ---- probability pass ----
-
-base::Status ZqCalculationMajorService::CheckEnrollProbability(
-    std::vector<dto::SchoolMajorDTO>& candidates, const user::vo::UserScoreVO& score) const {
-  // Exempt categories never read the database, so they must not touch its handle either: a
-  // process without one (a tool, a unit test) would bind a reference to nothing.
-  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return {};
-  return CheckEnrollProbability(config::DB(), candidates, score);
-}
-
-base::Status ZqCalculationMajorService::CheckEnrollProbability(
-    db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,
-    const user::vo::UserScoreVO& score) const {
-  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return {};
-  betaRecommendMajorListSetEnrollProbability(ex, candidates, score);
-  return {};
-}
-
-void ZqCalculationMajorService::betaRecommendMajorListSetEnrollProbability(
-    db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,
-    const user::vo::UserScoreVO& score) const {
-  if (candidates.empty()) return;
-  auto lines = historyScoreControlLineService_.MapsBatchByProfessionalCategoryOfYear(
-      ex, kControlLineYear, score.ProfessionalCategory, score.CognitioPolyclinic);
-  if (!lines) {
-    // The candidates keep their zeros and are stored as they are.
-    common::Warn("加载省控线失败，本次不计算录取概率: {}", lines.error().message);
-    return;
-  }
-  SetEnrollProbabilities(*lines, candidates, score);
-}
-
-// ---- calculation rows ----
-
-std::string ZqCalculationMajorService::OtherScoreLimitationText(const dto::SchoolMajorDTO& major) {
-  std::string text;
-  if (major.ChineseScoreLimitation > 0)
-    text += fmt::format("语文成绩不低于{:.1f}分,", major.ChineseScoreLimitation);
-  if (major.EnglishScoreLimitation > 0)
-    text += fmt::format("外语成绩不低于{:.1f}分,", major.EnglishScoreLimitation);
-  if (major.CulturalScoreLimitation > 0)
-    text += fmt::format("文化成绩不低于{:.1f}分,", major.CulturalScoreLimitation);
-  if (major.ProfessionalScoreLimitation > 0)
-    text += fmt::format("专业成绩不低于{:.1f}分,", major.ProfessionalScoreLimitation);
-  if (!text.empty()) text.pop_back();  // the final ASCII comma
-  return text;
-}
-
-entity::ZqCalculationMajor ZqCalculationMajorService::ToCalculationMajor(
-    const dto::SchoolMajorDTO& major, const std::string& scoreID, const record::Time& createTime) {
-  entity::ZqCalculationMajor r;
-  r.ScoreID = scoreID;
-  r.SchoolCode = major.SchoolCode;
-  r.MajorCode = major.MajorCode;
-  r.MajorName = major.MajorName;
-  r.EnrollmentCode = major.EnrollmentCode;
-  r.Tuition = major.Tuition;
-  r.Detail = major.Detail;
-  r.Category = major.Category;
-  r.RulesEnrollProbability = major.RulesEnrollProbability;
-  r.Batch = major.Batch;
-  r.StudentOldConvertedScore = major.StudentScore;
-  r.StudentConvertedScore = major.StudentConvertedScore;
-  r.EnrollProbability = major.EnrollProbability;
-  r.ProbabilityOperator = major.ProbabilityOperator;
-  r.CreateTime = createTime;
-  r.MajorType = major.MajorType;
-  r.MajorTypeChild = major.MajorTypeChild;
-  r.PlanNum = major.PlanNum;
-  r.MainSubjects = major.MainSubjects;
-  r.Limitation = major.Limitation;
-  r.OtherScoreLimitation = OtherScoreLimitationText(major);
-  r.RulesEnrollProbabilitySx = major.RulesEnrollProbabilitySx;
-  r.Kslx = major.Kslx;
-  r.PrivateStudentConvertedScore = major.PrivateStudentScore;
-  r.PrivateRulesEnrollProbability = major.PrivateRulesEnrollProbability;
-  r.PrivateProbabilityOperator = major.PrivateProbabilityOperator;
-  r.State = major.State;
-  return r;
-}
-
-std::vector<entity::ZqCalculationMajor> ZqCalculationMajorService::ToCalculationMajors(
-    const std::vector<dto::SchoolMajorDTO>& candidates, const std::string& scoreID) {
-  // One time for the whole call, at the column's millisecond precision.
-  const auto createTime = record::Time::FromUnixMillis(record::Time::Now().unixMillis());
-  std::vector<entity::ZqCalculationMajor> records;
-  records.reserve(candidates.size());
-  for (const auto& major : candidates)
-    records.push_back(ToCalculationMajor(major, scoreID, createTime));
-  return records;
-}
-
-base::Status ZqCalculationMajorService::BatchCreateBySchoolMajorDTO(
-    const std::string& tableName, const std::vector<dto::SchoolMajorDTO>& candidates,
-    const std::string& scoreID) const {
-  auto records = ToCalculationMajors(candidates, scoreID);
-  return BatchCreate(tableName, records);
-}
-
-base::Status ZqCalculationMajorService::BatchCreateBySchoolMajorDTO(
-    db::Executor& tx, const std::string& tableName,
-    const std::vector<dto::SchoolMajorDTO>& candidates, const std::string& scoreID) const {
-  auto records = ToCalculationMajors(candidates, scoreID);
-  for (auto& rec : records) rec.ID = common::NewUUID();
-  return mapper().BatchCreateOn(tx, tableName, records,
-                                mapper::ZqCalculationMajorMapper::kBatchSize);
-}
-
-}  // namespace modules::zq::service
+}  // namespace modules::zq::engine

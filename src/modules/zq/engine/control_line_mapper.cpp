@@ -1,23 +1,14 @@
 #include "modules/zq/engine/control_line_mapper.hpp"
 
-#include "config/connections.hpp"
 #include "db/records.hpp"
 
-namespace modules::zq::mapper {
+namespace modules::zq::engine {
 
 using entity::ZqHistoryScoreControlLine;
 
-base::Result<std::vector<ZqHistoryScoreControlLine>>
-ZqHistoryScoreControlLineMapper::SelectByYearAndCategory(const std::string& year,
-                                                         const std::string& professionalCategory,
-                                                         const std::string& category) const {
-  return SelectByYearAndCategory(config::DB(), year, professionalCategory, category);
-}
-
-base::Result<std::vector<ZqHistoryScoreControlLine>>
-ZqHistoryScoreControlLineMapper::SelectByYearAndCategory(db::Executor& ex, const std::string& year,
-                                                         const std::string& professionalCategory,
-                                                         const std::string& category) const {
+base::Result<std::vector<ZqHistoryScoreControlLine>> ControlLineMapper::SelectByYearAndCategory(
+    db::Executor& ex, const std::string& year, const std::string& professionalCategory,
+    const std::string& category) const {
   const std::string sql = "SELECT * FROM " +
                           db::QuoteIdentifier(ZqHistoryScoreControlLine::TableName()) +
                           " WHERE year = ? AND professional_category = ? AND category = ?"
@@ -27,8 +18,4 @@ ZqHistoryScoreControlLineMapper::SelectByYearAndCategory(db::Executor& ex, const
   return db::ReadRecords<ZqHistoryScoreControlLine>(*rs);
 }
 
-ZqHistoryScoreControlLineMapper NewZqHistoryScoreControlLineMapper() {
-  return {};
-}
-
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::engine

@@ -7,20 +7,15 @@
 #include "db/database.hpp"
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
 
-namespace modules::zq::mapper {
+namespace modules::zq::engine {
 
-class ZqHistoryScoreControlLineMapper {
+class ControlLineMapper {
  public:
-  // Lines of one year, professional category and stream, ordered by batch descending.
-  base::Result<std::vector<entity::ZqHistoryScoreControlLine>> SelectByYearAndCategory(
-      const std::string& year, const std::string& professionalCategory,
-      const std::string& category) const;
-  // Same, on the caller's executor (e.g. its transaction).
+  // Lines of one year, professional category and stream, ordered by batch descending, read on
+  // the caller's executor (the score save's transaction).
   base::Result<std::vector<entity::ZqHistoryScoreControlLine>> SelectByYearAndCategory(
       db::Executor& ex, const std::string& year, const std::string& professionalCategory,
       const std::string& category) const;
 };
 
-ZqHistoryScoreControlLineMapper NewZqHistoryScoreControlLineMapper();
-
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::engine
