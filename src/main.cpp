@@ -55,12 +55,16 @@ int main(int argc, char** argv) {
   config::LoadConfig(argc, argv);
   common::InitLogger();
   common::Info("========== 应用启动 ==========");
-  config::InitDB();
+  const auto& cfg = config::AppConfig();
+  auto openedDatabase = config::OpenDatabase(cfg.Database);
+  if (!openedDatabase) common::ProcessFatal("数据库连接失败:" + openedDatabase.error().message);
+  std::unique_ptr<db::Database> database = std::move(openedDatabase).value();
   common::Info("数据库初始化完成");
-  config::InitRedis();
+  auto openedRedis = config::OpenRedis(cfg.Redis);
+  if (!openedRedis) common::ProcessFatal("Redis连接失败:" + openedRedis.error().message);
+  std::unique_ptr<cache::Redis> redis = std::move(openedRedis).value();
   common::Info("Redis初始化完成");
 
-  const auto& cfg = config::AppConfig();
   std::unique_ptr<web::Engine> engineHolder;
   try {
     engineHolder = std::make_unique<web::Engine>(
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
   swagger.GET("/*any", docs::SwaggerHandler(engine));
 
   auto api = engine.group("/api");
-  const auto controllers = app::RegisterApi(api);
+  const auto controllers = app::RegisterApi(api, *database, *redis);
 
   const std::int64_t port = cfg.Server.Port == 0 ? kDefaultPort : cfg.Server.Port;
   web::ServerOptions serverOptions;
@@ -97,8 +101,8 @@ int main(int argc, char** argv) {
     common::ProcessFatal("服务器关闭异常:" + st.error().message);
   }
   serverTask.join();
-  config::CloseDB();
-  config::CloseRedis();
+  config::CloseDatabase(database);
+  config::CloseRedis(redis);
   common::Info("========== 应用关闭 ==========");
   common::CloseLogger();
   common::ProcessLog("服务器已退出");

@@ -6,6 +6,7 @@
 #include "middleware/security.hpp"
 #include "modules/system/controller/auth_controller.hpp"
 #include "modules/system/controller/sys_user_controller.hpp"
+#include "modules/system/service/redis_session_store.hpp"
 #include "modules/user/controller/auth_controller.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
@@ -29,24 +30,27 @@ void Register(Controllers& out, std::unique_ptr<T> controller, web::RouterGroup&
 
 }  // namespace
 
-Controllers RegisterApi(web::RouterGroup& api) {
+Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& redis) {
+  Controllers out;
+  out.sessions = std::make_shared<const modules::system::service::RedisSessionStore>(redis);
+  const common::SessionStore& sessions = *out.sessions;
+
   api.use(middleware::SecurityMiddleware());
-  api.use(middleware::RateLimitMiddleware());
-  api.use(middleware::AuthMiddleware());
+  api.use(middleware::RateLimitMiddleware(redis));
+  api.use(middleware::AuthMiddleware(sessions));
   middleware::WarnIfNoAdmins();
 
-  Controllers out;
-  Register(out, modules::system::controller::NewAuthController(), api);
-  Register(out, modules::system::controller::NewSysUserController(), api);
-  Register(out, modules::zq::controller::NewZqSchoolMajorController(), api);
-  Register(out, modules::zq::controller::NewZqHistoryMajorEnrollController(), api);
-  Register(out, modules::zq::controller::NewZqCalculationMajorController(), api);
-  Register(out, modules::zq::controller::NewZqUserScoreController(), api);
-  Register(out, modules::zq::controller::NewZqVolunteerController(), api);
-  Register(out, modules::zq::controller::NewZqVolunteerRecordController(), api);
-  Register(out, modules::user::controller::NewUserScoreController(), api);
-  Register(out, modules::user::controller::NewAuthController(), api);
-  Register(out, modules::user::controller::NewUserMajorController(), api);
+  Register(out, modules::system::controller::NewAuthController(db, sessions), api);
+  Register(out, modules::system::controller::NewSysUserController(db), api);
+  Register(out, modules::zq::controller::NewZqSchoolMajorController(db), api);
+  Register(out, modules::zq::controller::NewZqHistoryMajorEnrollController(db), api);
+  Register(out, modules::zq::controller::NewZqCalculationMajorController(db), api);
+  Register(out, modules::zq::controller::NewZqUserScoreController(db), api);
+  Register(out, modules::zq::controller::NewZqVolunteerController(db), api);
+  Register(out, modules::zq::controller::NewZqVolunteerRecordController(db), api);
+  Register(out, modules::user::controller::NewUserScoreController(db, redis), api);
+  Register(out, modules::user::controller::NewAuthController(db, sessions), api);
+  Register(out, modules::user::controller::NewUserMajorController(db, redis), api);
   return out;
 }
 

@@ -4,10 +4,10 @@
 
 namespace common {
 
-std::optional<modules::system::entity::LoginUser> GetLoginUser(const web::Context& c) {
+std::optional<LoginUser> GetLoginUser(const web::Context& c) {
   const std::any* value = c.get(kLoginUserKey);
   if (value == nullptr) return std::nullopt;
-  const auto* user = std::any_cast<modules::system::entity::LoginUser>(value);
+  const auto* user = std::any_cast<LoginUser>(value);
   if (user == nullptr) return std::nullopt;
   return *user;
 }

@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 #include "web/context.hpp"
 
 namespace common {
 
 inline constexpr const char* kLoginUserKey = "loginUser";
 
-std::optional<modules::system::entity::LoginUser> GetLoginUser(const web::Context& c);
+std::optional<LoginUser> GetLoginUser(const web::Context& c);
 std::string GetLoginUserID(const web::Context& c);
 
 }  // namespace common

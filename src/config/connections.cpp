@@ -2,26 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <memory>
-#include <stdexcept>
+#include <cstdio>
 
-#include "common/logger.hpp"
-#include "config/config.hpp"
 #include "config/sql_log.hpp"
 
 namespace config {
-namespace {
-
-std::unique_ptr<db::Database>& DBHandle() {
-  static std::unique_ptr<db::Database> handle;
-  return handle;
-}
-std::unique_ptr<cache::Redis>& RDBHandle() {
-  static std::unique_ptr<cache::Redis> handle;
-  return handle;
-}
-
-}  // namespace
 
 db::Options DatabaseOptions(const DatabaseConfig& c) {
   db::Options opts;
@@ -46,53 +31,36 @@ cache::Options RedisOptions(const RedisConfig& c) {
   return opts;
 }
 
-void InitDB() {
-  auto opened = db::Database::Open(DatabaseOptions(AppConfig().Database), MakeStatementLogger());
-  if (!opened) common::ProcessFatal("数据库连接失败:" + opened.error().message);
-  DBHandle() = std::move(opened).value();
+base::Result<std::unique_ptr<db::Database>> OpenDatabase(const DatabaseConfig& c) {
+  auto opened = db::Database::Open(DatabaseOptions(c), MakeStatementLogger());
+  if (!opened) return opened.error();
   fmt::print("数据库连接成功\n");
   std::fflush(stdout);
+  return opened;
 }
 
-void CloseDB() {
-  if (!DBHandle()) return;
-  DBHandle()->close();
-  DBHandle().reset();
+void CloseDatabase(std::unique_ptr<db::Database>& db) {
+  if (!db) return;
+  db->close();
+  db.reset();
   fmt::print("数据库连接已关闭\n");
   std::fflush(stdout);
 }
 
-void InitRedis() {
-  RDBHandle() = cache::Redis::Create(RedisOptions(AppConfig().Redis));
-  if (auto st = RDBHandle()->ping(); !st)
-    common::ProcessFatal("Redis连接失败:" + st.error().message);
+base::Result<std::unique_ptr<cache::Redis>> OpenRedis(const RedisConfig& c) {
+  auto redis = cache::Redis::Create(RedisOptions(c));
+  if (auto st = redis->ping(); !st) return st.error();
   fmt::print("Redis连接成功\n");
   std::fflush(stdout);
+  return redis;
 }
 
-void CloseRedis() {
-  if (!RDBHandle()) return;
-  RDBHandle()->close();
-  RDBHandle().reset();
+void CloseRedis(std::unique_ptr<cache::Redis>& redis) {
+  if (!redis) return;
+  redis->close();
+  redis.reset();
   fmt::print("Redis连接已关闭\n");
   std::fflush(stdout);
-}
-
-// Using a handle before it is opened (or after it is closed) is a programmer fault: it throws,
-// and within a request the recovery middleware answers 500.
-db::Database& DB() {
-  if (!DBHandle()) throw std::logic_error("database handle used before InitDB");
-  return *DBHandle();
-}
-cache::Redis& RDB() {
-  if (!RDBHandle()) throw std::logic_error("Redis client used before InitRedis");
-  return *RDBHandle();
-}
-void SetDB(std::unique_ptr<db::Database> handle) {
-  DBHandle() = std::move(handle);
-}
-void SetRDB(std::unique_ptr<cache::Redis> handle) {
-  RDBHandle() = std::move(handle);
 }
 
 }  // namespace config

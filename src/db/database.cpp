@@ -76,6 +76,7 @@ Database::~Database() {
 base::Result<std::unique_ptr<Database>> Database::Open(const Options& options,
                                                        StatementLogger logger) {
   auto pool = std::make_shared<Pool>(options, std::move(logger));
+  if (!options.checkOnOpen) return std::unique_ptr<Database>(new Database(std::move(pool)));
   // One connection proves the server, the credentials and the schema; it stays as an idle
   // connection when idle connections are kept.
   auto lease = pool->acquire();

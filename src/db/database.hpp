@@ -25,6 +25,9 @@ struct Options {
   int maxIdleConns = 0;                             // 0: keep no idle connection
   std::chrono::seconds connMaxLifetime{0};          // 0: no age limit
   std::chrono::milliseconds acquireTimeout{10000};  // a request waits this long for a connection
+  // Off: Open connects nothing and the first statement meets the server (a process that only
+  // builds its routes, such as the API description test).
+  bool checkOnOpen = true;
 };
 
 // One logged statement: the SQL with its values written in (secrets as '***').

@@ -1,11 +1,9 @@
 #include "middleware/auth.hpp"
 
 #include <array>
-#include <memory>
 
 #include "common/context.hpp"
 #include "common/response.hpp"
-#include "modules/system/service/sys_user_service.hpp"
 
 namespace middleware {
 
@@ -22,10 +20,8 @@ std::string BearerToken(std::string_view authorization) {
   return std::string(authorization);
 }
 
-web::Handler AuthMiddleware() {
-  auto service = std::make_shared<const modules::system::service::SysUserService>(
-      modules::system::service::NewSysUserService());
-  return [service](web::Context& c) {
+web::Handler AuthMiddleware(const common::SessionStore& sessions) {
+  return [&sessions](web::Context& c) {
     for (auto open : kOpenPaths) {
       if (c.path().starts_with(open)) {
         c.next();
@@ -38,7 +34,7 @@ web::Handler AuthMiddleware() {
       c.abort();
       return;
     }
-    auto user = service->GetLoginUser(BearerToken(header));
+    auto user = sessions.Find(BearerToken(header));
     if (!user) {
       common::Error(c, 401, "登录已失效，请重新登录");
       c.abort();

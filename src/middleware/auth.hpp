@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/session_store.hpp"
 #include "web/context.hpp"
 
 namespace middleware {
@@ -13,8 +14,8 @@ namespace middleware {
 // space) when it starts so, else the whole header.
 std::string BearerToken(std::string_view authorization);
 
-// Builds the guard with its own account service; 401 "未登录" without a header, 401
-// "登录已失效，请重新登录" when the token resolves to no session.
-web::Handler AuthMiddleware();
+// Builds the guard over the session store (which must outlive it); 401 "未登录" without a
+// header, 401 "登录已失效，请重新登录" when the token resolves to no session.
+web::Handler AuthMiddleware(const common::SessionStore& sessions);
 
 }  // namespace middleware

@@ -7,10 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "cache/redis.hpp"
 #include "common/context.hpp"
 #include "common/logger.hpp"
-#include "config/connections.hpp"
 
 namespace middleware {
 
@@ -60,11 +58,7 @@ std::string getRateLimitKey(const web::Context& c, std::string_view path) {
   return fmt::format("ratelimit:{}:{}", subject, path);
 }
 
-bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule) {
-  return checkRateLimit(key, rule, UnixMillisNow());
-}
-
-bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule,
+bool checkRateLimit(cache::Redis& redis, const std::string& key, const config::RateLimitRule& rule,
                     std::int64_t nowMillis) {
   const std::string now = std::to_string(nowMillis);
   const std::string windowStart = std::to_string(WindowStart(nowMillis, rule.Interval));
@@ -75,7 +69,7 @@ bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule,
       {"ZADD", key, now, now},
       {"EXPIRE", key, std::to_string(rule.Interval)},
   };
-  const auto replies = config::RDB().pipeline(commands);
+  const auto replies = redis.pipeline(commands);
   if (!replies.ok()) {
     common::LogError("限流检查失败: {}", replies.error().message);
     return true;
@@ -87,12 +81,12 @@ bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule,
   return (*replies)[1].integer < rule.MaxRequests;
 }
 
-web::Handler RateLimitMiddleware() {
-  return RateLimitMiddleware(UnixMillisNow);
+web::Handler RateLimitMiddleware(cache::Redis& redis) {
+  return RateLimitMiddleware(redis, UnixMillisNow);
 }
 
-web::Handler RateLimitMiddleware(MillisClock now) {
-  return [now = std::move(now)](web::Context& c) {
+web::Handler RateLimitMiddleware(cache::Redis& redis, MillisClock now) {
+  return [&redis, now = std::move(now)](web::Context& c) {
     const config::RateLimitConfig& cfg = config::AppConfig().RateLimit;
     if (!cfg.Enable) {
       c.next();
@@ -101,7 +95,7 @@ web::Handler RateLimitMiddleware(MillisClock now) {
     const std::string& path = c.path();
     const config::RateLimitRule rule = getRule(path, cfg);
     const std::string key = getRateLimitKey(c, path);
-    if (!checkRateLimit(key, rule, now())) {
+    if (!checkRateLimit(redis, key, rule, now())) {
       common::Warn("请求过于频繁: Key={} Path={}", key, path);
       c.json(429, std::string(kTooManyRequestsBody));
       c.abort();

@@ -5,16 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "cache/redis.hpp"
 #include "config/config.hpp"
 #include "middleware/clock.hpp"
 #include "web/context.hpp"
 
 namespace middleware {
 
-// Reads AppConfig().RateLimit at each request; counts through config::RDB().
-web::Handler RateLimitMiddleware();
+// Reads AppConfig().RateLimit at each request; counts in `redis`, which must outlive the handler.
+web::Handler RateLimitMiddleware(cache::Redis& redis);
 // Same, with the clock given (tests).
-web::Handler RateLimitMiddleware(MillisClock now);
+web::Handler RateLimitMiddleware(cache::Redis& redis, MillisClock now);
 
 // The rule for a path: the exact key, else the longest key that is a prefix of the path,
 // else the default rule.
@@ -26,8 +27,7 @@ std::string getRateLimitKey(const web::Context& c, std::string_view path);
 
 // Records this request and tells whether fewer than rule.MaxRequests requests were recorded in
 // the last rule.Interval seconds. A Redis failure is logged and lets the request through.
-bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule);
-bool checkRateLimit(const std::string& key, const config::RateLimitRule& rule,
+bool checkRateLimit(cache::Redis& redis, const std::string& key, const config::RateLimitRule& rule,
                     std::int64_t nowMillis);
 
 }  // namespace middleware

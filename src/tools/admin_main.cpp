@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/logger.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "modules/system/entity/sys_user.hpp"
@@ -100,20 +101,22 @@ std::optional<std::string> ReadPassword() {
 
 int CreateUser(const CreateUserArgs& args) {
   namespace sys = modules::system;
-  config::InitDB();  // ends the process when the database cannot be opened
-  const auto mapper = sys::mapper::NewSysUserMapper();
+  auto opened = config::OpenDatabase(config::AppConfig().Database);
+  if (!opened) common::ProcessFatal("数据库连接失败:" + opened.error().message);
+  std::unique_ptr<db::Database> database = std::move(opened).value();
+  const auto mapper = sys::mapper::NewSysUserMapper(*database);
   if (args.ifAbsent) {
     auto existing = mapper.FindByUsername(args.username);
     if (existing) {
       std::cerr << "artadvisor-admin: account " << args.username << " exists; nothing to do\n";
-      config::CloseDB();
+      config::CloseDatabase(database);
       std::cout << "exists " << existing->ID << std::endl;
       return 0;
     }
     if (existing.error().message != sys::mapper::kRecordNotFound) {
       std::cerr << "artadvisor-admin: looking up " << args.username
                 << " failed: " << existing.error().message << "\n";
-      config::CloseDB();
+      config::CloseDatabase(database);
       return kExitFailure;
     }
   }
@@ -121,7 +124,7 @@ int CreateUser(const CreateUserArgs& args) {
   auto password = ReadPassword();
   if (!password) {
     std::cerr << "artadvisor-admin: no password on standard input (an empty one is refused)\n";
-    config::CloseDB();
+    config::CloseDatabase(database);
     return kExitFailure;
   }
 
@@ -130,9 +133,9 @@ int CreateUser(const CreateUserArgs& args) {
   user.Realname = args.realname;
   user.Phone = args.phone;
   user.Password = std::move(*password);
-  const auto service = sys::service::NewSysUserService();
+  const auto service = sys::service::NewSysUserService(*database);
   const auto st = service.Create(user);
-  config::CloseDB();
+  config::CloseDatabase(database);
   if (!st) {
     std::cerr << "artadvisor-admin: creating " << args.username << " failed: " << st.error().message
               << "\n";

@@ -40,19 +40,20 @@ class AccountsHttpTest : public AccountsFixture {
  protected:
   void SetUp() override {
     AccountsFixture::SetUp();
+    if (HasFatalFailure()) return;
     admin = MakeAccount({Unique("admin"), UniquePhone(1), "admin-pw"});
     student = MakeAccount({Unique("stu"), UniquePhone(2), "stu-pw"});
     auto cfg = test_support::TestConfig();
     cfg.Security.Admins = {admin.Username};
     config::SetAppConfig(cfg);
 
-    api_ =
-        std::make_unique<web::RouterGroup>(engine_.group("/api", {middleware::AuthMiddleware()}));
-    sysAuth_ = modules::system::controller::NewAuthController();
+    api_ = std::make_unique<web::RouterGroup>(
+        engine_.group("/api", {middleware::AuthMiddleware(*sessions_)}));
+    sysAuth_ = modules::system::controller::NewAuthController(*db_, *sessions_);
     sysAuth_->RegisterRoutes(*api_);
-    users_ = modules::system::controller::NewSysUserController();
+    users_ = modules::system::controller::NewSysUserController(*db_);
     users_->RegisterRoutes(*api_);
-    userAuth_ = modules::user::controller::NewAuthController();
+    userAuth_ = modules::user::controller::NewAuthController(*db_, *sessions_);
     userAuth_->RegisterRoutes(*api_);
   }
 
@@ -194,7 +195,7 @@ TEST_F(AccountsHttpTest, OnlyAdministratorsManageAccountsButUsersChangeTheirOwnP
   const auto own = CallAs(stu, "PUT", "/api/sys-users/" + student.ID + "/password",
                           R"({"oldPassword":"stu-pw","newPassword":"stu-pw-2"})");
   EXPECT_EQ(own.status, 200) << own.body;
-  EXPECT_FALSE(service_.Login(student.Phone, "stu-pw").ok());
+  EXPECT_FALSE(login_->Login(student.Phone, "stu-pw").ok());
   const auto wrongOld = CallAs(stu, "PUT", "/api/sys-users/" + student.ID + "/password",
                                R"({"oldPassword":"stu-pw","newPassword":"x"})");
   EXPECT_EQ(wrongOld.status, 400);

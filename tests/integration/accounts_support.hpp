@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the account tests: the test MariaDB and Redis as the process-wide handles,
+// Shared set-up of the account tests: handles of their own on the test MariaDB and Redis,
 // accounts made through the service with names unique to the run, and clean-up of exactly the
 // rows and session keys a test made.
 #include <gtest/gtest.h>
@@ -12,10 +12,11 @@
 #include "cache/redis.hpp"
 #include "common/id_utils.hpp"
 #include "config/config.hpp"
-#include "config/connections.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/system/entity/sys_user.hpp"
+#include "modules/system/service/login_service.hpp"
+#include "modules/system/service/redis_session_store.hpp"
 #include "modules/system/service/sys_user_service.hpp"
 #include "support/test_env.hpp"
 
@@ -23,8 +24,10 @@ namespace accounts_test {
 
 using modules::system::entity::SysUser;
 
-// Opens the shared handles on the test services (optionally with a statement logger).
-inline void OpenTestHandles(db::StatementLogger logger = {}) {
+// Opens handles on the test services (optionally with a statement logger).
+inline void OpenTestHandles(std::unique_ptr<db::Database>& db_,
+                            std::unique_ptr<cache::Redis>& redis_,
+                            db::StatementLogger logger = {}) {
   auto opened = test_support::OpenTestDatabase(
       [](db::Options& o) {
         o.maxOpenConns = 8;
@@ -33,12 +36,12 @@ inline void OpenTestHandles(db::StatementLogger logger = {}) {
       std::move(logger));
   ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                            << opened.error().message;
-  config::SetDB(std::move(opened).value());
-  config::SetRDB(test_support::OpenTestRedis());
-  ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
+  db_ = std::move(opened).value();
+  redis_ = test_support::OpenTestRedis();
+  ASSERT_TRUE(redis_->ping().ok()) << "test Redis not reachable";
 }
 
-struct AccountSpec {
+struct AccountFields {
   std::string username;
   std::string phone;
   std::string password;
@@ -48,19 +51,25 @@ struct AccountSpec {
 
 class AccountsFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { SetUpWith({}); }
+
+  // The set-up with a statement logger on the database handle.
+  void SetUpWith(db::StatementLogger logger) {
     savedConfig_ = config::AppConfig();
-    OpenTestHandles();
+    OpenTestHandles(db_, redis_, std::move(logger));
     open_ = !HasFatalFailure();
+    if (!open_) return;
+    sessions_.emplace(*redis_);
+    service_.emplace(modules::system::service::NewSysUserService(*db_));
+    login_.emplace(modules::system::mapper::NewSysUserMapper(*db_), *sessions_);
     run_ = common::NewUUID().substr(0, 8);
   }
 
   void TearDown() override {
     config::SetAppConfig(savedConfig_);
     if (!open_) return;
-    for (const auto& id : created_)
-      (void)config::DB().exec("DELETE FROM sys_user WHERE id = ?", {id});
-    for (const auto& token : tokens_) (void)config::RDB().del("login:token:" + token);
+    for (const auto& id : created_) (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {id});
+    for (const auto& token : tokens_) (void)redis_->del("login:token:" + token);
   }
 
   // A name unique to this run, e.g. Unique("stu") -> "stu-1a2b3c4d".
@@ -69,21 +78,21 @@ class AccountsFixture : public ::testing::Test {
   std::string UniquePhone(int n) const { return "139" + run_ + std::to_string(n); }
 
   // Creates an account through the service (the real hashing), then applies status/deletion.
-  SysUser MakeAccount(const AccountSpec& spec) {
+  SysUser MakeAccount(const AccountFields& fields) {
     SysUser user;
-    user.Username = spec.username;
-    user.Realname = "测试" + spec.username;
-    user.Phone = spec.phone;
-    user.Email = spec.username + "@example.test";
-    user.Password = spec.password;
-    const auto st = service_.Create(user);
+    user.Username = fields.username;
+    user.Realname = "测试" + fields.username;
+    user.Phone = fields.phone;
+    user.Email = fields.username + "@example.test";
+    user.Password = fields.password;
+    const auto st = service_->Create(user);
     EXPECT_TRUE(st.ok()) << (st.ok() ? "" : st.error().message);
     created_.push_back(user.ID);
     record::JsonObject changes;
-    if (spec.status != 1) changes.emplace_back("status", spec.status);
-    if (spec.deleted) changes.emplace_back("del_flag", 1);
+    if (fields.status != 1) changes.emplace_back("status", fields.status);
+    if (fields.deleted) changes.emplace_back("del_flag", 1);
     if (!changes.empty()) {
-      const auto changed = service_.UpdateFields(user.ID, changes);
+      const auto changed = service_->UpdateFields(user.ID, changes);
       EXPECT_TRUE(changed.ok());
     }
     return user;
@@ -91,7 +100,7 @@ class AccountsFixture : public ::testing::Test {
 
   // The stored row, deleted or not.
   std::optional<SysUser> Stored(const std::string& id) const {
-    auto rs = config::DB().query("SELECT * FROM sys_user WHERE id = ?", {id});
+    auto rs = db_->query("SELECT * FROM sys_user WHERE id = ?", {id});
     if (!rs) return std::nullopt;
     auto users = db::ReadRecords<SysUser>(*rs);
     if (!users || users->empty()) return std::nullopt;
@@ -103,12 +112,16 @@ class AccountsFixture : public ::testing::Test {
   void TrackToken(const std::string& token) { tokens_.push_back(token); }
 
   // Redis TTL of a session key in seconds (-2 when absent).
-  static long long SessionTTL(const std::string& token) {
-    auto reply = config::RDB().command({"TTL", "login:token:" + token});
+  long long SessionTTL(const std::string& token) {
+    auto reply = redis_->command({"TTL", "login:token:" + token});
     return reply ? reply->integer : -3;
   }
 
-  modules::system::service::SysUserService service_ = modules::system::service::NewSysUserService();
+  std::unique_ptr<db::Database> db_;
+  std::unique_ptr<cache::Redis> redis_;
+  std::optional<modules::system::service::RedisSessionStore> sessions_;
+  std::optional<modules::system::service::SysUserService> service_;
+  std::optional<modules::system::service::LoginService> login_;
 
  private:
   config::AppConfigRecord savedConfig_;

@@ -60,8 +60,8 @@ TEST_F(AccountsServiceTest, LoginOutcomesForStudentAndAdministratorLogins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto result = c.student ? service_.Login(c.identifier, c.password)
-                            : service_.SysLogin(c.identifier, c.password);
+    auto result = c.student ? login_->Login(c.identifier, c.password)
+                            : login_->SysLogin(c.identifier, c.password);
     if (!c.error.empty()) {
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error().message, c.error);
@@ -80,15 +80,15 @@ TEST_F(AccountsServiceTest, LoginOutcomesForStudentAndAdministratorLogins) {
 
 TEST_F(AccountsServiceTest, SessionIsStoredRenewedAndEndedInRedis) {
   const SysUser user = MakeAccount({Unique("sess"), UniquePhone(1), "pw-1"});
-  auto first = service_.SysLogin(user.Username, "pw-1");
-  auto second = service_.Login(user.Phone, "pw-1");
+  auto first = login_->SysLogin(user.Username, "pw-1");
+  auto second = login_->Login(user.Phone, "pw-1");
   ASSERT_TRUE(first.ok() && second.ok());
   TrackToken(first->token);
   TrackToken(second->token);
   EXPECT_NE(first->token, second->token);
 
   // The key holds the LoginUser snapshot as JSON, with a 24-hour life.
-  auto stored = config::RDB().get("login:token:" + first->token);
+  auto stored = redis_->get("login:token:" + first->token);
   ASSERT_TRUE(stored.ok() && stored->has_value());
   EXPECT_EQ(**stored, record::ToJson(first->user));
   auto json = record::ParseJson(**stored);
@@ -99,31 +99,30 @@ TEST_F(AccountsServiceTest, SessionIsStoredRenewedAndEndedInRedis) {
   EXPECT_LE(SessionTTL(first->token), 86400);
 
   // Every resolution sets the life back to 24 hours.
-  ASSERT_TRUE(config::RDB().expire("login:token:" + first->token, std::chrono::seconds(100)).ok());
-  auto resolved = service_.GetLoginUser(first->token);
+  ASSERT_TRUE(redis_->expire("login:token:" + first->token, std::chrono::seconds(100)).ok());
+  auto resolved = sessions_->Find(first->token);
   ASSERT_TRUE(resolved.ok());
   EXPECT_EQ(resolved->ID, user.ID);
   EXPECT_EQ(resolved->Token, first->token);
   EXPECT_GT(SessionTTL(first->token), 86400 - 60);
 
   // Both sessions of the account work; logging one out leaves the other.
-  EXPECT_TRUE(service_.GetLoginUser(second->token).ok());
-  EXPECT_TRUE(service_.Logout(first->token).ok());
-  auto gone = service_.GetLoginUser(first->token);
+  EXPECT_TRUE(sessions_->Find(second->token).ok());
+  EXPECT_TRUE(login_->Logout(first->token).ok());
+  auto gone = sessions_->Find(first->token);
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error().message, "未登录或登录已过期");
-  EXPECT_TRUE(service_.Logout(first->token).ok());  // a second logout is no error
-  EXPECT_TRUE(service_.GetLoginUser(second->token).ok());
+  EXPECT_TRUE(login_->Logout(first->token).ok());  // a second logout is no error
+  EXPECT_TRUE(sessions_->Find(second->token).ok());
 
   // A value that is not a LoginUser.
   const std::string broken = "broken-" + user.ID;
   TrackToken(broken);
-  ASSERT_TRUE(
-      config::RDB().set("login:token:" + broken, "not json", std::chrono::seconds(60)).ok());
-  auto bad = service_.GetLoginUser(broken);
+  ASSERT_TRUE(redis_->set("login:token:" + broken, "not json", std::chrono::seconds(60)).ok());
+  auto bad = sessions_->Find(broken);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message, "登录信息异常");
-  EXPECT_FALSE(service_.GetLoginUser("").ok());
+  EXPECT_FALSE(sessions_->Find("").ok());
 }
 
 TEST_F(AccountsServiceTest, ListLeavesOutDeletedAccountsAndSecrets) {
@@ -132,7 +131,7 @@ TEST_F(AccountsServiceTest, ListLeavesOutDeletedAccountsAndSecrets) {
   const auto stored = Stored(kept.ID);
   ASSERT_TRUE(stored.has_value());
 
-  auto all = service_.List(1, -1);  // no LIMIT: every live account
+  auto all = service_->List(1, -1);  // no LIMIT: every live account
   ASSERT_TRUE(all.ok()) << all.error().message;
   bool sawKept = false;
   for (const auto& u : all->list) {
@@ -148,15 +147,15 @@ TEST_F(AccountsServiceTest, ListLeavesOutDeletedAccountsAndSecrets) {
   EXPECT_EQ(json.find("\"salt\""), std::string::npos);
   EXPECT_EQ(json.find(stored->Password), std::string::npos);
 
-  auto none = service_.List(1, 0);  // size 0: no rows, the full total
+  auto none = service_->List(1, 0);  // size 0: no rows, the full total
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none->list.empty());
   EXPECT_GE(none->total, 1);
-  auto pageZero = service_.List(0, 1);  // a page below 1 starts at the first row
+  auto pageZero = service_->List(0, 1);  // a page below 1 starts at the first row
   ASSERT_TRUE(pageZero.ok());
   EXPECT_EQ(pageZero->list.size(), 1u);
 
-  auto found = service_.GetByID(gone.ID);
+  auto found = service_->GetByID(gone.ID);
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error().message, "record not found");
 }
@@ -168,7 +167,7 @@ TEST_F(AccountsServiceTest, CreateHashesTheInitialPasswordAndSetsTheStates) {
   user.Password = "initial-pw";
   user.Status = 2;
   user.DelFlag = 1;
-  ASSERT_TRUE(service_.Create(user).ok());
+  ASSERT_TRUE(service_->Create(user).ok());
   Track(user.ID);
 
   const auto stored = Stored(user.ID);
@@ -181,7 +180,7 @@ TEST_F(AccountsServiceTest, CreateHashesTheInitialPasswordAndSetsTheStates) {
   auto expected = common::Encrypt(user.Username, "initial-pw", stored->Salt);
   ASSERT_TRUE(expected.ok());
   EXPECT_EQ(stored->Password, *expected);
-  auto login = service_.Login(user.Phone, "initial-pw");
+  auto login = login_->Login(user.Phone, "initial-pw");
   ASSERT_TRUE(login.ok()) << login.error().message;
   TrackToken(login->token);
 }
@@ -196,7 +195,7 @@ TEST_F(AccountsServiceTest, ReplaceKeepsPasswordAndWritesEveryOtherColumn) {
   replacement.Username = original.Username;
   replacement.Phone = original.Phone;
   replacement.Realname = "新名字";
-  ASSERT_TRUE(service_.Update(replacement).ok());
+  ASSERT_TRUE(service_->Update(replacement).ok());
 
   const auto after = Stored(original.ID);
   ASSERT_TRUE(after.has_value());
@@ -208,7 +207,7 @@ TEST_F(AccountsServiceTest, ReplaceKeepsPasswordAndWritesEveryOtherColumn) {
   EXPECT_EQ(after->Status, 0);   // status 0 still logs in
   EXPECT_TRUE(after->CreateTime.isZero());
   EXPECT_FALSE(after->UpdateTime.isZero());
-  auto login = service_.SysLogin(original.Username, "keep-me");
+  auto login = login_->SysLogin(original.Username, "keep-me");
   ASSERT_TRUE(login.ok()) << login.error().message;
   TrackToken(login->token);
 
@@ -217,8 +216,8 @@ TEST_F(AccountsServiceTest, ReplaceKeepsPasswordAndWritesEveryOtherColumn) {
   fresh.ID = common::NewUUID();
   fresh.Username = Unique("ins");
   Track(fresh.ID);
-  ASSERT_TRUE(service_.Update(fresh).ok());
-  EXPECT_TRUE(service_.GetByID(fresh.ID).ok());
+  ASSERT_TRUE(service_->Update(fresh).ok());
+  EXPECT_TRUE(service_->GetByID(fresh.ID).ok());
 }
 
 TEST_F(AccountsServiceTest, PasswordChangeCases) {
@@ -227,23 +226,23 @@ TEST_F(AccountsServiceTest, PasswordChangeCases) {
   const auto before = Stored(user.ID);
   ASSERT_TRUE(before.has_value());
 
-  auto wrongOld = service_.UpdatePassword(user.ID, "not-it", "new-pw");
+  auto wrongOld = service_->UpdatePassword(user.ID, "not-it", "new-pw");
   ASSERT_FALSE(wrongOld.ok());
   EXPECT_EQ(wrongOld.error().message, "原密码错误");
   EXPECT_EQ(Stored(user.ID)->Password, before->Password);
 
-  auto deleted = service_.UpdatePassword(gone.ID, "old-pw", "new-pw");
+  auto deleted = service_->UpdatePassword(gone.ID, "old-pw", "new-pw");
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error().message, "用户不存在");
 
-  ASSERT_TRUE(service_.UpdatePassword(user.ID, "old-pw", "new-pw").ok());
+  ASSERT_TRUE(service_->UpdatePassword(user.ID, "old-pw", "new-pw").ok());
   const auto after = Stored(user.ID);
   EXPECT_EQ(after->Salt, before->Salt);
   EXPECT_NE(after->Password, before->Password);
-  auto oldLogin = service_.SysLogin(user.Username, "old-pw");
+  auto oldLogin = login_->SysLogin(user.Username, "old-pw");
   ASSERT_FALSE(oldLogin.ok());
   EXPECT_EQ(oldLogin.error().message, "用户名或密码错误");
-  auto newLogin = service_.SysLogin(user.Username, "new-pw");
+  auto newLogin = login_->SysLogin(user.Username, "new-pw");
   ASSERT_TRUE(newLogin.ok());
   TrackToken(newLogin->token);
 }
@@ -255,12 +254,12 @@ std::vector<std::string> gLogged;
 class SysUserMapperTest : public AccountsFixture {
  protected:
   void SetUp() override {
-    AccountsFixture::SetUp();
-    // Reopen the database with a logger that keeps the rendered statements.
-    OpenTestHandles([](const db::StatementRecord& rec) {
+    // The database with a logger that keeps the rendered statements.
+    SetUpWith([](const db::StatementRecord& rec) {
       std::lock_guard lock(gLogMu);
       gLogged.push_back(rec.sql);
     });
+    if (db_) mapper_.emplace(modules::system::mapper::NewSysUserMapper(*db_));
     std::lock_guard lock(gLogMu);
     gLogged.clear();
   }
@@ -268,7 +267,7 @@ class SysUserMapperTest : public AccountsFixture {
     std::lock_guard lock(gLogMu);
     return gLogged;
   }
-  modules::system::mapper::SysUserMapper mapper_ = modules::system::mapper::NewSysUserMapper();
+  std::optional<modules::system::mapper::SysUserMapper> mapper_;
 };
 
 TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
@@ -284,7 +283,7 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
   fields.emplace_back("depart_ids",
                       record::JsonArray{record::JsonValue("a"), record::JsonValue(2)});
   fields.emplace_back("password", "hash-not-for-logs");
-  ASSERT_TRUE(mapper_.UpdateFields(user.ID, fields).ok());
+  ASSERT_TRUE(mapper_->UpdateFields(user.ID, fields).ok());
   const auto logged = Logged();
 
   const auto stored = Stored(user.ID);
@@ -308,7 +307,7 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
 
   // Column names ignore letter case, and so does the masking of the secrets.
   ASSERT_TRUE(
-      mapper_.UpdateFields(user.ID, {{"PassWord", "other-hash"}, {"SALT", "other-s"}}).ok());
+      mapper_->UpdateFields(user.ID, {{"PassWord", "other-hash"}, {"SALT", "other-s"}}).ok());
   const std::string cased = Logged().back();
   EXPECT_EQ(cased.find("other-hash"), std::string::npos) << cased;
   EXPECT_EQ(cased.find("other-s"), std::string::npos) << cased;
@@ -316,11 +315,11 @@ TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {
 
   // Nothing to set: no statement at all.
   const std::size_t before = Logged().size();
-  ASSERT_TRUE(mapper_.UpdateFields(user.ID, {}).ok());
+  ASSERT_TRUE(mapper_->UpdateFields(user.ID, {}).ok());
   EXPECT_EQ(Logged().size(), before);
 
   // A key that names no column is the database's error; a quote cannot leave the identifier.
-  auto unknown = mapper_.UpdateFields(user.ID, {{"no_such`col", "x"}});
+  auto unknown = mapper_->UpdateFields(user.ID, {{"no_such`col", "x"}});
   ASSERT_FALSE(unknown.ok());
   EXPECT_NE(unknown.error().message.find("no_such`col"), std::string::npos)
       << unknown.error().message;
@@ -337,21 +336,21 @@ TEST_F(SysUserMapperTest, CreateLogsNoHashAndFindsResolveTiesAndSkipDeletedRows)
     EXPECT_EQ(sql.find(storedA->Salt), std::string::npos) << sql;
   }
   // Same phone, and then the same user name: the smaller id wins.
-  ASSERT_TRUE(mapper_.UpdateFields(b.ID, {{"username", a.Username}}).ok());
+  ASSERT_TRUE(mapper_->UpdateFields(b.ID, {{"username", a.Username}}).ok());
   const std::string smaller = std::min(a.ID, b.ID);
-  auto byPhone = mapper_.FindByPhone(a.Phone);
+  auto byPhone = mapper_->FindByPhone(a.Phone);
   ASSERT_TRUE(byPhone.ok());
   EXPECT_EQ(byPhone->ID, smaller);
-  auto byName = mapper_.FindByUsername(a.Username);
+  auto byName = mapper_->FindByUsername(a.Username);
   ASSERT_TRUE(byName.ok());
   EXPECT_EQ(byName->ID, smaller);
 
   // Deleting (twice, or an unknown id) succeeds; the row is then invisible to every find.
-  ASSERT_TRUE(mapper_.Delete(smaller).ok());
-  ASSERT_TRUE(mapper_.Delete(smaller).ok());
-  ASSERT_TRUE(mapper_.Delete(common::NewUUID()).ok());
-  EXPECT_EQ(mapper_.FindByPhone(a.Phone)->ID, std::max(a.ID, b.ID));
-  auto byId = mapper_.FindByID(smaller);
+  ASSERT_TRUE(mapper_->Delete(smaller).ok());
+  ASSERT_TRUE(mapper_->Delete(smaller).ok());
+  ASSERT_TRUE(mapper_->Delete(common::NewUUID()).ok());
+  EXPECT_EQ(mapper_->FindByPhone(a.Phone)->ID, std::max(a.ID, b.ID));
+  auto byId = mapper_->FindByID(smaller);
   ASSERT_FALSE(byId.ok());
   EXPECT_EQ(byId.error().message, "record not found");
   EXPECT_EQ(Stored(smaller)->DelFlag, 1);

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "common/id_utils.hpp"
+#include "common/login_user.hpp"
 #include "config/config.hpp"
-#include "config/connections.hpp"
 #include "db/database.hpp"
-#include "modules/system/entity/login_user.hpp"
 #include "modules/zq/controller/zq_calculation_major_controller.hpp"
 #include "modules/zq/controller/zq_history_major_enroll_controller.hpp"
 #include "modules/zq/controller/zq_school_major_controller.hpp"
@@ -91,39 +90,39 @@ class AdmissionsTest : public ::testing::Test {
         [this](const db::StatementRecord& r) { log_.add(r); });
     ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                              << opened.error().message;
-    config::SetDB(std::move(opened).value());
+    db_ = std::move(opened).value();
 
     // Stand-in for the authentication guard: the caller's user name comes in a header.
-    api_ =
-        std::make_unique<web::RouterGroup>(engine_.group("/api", {[](web::Context& c) {
-                                                           modules::system::entity::LoginUser user;
-                                                           user.Username = c.header("X-Test-User");
-                                                           user.ID = "id-" + user.Username;
-                                                           if (!user.Username.empty())
-                                                             c.set("loginUser", user);
-                                                           c.next();
-                                                         }}));
-    controllers_.schoolMajors = zc::NewZqSchoolMajorController();
+    api_ = std::make_unique<web::RouterGroup>(engine_.group("/api", {[](web::Context& c) {
+                                                              common::LoginUser user;
+                                                              user.Username =
+                                                                  c.header("X-Test-User");
+                                                              user.ID = "id-" + user.Username;
+                                                              if (!user.Username.empty())
+                                                                c.set("loginUser", user);
+                                                              c.next();
+                                                            }}));
+    controllers_.schoolMajors = zc::NewZqSchoolMajorController(*db_);
     controllers_.schoolMajors->RegisterRoutes(*api_);
-    controllers_.historyEnrolls = zc::NewZqHistoryMajorEnrollController();
+    controllers_.historyEnrolls = zc::NewZqHistoryMajorEnrollController(*db_);
     controllers_.historyEnrolls->RegisterRoutes(*api_);
-    controllers_.calculationMajors = zc::NewZqCalculationMajorController();
+    controllers_.calculationMajors = zc::NewZqCalculationMajorController(*db_);
     controllers_.calculationMajors->RegisterRoutes(*api_);
-    controllers_.userScores = zc::NewZqUserScoreController();
+    controllers_.userScores = zc::NewZqUserScoreController(*db_);
     controllers_.userScores->RegisterRoutes(*api_);
-    controllers_.volunteers = zc::NewZqVolunteerController();
+    controllers_.volunteers = zc::NewZqVolunteerController(*db_);
     controllers_.volunteers->RegisterRoutes(*api_);
-    controllers_.volunteerRecords = zc::NewZqVolunteerRecordController();
+    controllers_.volunteerRecords = zc::NewZqVolunteerRecordController(*db_);
     controllers_.volunteerRecords->RegisterRoutes(*api_);
   }
 
   void TearDown() override {
-    for (const auto& [table, id] : created_)
-      (void)config::DB().exec("DELETE FROM `" + table + "` WHERE id = ?", {id});
-    for (const auto& marker : markers_)
-      (void)config::DB().exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?",
-                              {marker});
     config::SetAppConfig(savedConfig_);
+    if (!db_) return;
+    for (const auto& [table, id] : created_)
+      (void)db_->exec("DELETE FROM `" + table + "` WHERE id = ?", {id});
+    for (const auto& marker : markers_)
+      (void)db_->exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {marker});
   }
 
   Answer call(const std::string& method, const std::string& target, std::string body = "",
@@ -147,7 +146,7 @@ class AdmissionsTest : public ::testing::Test {
       ASSERT_EQ(created.status, 200);
       forget("zq_volunteer_record", Str(created.data(), "id"));
     }
-    auto rs = config::DB().query("SELECT COUNT(*) FROM zq_volunteer_record");
+    auto rs = db_->query("SELECT COUNT(*) FROM zq_volunteer_record");
     ASSERT_TRUE(rs.ok());
     const std::int64_t total = std::stoll(*rs->rows.at(0).at(0));
     auto items = [&](const std::string& query) {
@@ -171,14 +170,15 @@ class AdmissionsTest : public ::testing::Test {
 
   void forget(const std::string& table, const std::string& id) { created_.emplace_back(table, id); }
 
-  static std::int64_t Count(const std::string& sqlWithMarker, const std::string& marker) {
-    auto rs = config::DB().query(sqlWithMarker, {marker});
+  std::int64_t Count(const std::string& sqlWithMarker, const std::string& marker) {
+    auto rs = db_->query(sqlWithMarker, {marker});
     EXPECT_TRUE(rs.ok()) << (rs.ok() ? "" : rs.error().message);
     return rs.ok() ? std::stoll(*rs->rows.at(0).at(0)) : -1;
   }
 
   config::AppConfigRecord savedConfig_;
   InsertLog log_;
+  std::unique_ptr<db::Database> db_;  // after log_: its statement logger writes there
   web::Engine engine_;
   std::unique_ptr<web::RouterGroup> api_;
   struct {
@@ -412,8 +412,7 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
   EXPECT_EQ(call("POST", "/zq-calculation-majors/batch", R"({"a":1})").status, 400);
 
   // Batch delete takes the ids as one list; "batch" is not taken for an id.
-  auto rs =
-      config::DB().query("SELECT id FROM " + table + " WHERE score_id = ? LIMIT 120", {marker});
+  auto rs = db_->query("SELECT id FROM " + table + " WHERE score_id = ? LIMIT 120", {marker});
   ASSERT_TRUE(rs.ok());
   std::string ids = "[";
   for (const auto& row : rs->rows) ids += (ids.size() > 1 ? ",\"" : "\"") + *row[0] + "\"";
@@ -428,7 +427,7 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
 
 // The score intake writes calculation rows inside its own transaction: a rollback takes them.
 TEST_F(AdmissionsTest, BatchCreateOnTheCallersTransaction) {
-  const auto mapper = modules::zq::mapper::NewZqCalculationMajorMapper();
+  const auto mapper = modules::zq::mapper::NewZqCalculationMajorMapper(*db_);
   const std::string marker = "tx-" + common::NewUUID();
   markers_.push_back(marker);
   std::vector<modules::zq::entity::ZqCalculationMajor> rows(3);
@@ -437,7 +436,7 @@ TEST_F(AdmissionsTest, BatchCreateOnTheCallersTransaction) {
     r.ScoreID = marker;
   }
   {
-    auto tx = config::DB().begin();
+    auto tx = db_->begin();
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(mapper.BatchCreateOn(*tx, "", rows, 2).ok());
     EXPECT_EQ(log_.rowsPerStatement("zq_calculation_major_2025_2", marker),

@@ -31,7 +31,7 @@ class RateLimitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedConfig_ = config::AppConfig();
-    config::SetRDB(test_support::OpenTestRedis());
+    redis_ = test_support::OpenTestRedis();
     inspector_ = test_support::OpenTestRedis();
     ASSERT_TRUE(inspector_->ping().ok()) << "test Redis not reachable; start scripts/services";
     std::random_device rd;
@@ -40,8 +40,6 @@ class RateLimitTest : public ::testing::Test {
   void TearDown() override {
     for (const std::string& key : touched_) (void)inspector_->del(key);
     config::SetAppConfig(savedConfig_);
-    // Later tests expect the shared client to reach the test Redis again.
-    config::SetRDB(test_support::OpenTestRedis());
   }
 
   static void Configure(bool enable, config::RateLimitRule defaultRule) {
@@ -63,7 +61,7 @@ class RateLimitTest : public ::testing::Test {
   web::Response Serve(const std::string& path, middleware::MillisClock clock) {
     web::Engine engine;
     web::RouterGroup api =
-        engine.group("/api", {middleware::RateLimitMiddleware(std::move(clock))});
+        engine.group("/api", {middleware::RateLimitMiddleware(*redis_, std::move(clock))});
     reached = false;
     api.GET("/*any", [this](web::Context& c) {
       reached = true;
@@ -86,6 +84,8 @@ class RateLimitTest : public ::testing::Test {
     return reply.ok() && reply->integer == 1;
   }
 
+  // The limiter's client (a test may point it elsewhere) and the test's own view of Redis.
+  std::unique_ptr<cache::Redis> redis_;
   std::unique_ptr<cache::Redis> inspector_;
   bool reached = false;
 
@@ -233,7 +233,7 @@ TEST_F(RateLimitTest, UnreachableRedisLetsRequestsThroughAndLogsTheFailure) {
   cache::Options closed;
   closed.addr = "127.0.0.1:1";
   closed.dialTimeout = std::chrono::milliseconds(500);
-  config::SetRDB(cache::Redis::Create(closed));
+  redis_ = cache::Redis::Create(closed);
   const std::string path = Path("/down");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(ServeAt(path, 1750000000000 + i).status, 200);

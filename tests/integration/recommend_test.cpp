@@ -19,17 +19,16 @@
 #include "cache/redis.hpp"
 #include "common/context.hpp"
 #include "common/id_utils.hpp"
+#include "common/login_user.hpp"
 #include "config/config.hpp"
-#include "config/connections.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/system/entity/login_user.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 #include "modules/zq/entity/zq_user_score.hpp"
-#include "modules/zq/service/zq_calculation_major_service.hpp"
+#include "modules/zq/recommend/major_recommender.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
 #include "web/engine.hpp"
@@ -40,6 +39,7 @@ namespace zdto = modules::zq::dto;
 using modules::zq::entity::ZqCalculationMajor;
 using modules::zq::entity::ZqHistoryMajorEnroll;
 using modules::zq::entity::ZqUserScore;
+using modules::zq::recommend::RecommendQuery;
 using record::JsonValue;
 
 constexpr const char* kTable = "zq_calculation_major_2025_2";
@@ -85,9 +85,9 @@ class RecommendTest : public ::testing::Test {
     });
     ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                              << opened.error().message;
-    config::SetDB(std::move(opened).value());
-    config::SetRDB(test_support::OpenTestRedis());
-    ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
+    db_ = std::move(opened).value();
+    redis_ = test_support::OpenTestRedis();
+    ASSERT_TRUE(redis_->ping().ok()) << "test Redis not reachable";
     open_ = true;
     run_ = "R" + common::NewUUID().substr(0, 8);
     scoreId_ = "rec-" + run_;
@@ -95,13 +95,13 @@ class RecommendTest : public ::testing::Test {
 
   void TearDown() override {
     if (!open_) return;
-    auto& db = config::DB();
+    auto& db = *db_;
     (void)db.exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {scoreId_});
     (void)db.exec("DELETE FROM zq_school_child WHERE school_code LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_school WHERE id LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_history_major_enroll WHERE school_code LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {UserId()});
-    (void)config::RDB().del("user:score:" + UserId());
+    (void)redis_->del("user:score:" + UserId());
   }
 
   [[nodiscard]] std::string Code(const std::string& school) const { return run_ + school; }
@@ -110,10 +110,9 @@ class RecommendTest : public ::testing::Test {
   // A school with its name, reached through `childRows` school-child rows of its code.
   void AddSchool(const std::string& school, const std::string& name, int childRows = 1) {
     const std::string id = Code(school) + "-school";
-    ASSERT_TRUE(
-        config::DB().exec("INSERT INTO zq_school (id, school_name) VALUES (?, ?)", {id, name}));
+    ASSERT_TRUE(db_->exec("INSERT INTO zq_school (id, school_name) VALUES (?, ?)", {id, name}));
     for (int i = 0; i < childRows; ++i) {
-      ASSERT_TRUE(config::DB().exec(
+      ASSERT_TRUE(db_->exec(
           "INSERT INTO zq_school_child (id, school_id, school_name, school_code) VALUES (?,?,?,?)",
           {Code(school) + "-child" + std::to_string(i), id, name, Code(school)}));
     }
@@ -140,9 +139,9 @@ class RecommendTest : public ::testing::Test {
       if (!s.probability) nullIds.push_back(r.ID);
       rows.push_back(std::move(r));
     }
-    ASSERT_TRUE(db::InsertBatches(config::DB(), kTable, rows, 100).ok());
+    ASSERT_TRUE(db::InsertBatches(*db_, kTable, rows, 100).ok());
     if (!nullIds.empty()) {
-      ASSERT_TRUE(config::DB().exec(
+      ASSERT_TRUE(db_->exec(
           "UPDATE zq_calculation_major_2025_2 SET enroll_probability = NULL WHERE id IN ?",
           {db::Value(nullIds)}));
     }
@@ -166,25 +165,27 @@ class RecommendTest : public ::testing::Test {
       h.ControlLine = 200;
       rows.push_back(std::move(h));
     }
-    ASSERT_TRUE(db::InsertBatches(config::DB(), ZqHistoryMajorEnroll::TableName(), rows, 100).ok());
+    ASSERT_TRUE(db::InsertBatches(*db_, ZqHistoryMajorEnroll::TableName(), rows, 100).ok());
   }
 
-  [[nodiscard]] zdto::SchoolMajorQuery Query() const {
-    zdto::SchoolMajorQuery q;
+  [[nodiscard]] RecommendQuery Query() const {
+    RecommendQuery q;
     q.Page = 1;
     q.Size = 100;
-    q.UserScoreVO.ID = scoreId_;
-    q.UserScoreVO.ProfessionalCategory = kMajorType;
-    q.UserScoreVO.CalculationTableName = kTable;
+    q.ScoreID = scoreId_;
+    q.ProfessionalCategory = kMajorType;
+    q.CalculationTableName = kTable;
     return q;
   }
 
-  static zdto::RecommendMajorPage Recommend(const zdto::SchoolMajorQuery& q) {
-    auto page = modules::zq::service::NewZqCalculationMajorService().RecommendMajorList(q);
+  [[nodiscard]] zdto::RecommendMajorPage Recommend(const RecommendQuery& q) const {
+    auto page = modules::zq::recommend::MajorRecommender(*db_).List(q);
     EXPECT_TRUE(page.ok()) << page.error().message;
     return page.ok() ? std::move(page).value() : zdto::RecommendMajorPage{};
   }
 
+  std::unique_ptr<db::Database> db_;
+  std::unique_ptr<cache::Redis> redis_;
   bool open_ = false;
   std::string run_;
   std::string scoreId_;
@@ -376,13 +377,13 @@ TEST_F(RecommendTest, BadScoresFailWithTheirMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     auto q = Query();
-    q.UserScoreVO.ProfessionalCategory = c.professionalCategory;
-    q.UserScoreVO.CalculationTableName = c.table;
-    auto page = modules::zq::service::NewZqCalculationMajorService().RecommendMajorList(q);
+    q.ProfessionalCategory = c.professionalCategory;
+    q.CalculationTableName = c.table;
+    auto page = modules::zq::recommend::MajorRecommender(*db_).List(q);
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error().message.rfind(c.message, 0), 0u) << page.error().message;
   }
-  EXPECT_TRUE(config::DB().query("SELECT 1 FROM zq_school LIMIT 1").ok());
+  EXPECT_TRUE(db_->query("SELECT 1 FROM zq_school LIMIT 1").ok());
 }
 
 // The timing lines go to standard output; one that cannot be written (a full disk) costs the
@@ -400,7 +401,7 @@ TEST_F(RecommendTest, UnwritableStandardOutputDoesNotFailTheQuery) {
   std::string thrown;
   base::Result<zdto::RecommendMajorPage> page = base::Fail("not run");
   try {
-    page = modules::zq::service::NewZqCalculationMajorService().RecommendMajorList(Query());
+    page = modules::zq::recommend::MajorRecommender(*db_).List(Query());
   } catch (const std::exception& e) {
     thrown = e.what();
   }
@@ -424,13 +425,13 @@ class UserMajorEndpointTest : public RecommendTest {
     RecommendTest::SetUp();
     if (!open_) return;
     auto api = engine_.group("/api", {[this](web::Context& c) {
-                               modules::system::entity::LoginUser user;
+                               common::LoginUser user;
                                user.ID = UserId();
                                user.Username = "student-" + run_;
                                c.set(common::kLoginUserKey, user);
                                c.next();
                              }});
-    controller_ = modules::user::controller::NewUserMajorController();
+    controller_ = modules::user::controller::NewUserMajorController(*db_, *redis_);
     controller_->RegisterRoutes(api);
   }
 
@@ -443,7 +444,7 @@ class UserMajorEndpointTest : public RecommendTest {
     score.ProfessionalCategory = kMajorType;
     score.CognitioPolyclinic = kCategory;
     score.CalculationTableName = kTable;
-    ASSERT_TRUE(db::Insert(config::DB(), ZqUserScore::TableName(), score).ok());
+    ASSERT_TRUE(db::Insert(*db_, ZqUserScore::TableName(), score).ok());
   }
 
   std::pair<int, JsonValue> Get(const std::string& query) {

@@ -16,18 +16,17 @@
 #include "cache/redis.hpp"
 #include "common/context.hpp"
 #include "common/id_utils.hpp"
-#include "config/connections.hpp"
+#include "common/login_user.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/system/entity/login_user.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
 #include "modules/user/service/user_score_service.hpp"
+#include "modules/zq/engine/candidate_selector.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
 #include "modules/zq/entity/zq_school_major.hpp"
 #include "modules/zq/entity/zq_user_score.hpp"
-#include "modules/zq/service/zq_calculation_major_service.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
@@ -90,17 +89,17 @@ class ScoreEngineTest : public ::testing::Test {
         });
     ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable (scripts/services start test): "
                              << opened.error().message;
-    config::SetDB(std::move(opened).value());
-    config::SetRDB(test_support::OpenTestRedis());
-    ASSERT_TRUE(config::RDB().ping().ok()) << "test Redis not reachable";
+    db_ = std::move(opened).value();
+    redis_ = test_support::OpenTestRedis();
+    ASSERT_TRUE(redis_->ping().ok()) << "test Redis not reachable";
     open_ = true;
 
     run_ = common::NewUUID().substr(0, 8);
     category_ = "测试美术-" + run_;
-    controller_ = modules::user::controller::NewUserScoreController();
+    controller_ = modules::user::controller::NewUserScoreController(*db_, *redis_);
     // Stands in for the authentication guard: the user comes from a test header.
     auto api = engine_.group("/api", {[](web::Context& c) {
-                               modules::system::entity::LoginUser user;
+                               common::LoginUser user;
                                user.ID = c.header("X-Test-User");
                                c.set(common::kLoginUserKey, user);
                                c.next();
@@ -110,7 +109,7 @@ class ScoreEngineTest : public ::testing::Test {
 
   void TearDown() override {
     if (!open_) return;
-    auto& db = config::DB();
+    auto& db = *db_;
     (void)db.exec("DELETE FROM zq_calculation_major_2025_2 WHERE major_type = ?", {category_});
     (void)db.exec("DELETE FROM zq_school_major WHERE major_type = ?", {category_});
     (void)db.exec("DELETE FROM zq_history_major_enroll WHERE major_type = ?", {category_});
@@ -119,7 +118,7 @@ class ScoreEngineTest : public ::testing::Test {
     (void)db.exec("DELETE FROM zq_school_child WHERE school_name = ?", {"测试学院-" + run_});
     for (const auto& user : users_) {
       (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {user});
-      (void)config::RDB().del(modules::user::service::kUserScoreKeyPrefix + user);
+      (void)redis_->del(modules::user::service::kUserScoreKeyPrefix + user);
     }
   }
 
@@ -146,9 +145,7 @@ class ScoreEngineTest : public ::testing::Test {
     m.RulesEnrollProbability = "文过专排";
     return m;
   }
-  void Seed(ZqSchoolMajor m) {
-    ASSERT_TRUE(db::Insert(config::DB(), ZqSchoolMajor::TableName(), m).ok());
-  }
+  void Seed(ZqSchoolMajor m) { ASSERT_TRUE(db::Insert(*db_, ZqSchoolMajor::TableName(), m).ok()); }
   void SeedHistory(const ZqSchoolMajor& m, const std::string& year, double admission,
                    double control, const std::string& op = "文*0+专*1",
                    const std::string& rule = "文过专排") {
@@ -165,10 +162,9 @@ class ScoreEngineTest : public ::testing::Test {
     h.ControlLine = control;
     h.ProbabilityOperator = op;
     h.RulesEnrollProbability = rule;
-    ASSERT_TRUE(db::Insert(config::DB(), ZqHistoryMajorEnroll::TableName(), h).ok());
+    ASSERT_TRUE(db::Insert(*db_, ZqHistoryMajorEnroll::TableName(), h).ok());
     if (rule.empty()) {  // an unset rule is NULL in the table
-      ASSERT_TRUE(config::DB()
-                      .exec("UPDATE zq_history_major_enroll SET rules_enroll_probability = NULL "
+      ASSERT_TRUE(db_->exec("UPDATE zq_history_major_enroll SET rules_enroll_probability = NULL "
                             "WHERE id = ?",
                             {h.ID})
                       .ok());
@@ -183,7 +179,7 @@ class ScoreEngineTest : public ::testing::Test {
     l.Batch = batch;
     l.CulturalScore = cultural;
     l.SpecialScore = special;
-    ASSERT_TRUE(db::Insert(config::DB(), ZqHistoryScoreControlLine::TableName(), l).ok());
+    ASSERT_TRUE(db::Insert(*db_, ZqHistoryScoreControlLine::TableName(), l).ok());
   }
   // The worked example: student 480/228 against line 430/200 and history 40 and 30 gives 60.
   void SeedWorkedExample(const std::string& key = "a") {
@@ -229,7 +225,7 @@ class ScoreEngineTest : public ::testing::Test {
   // ---- reading back ----
 
   std::vector<ZqCalculationMajor> RowsOf(const std::string& scoreID) {
-    auto rs = config::DB().query(
+    auto rs = db_->query(
         "SELECT * FROM zq_calculation_major_2025_2 WHERE score_id = ? ORDER BY major_code",
         {scoreID});
     EXPECT_TRUE(rs.ok());
@@ -238,27 +234,28 @@ class ScoreEngineTest : public ::testing::Test {
     return rows ? *rows : std::vector<ZqCalculationMajor>{};
   }
   std::vector<ZqUserScore> ScoresOf(const std::string& user) {
-    auto rs =
-        config::DB().query("SELECT * FROM zq_user_score WHERE create_by = ? ORDER BY id", {user});
+    auto rs = db_->query("SELECT * FROM zq_user_score WHERE create_by = ? ORDER BY id", {user});
     EXPECT_TRUE(rs.ok());
     if (!rs) return {};
     auto rows = db::ReadRecords<ZqUserScore>(*rs);
     return rows ? *rows : std::vector<ZqUserScore>{};
   }
   int CalculationRowsOfRun() {
-    auto rs = config::DB().query(
-        "SELECT COUNT(*) FROM zq_calculation_major_2025_2 WHERE major_type = ?", {category_});
+    auto rs = db_->query("SELECT COUNT(*) FROM zq_calculation_major_2025_2 WHERE major_type = ?",
+                         {category_});
     return rs && !rs->rows.empty() ? std::stoi(*rs->rows[0][0]) : -1;
   }
   std::optional<std::string> Cached(const std::string& user) {
-    auto v = config::RDB().get(modules::user::service::kUserScoreKeyPrefix + user);
+    auto v = redis_->get(modules::user::service::kUserScoreKeyPrefix + user);
     return v ? *v : std::nullopt;
   }
   std::int64_t Ttl(const std::string& user) {
-    auto r = config::RDB().command({"TTL", modules::user::service::kUserScoreKeyPrefix + user});
+    auto r = redis_->command({"TTL", modules::user::service::kUserScoreKeyPrefix + user});
     return r ? r->integer : -100;
   }
 
+  std::unique_ptr<db::Database> db_;
+  std::unique_ptr<cache::Redis> redis_;
   bool open_ = false;
   std::string run_;
   std::string category_;
@@ -278,8 +275,7 @@ TEST_F(ScoreEngineTest, SaveWritesScoreRowsAndCache) {
   auto retired = Major("c");
   retired.State = "0";  // not a candidate
   Seed(retired);
-  ASSERT_TRUE(config::DB()
-                  .exec("INSERT INTO zq_school_child (id, school_id, school_name, school_code) "
+  ASSERT_TRUE(db_->exec("INSERT INTO zq_school_child (id, school_id, school_name, school_code) "
                         "VALUES (?, ?, ?, ?)",
                         {common::NewUUID(), "school-" + run_, "测试学院-" + run_, "S" + run_})
                   .ok());
@@ -428,14 +424,14 @@ TEST_F(ScoreEngineTest, ActiveScoreFromCacheAndFromTable) {
   const auto pos = cached.find("\"province\":\"北京\"");
   ASSERT_NE(pos, std::string::npos);
   cached.replace(pos, std::string("\"province\":\"北京\"").size(), "\"province\":\"缓存\"");
-  ASSERT_TRUE(config::RDB().set(key, cached, std::chrono::seconds(100)).ok());
+  ASSERT_TRUE(redis_->set(key, cached, std::chrono::seconds(100)).ok());
   auto active = Send(user, "GET", "/api/user/score/");
   ASSERT_EQ(active.status, 200);
   EXPECT_EQ(active.dataString("province"), "缓存");
   EXPECT_GT(Ttl(user), 28700);
 
   // A miss reads the table and refills the cache.
-  ASSERT_TRUE(config::RDB().del(key).ok());
+  ASSERT_TRUE(redis_->del(key).ok());
   active = Send(user, "GET", "/api/user/score/");
   ASSERT_EQ(active.status, 200);
   EXPECT_EQ(active.dataString("province"), "北京");
@@ -444,8 +440,8 @@ TEST_F(ScoreEngineTest, ActiveScoreFromCacheAndFromTable) {
   EXPECT_GT(Ttl(user), 28700);
 
   // A value that does not decode fails without a look at the table.
-  ASSERT_TRUE(config::RDB().set(key, "{not json", std::chrono::seconds(100)).ok());
-  const auto service = modules::user::service::NewUserScoreService();
+  ASSERT_TRUE(redis_->set(key, "{not json", std::chrono::seconds(100)).ok());
+  const auto service = modules::user::service::NewUserScoreService(*db_, *redis_);
   const auto broken = service.GetActiveByID(user);
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().message.rfind("解析 Redis 数据失败: ", 0), 0u);
@@ -520,9 +516,9 @@ TEST_F(ScoreEngineTest, CandidateSelectionAttachesUsableHistory) {
   science.Category = "理科";
   Seed(science);
 
-  const auto service = modules::zq::service::NewZqCalculationMajorService();
+  const modules::zq::engine::CandidateSelector selector;
   Log().clear();
-  auto candidates = service.ListByUserQueryType(category_, "文科", {"服装表演"});
+  auto candidates = selector.Select(*db_, {category_, "文科"});
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
   EXPECT_EQ(Log().sql.size(), 2u);
   ASSERT_EQ(candidates->size(), 2u);
@@ -541,7 +537,7 @@ TEST_F(ScoreEngineTest, CandidateSelectionAttachesUsableHistory) {
 
   // No candidate: the history query still runs and the list is empty.
   Log().clear();
-  candidates = service.ListByUserQueryType(category_ + "-none", "文科", {});
+  candidates = selector.Select(*db_, {category_ + "-none", "文科"});
   ASSERT_TRUE(candidates.ok());
   EXPECT_TRUE(candidates->empty());
   EXPECT_EQ(Log().sql.size(), 2u);

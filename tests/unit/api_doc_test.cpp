@@ -6,11 +6,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cache/redis.hpp"
+#include "db/database.hpp"
 #include "docs/models.hpp"
 #include "docs/swagger.hpp"
 #include "record/json_value.hpp"
@@ -162,8 +165,13 @@ void CollectRefs(const JsonValue& v, std::vector<std::string>& out) {
 class ApiDocTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Building the routes touches neither store: handles that never connect do.
+    db::Options unopened;
+    unopened.checkOnOpen = false;
+    db_ = std::move(db::Database::Open(unopened)).value();
+    redis_ = cache::Redis::Create({});
     auto api = engine_.group("/api");
-    controllers_ = app::RegisterApi(api);
+    controllers_ = app::RegisterApi(api, *db_, *redis_);
     const std::string text = docs::BuildSwaggerDoc(docs::SwaggerInfo(), engine_.routes());
     auto parsed = record::ParseJson(text);
     ASSERT_TRUE(parsed.ok()) << parsed.error().message << "\n" << text.substr(0, 400);
@@ -181,6 +189,8 @@ class ApiDocTest : public ::testing::Test {
       for (const auto& [method, op] : item.asObject()) visit(method, path, op);
   }
 
+  std::unique_ptr<db::Database> db_;
+  std::unique_ptr<cache::Redis> redis_;
   web::Engine engine_;
   app::Controllers controllers_;
   JsonValue doc_;

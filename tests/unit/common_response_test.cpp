@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/context.hpp"
+#include "common/login_user.hpp"
 #include "common/response.hpp"
-#include "modules/system/entity/login_user.hpp"
 #include "web/context.hpp"
 
 namespace common {
@@ -36,7 +36,7 @@ TEST(Envelope, AnswersCarryCodeMessageDataInOrder) {
   }
   {
     auto c = MakeContext();
-    modules::system::entity::LoginUser user{"u1", "ann", "安", "", "138", "a@b.c", "tok"};
+    common::LoginUser user{"u1", "ann", "安", "", "138", "a@b.c", "tok"};
     Success(c, user);
     EXPECT_EQ(
         c.response().body,
@@ -57,7 +57,7 @@ TEST(LoginUserAccess, ReadsTheUserTheGuardStored) {
   EXPECT_FALSE(GetLoginUser(c));
   EXPECT_EQ(GetLoginUserID(c), "");
 
-  modules::system::entity::LoginUser user;
+  common::LoginUser user;
   user.ID = "u42";
   user.Username = "ann";
   c.set(kLoginUserKey, user);

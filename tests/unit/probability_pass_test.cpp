@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "modules/zq/service/zq_calculation_major_service.hpp"
-#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+#include "db/database.hpp"
+#include "modules/zq/engine/calculation_row_writer.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 
 namespace {
 
-namespace svc = modules::zq::service;
-using modules::user::vo::UserScoreVO;
+namespace svc = modules::zq::engine;
 using modules::zq::dto::SchoolMajorDTO;
 using modules::zq::dto::ZqHistoryMajorEnrollDTO;
+using modules::zq::engine::StudentScore;
 using modules::zq::entity::ZqHistoryScoreControlLine;
 
 ZqHistoryScoreControlLine Line(std::string batch, double cultural, double special) {
@@ -34,8 +35,8 @@ ZqHistoryMajorEnrollDTO History(std::string year, double admission, double contr
   return d;
 }
 
-UserScoreVO FineArtsStudent() {
-  UserScoreVO s;
+StudentScore FineArtsStudent() {
+  StudentScore s;
   s.ProfessionalCategory = "美术类";
   s.CognitioPolyclinic = "文科";
   s.CulturalScore = 480;
@@ -60,7 +61,7 @@ const svc::ControlLineMap kBachelorLine = {{"本科", Line("本科", 430, 200)}}
 
 struct PassCase {
   std::string name;
-  std::function<void(SchoolMajorDTO&, UserScoreVO&, svc::ControlLineMap&)> change;
+  std::function<void(SchoolMajorDTO&, StudentScore&, svc::ControlLineMap&)> change;
   double probability;
   double studentScore;
 };
@@ -130,8 +131,7 @@ TEST(ProbabilityPass, OutcomePerCandidate) {
       {"提前批 uses the 本科A段 line",
        [](auto& m, auto&, auto& lines) {
          m.Batch = "提前批";
-         lines = svc::ZqHistoryScoreControlLineService::MapByBatch(
-             {Line("本科A段", 430, 200), Line("本科", 430, 220)});
+         lines = svc::MapByBatch({Line("本科A段", 430, 200), Line("本科", 430, 220)});
        },
        60, 228},
       {"converted control line 0",
@@ -173,15 +173,31 @@ TEST(ProbabilityPass, KeepsOrderAndLength) {
   EXPECT_DOUBLE_EQ(candidates[2].EnrollProbability, 60);
 }
 
+// An executor with no database behind it: it counts the statements it is asked to run.
+class NoDatabase final : public db::Executor {
+ public:
+  base::Result<db::ResultSet> query(std::string_view, const db::Args&) override {
+    ++statements;
+    return base::Fail("no database");
+  }
+  base::Result<std::uint64_t> exec(std::string_view, const db::Args&) override {
+    ++statements;
+    return base::Fail("no database");
+  }
+  int statements = 0;
+};
+
 TEST(ProbabilityPass, PerformanceAndMusicStudentsGetNothing) {
-  // Exempt categories return before any control line is read, so no database is needed.
-  const auto service = svc::NewZqCalculationMajorService();
+  // Exempt categories return before any control line is read: no statement at all.
+  const svc::ProbabilityPass pass;
   for (const std::string category : {"表演类", "音乐类"}) {
     SCOPED_TRACE(category);
     auto student = FineArtsStudent();
     student.ProfessionalCategory = category;
     std::vector<SchoolMajorDTO> candidates{WorkedExample()};
-    EXPECT_TRUE(service.CheckEnrollProbability(candidates, student).ok());
+    NoDatabase none;
+    pass.Run(none, candidates, student);
+    EXPECT_EQ(none.statements, 0);
     EXPECT_EQ(candidates[0].EnrollProbability, 0);
     EXPECT_EQ(candidates[0].StudentScore, 0);
   }
@@ -207,7 +223,7 @@ TEST(CalculationRows, MinimumScoreText) {
     m.EnglishScoreLimitation = c.english;
     m.CulturalScoreLimitation = c.cultural;
     m.ProfessionalScoreLimitation = c.professional;
-    EXPECT_EQ(svc::ZqCalculationMajorService::OtherScoreLimitationText(m), c.text);
+    EXPECT_EQ(svc::CalculationRowWriter::OtherScoreLimitationText(m), c.text);
   }
 }
 
@@ -221,7 +237,7 @@ TEST(CalculationRows, RecordCarriesThePublicRuleAndTheStoredPrivateExpression) {
   m.State = "1";
   m.PlanNum = 12;
   const auto t = record::Time::FromUnixMillis(1700000000123);
-  const auto r = svc::ZqCalculationMajorService::ToCalculationMajor(m, "score-1", t);
+  const auto r = svc::CalculationRowWriter::ToCalculationMajor(m, "score-1", t);
   EXPECT_EQ(r.ID, "");
   EXPECT_EQ(r.ScoreID, "score-1");
   EXPECT_EQ(r.RulesEnrollProbability, "专过文排");

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/context.hpp"
+#include "common/login_user.hpp"
 #include "config/config.hpp"
 #include "middleware/ratelimit.hpp"
-#include "modules/system/entity/login_user.hpp"
 #include "web/context.hpp"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(RateLimitKey, IsClientIpAndPathUnlessALoginUserIsKnown) {
             "ratelimit:10.0.0.7:/api/user/score");
 
   web::Context loggedIn(web::Request{"GET", "/api/user/score", {}, "", "10.0.0.7"}, "10.0.0.7");
-  modules::system::entity::LoginUser user;
+  common::LoginUser user;
   user.ID = "5f0c2a7e-1111-4222-8333-944445555666";
   loggedIn.set(common::kLoginUserKey, user);
   EXPECT_EQ(middleware::getRateLimitKey(loggedIn, loggedIn.path()),

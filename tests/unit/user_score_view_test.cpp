@@ -6,10 +6,9 @@
 
 namespace {
 
-using modules::user::service::NewUserScoreService;
+using modules::user::service::UserScoreService;
 
 TEST(UserScoreView, SubmissionToRecordToView) {
-  const auto service = NewUserScoreService();  // conversions touch no storage
   modules::zq::dto::SaveScoreRequest req;
   req.CognitioPolyclinic = "理科";
   req.SubjectList = {"历史", "地理"};
@@ -23,7 +22,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
   req.Province = "河北";
   req.CreateBy = "user-1";
 
-  auto rec = service.convertDtoToEntity(req);
+  auto rec = UserScoreService::convertDtoToEntity(req);
   EXPECT_EQ(rec.State, "1");
   EXPECT_EQ(rec.Subjects, "历史,地理");
   EXPECT_EQ(rec.ProfessionalCategoryChildren, "音乐教育,服装表演");
@@ -36,7 +35,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
   rec.Type = "1";
   rec.EducationalLevel = "1";
   rec.CalculationTableName = "zq_calculation_major_2025_2";
-  const auto view = service.convertEntityToVo(rec);
+  const auto view = UserScoreService::convertEntityToVo(rec);
   EXPECT_EQ(view.SubjectList, (std::vector<std::string>{"历史", "地理"}));
   // A listed sub-category scored 0 is left out of the map.
   EXPECT_EQ(modules::user::vo::ToJson(view),
@@ -49,8 +48,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
 }
 
 TEST(UserScoreView, EmptyListsAndMapStayPresent) {
-  const auto service = NewUserScoreService();
-  const auto view = service.convertEntityToVo(modules::zq::entity::ZqUserScore{});
+  const auto view = UserScoreService::convertEntityToVo(modules::zq::entity::ZqUserScore{});
   const auto json = modules::user::vo::ToJson(view);
   EXPECT_NE(json.find(R"("subjectList":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("professionalCategoryChildren":[])"), std::string::npos) << json;

@@ -21,7 +21,7 @@ void AuthController::RegisterRoutes(web::RouterGroup& api) {
 }
 
 void AuthController::SysLogin(web::Context& c) {
-  HandleLogin(c, service_, &service::SysUserService::SysLogin, 401);
+  HandleLogin(c, service_, &service::LoginService::SysLogin, 401);
 }
 
 void AuthController::Logout(web::Context& c) {
@@ -32,8 +32,10 @@ void AuthController::GetUserInfo(web::Context& c) {
   HandleUserInfo(c);
 }
 
-std::unique_ptr<AuthController> NewAuthController() {
-  return std::make_unique<AuthController>(service::NewSysUserService());
+std::unique_ptr<AuthController> NewAuthController(db::Database& db,
+                                                  const common::SessionStore& sessions) {
+  return std::make_unique<AuthController>(
+      service::LoginService(mapper::NewSysUserMapper(db), sessions));
 }
 
 }  // namespace modules::system::controller

@@ -2,7 +2,7 @@
 // Administrator login, logout and current user under /sys/auth.
 #include <memory>
 
-#include "modules/system/service/sys_user_service.hpp"
+#include "modules/system/service/login_service.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
 
@@ -10,7 +10,7 @@ namespace modules::system::controller {
 
 class AuthController {
  public:
-  explicit AuthController(service::SysUserService service) : service_(service) {}
+  explicit AuthController(service::LoginService service) : service_(service) {}
 
   void RegisterRoutes(web::RouterGroup& api);
 
@@ -19,9 +19,10 @@ class AuthController {
   void GetUserInfo(web::Context& c);
 
  private:
-  service::SysUserService service_;
+  service::LoginService service_;
 };
 
-std::unique_ptr<AuthController> NewAuthController();
+std::unique_ptr<AuthController> NewAuthController(db::Database& db,
+                                                  const common::SessionStore& sessions);
 
 }  // namespace modules::system::controller

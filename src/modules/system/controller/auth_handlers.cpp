@@ -22,7 +22,7 @@ const record::Description<LoginRequest>& LoginRequest::Describe() {
   return d;
 }
 
-void HandleLogin(web::Context& c, const service::SysUserService& service, LoginOperation login,
+void HandleLogin(web::Context& c, const service::LoginService& service, LoginOperation login,
                  int failureStatus) {
   LoginRequest req;
   if (!web::BindJson(c, req)) {
@@ -42,7 +42,7 @@ void HandleLogin(web::Context& c, const service::SysUserService& service, LoginO
   common::Success(c, common::RawJson{std::move(data)});
 }
 
-void HandleLogout(web::Context& c, const service::SysUserService& service) {
+void HandleLogout(web::Context& c, const service::LoginService& service) {
   // The outcome does not matter to the client: an unknown token is as good as logged out.
   (void)service.Logout(middleware::BearerToken(c.header("Authorization")));
   common::Success(c);
@@ -63,12 +63,12 @@ void RegisterAuthModels() {
                       R"({"type":"object","required":["username","password"],"properties":{)"
                       R"("username":{"type":"string","description":"手机号"},)"
                       R"("password":{"type":"string","description":"密码"}}})");
-  docs::RegisterRecordModel<entity::LoginUser>();
+  docs::RegisterRecordModel<common::LoginUser>();
   docs::RegisterModel(
       kLoginResponseModel,
       R"({"type":"object","properties":{"token":{"type":"string","description":"登录令牌"},)"
       R"("user":{"$ref":"#/definitions/)" +
-          std::string(entity::LoginUser::Describe().model) + R"("}}})");
+          std::string(common::LoginUser::Describe().model) + R"("}}})");
 }
 
 web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel) {
@@ -92,7 +92,7 @@ web::RouteDoc UserInfoDoc(std::string tag, std::string summary) {
   web::RouteDoc doc;
   doc.tag = std::move(tag);
   doc.summary = std::move(summary);
-  doc.responseModel = std::string(entity::LoginUser::Describe().model);
+  doc.responseModel = std::string(common::LoginUser::Describe().model);
   return doc;
 }
 

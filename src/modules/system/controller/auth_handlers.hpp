@@ -3,7 +3,7 @@
 // authentication controllers; they differ only in the login operation and its failure status.
 #include <string>
 
-#include "modules/system/service/sys_user_service.hpp"
+#include "modules/system/service/login_service.hpp"
 #include "record/description.hpp"
 #include "web/context.hpp"
 #include "web/route_doc.hpp"
@@ -24,15 +24,15 @@ inline constexpr const char* kLoginResponseModel = "controller.LoginResponse";
 inline constexpr const char* kSysLoginRequestModel = "controller.LoginRequest";
 inline constexpr const char* kUserLoginRequestModel = "controller.UserLoginRequest";
 
-using LoginOperation = base::Result<service::LoginResult> (service::SysUserService::*)(
+using LoginOperation = base::Result<service::LoginResult> (service::LoginService::*)(
     const std::string&, const std::string&) const;
 
 // 400 "用户名和密码不能为空" for a bad body; a refused login answers `failureStatus` with the
 // service's message; success gives {"token":...,"user":LoginUser}.
-void HandleLogin(web::Context& c, const service::SysUserService& service, LoginOperation login,
+void HandleLogin(web::Context& c, const service::LoginService& service, LoginOperation login,
                  int failureStatus);
 // Ends the session of the request's token; always answers success.
-void HandleLogout(web::Context& c, const service::SysUserService& service);
+void HandleLogout(web::Context& c, const service::LoginService& service);
 // The LoginUser snapshot the guard put into the context; 401 "未登录" without one.
 void HandleUserInfo(web::Context& c);
 

@@ -215,8 +215,8 @@ void SysUserController::UpdatePassword(web::Context& c) {
   common::Success(c);
 }
 
-std::unique_ptr<SysUserController> NewSysUserController() {
-  return std::make_unique<SysUserController>(service::NewSysUserService());
+std::unique_ptr<SysUserController> NewSysUserController(db::Database& db) {
+  return std::make_unique<SysUserController>(service::NewSysUserService(db));
 }
 
 }  // namespace modules::system::controller

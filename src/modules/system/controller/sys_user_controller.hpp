@@ -46,6 +46,6 @@ class SysUserController {
   service::SysUserService service_;
 };
 
-std::unique_ptr<SysUserController> NewSysUserController();
+std::unique_ptr<SysUserController> NewSysUserController(db::Database& db);
 
 }  // namespace modules::system::controller

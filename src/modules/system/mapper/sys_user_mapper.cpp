@@ -3,7 +3,6 @@
 #include <cctype>
 #include <map>
 
-#include "config/connections.hpp"
 #include "db/page_window.hpp"
 #include "db/records.hpp"
 
@@ -18,10 +17,11 @@ const std::string& Table() {
   return quoted;
 }
 
-base::Result<SysUser> FindFirst(std::string_view column, const std::string& value) {
+base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
+                                const std::string& value) {
   const std::string sql = "SELECT * FROM " + Table() + " WHERE " + db::QuoteIdentifier(column) +
                           " = ? AND del_flag = 0 ORDER BY " + Table() + ".`id` LIMIT 1";
-  auto rs = config::DB().query(sql, {value});
+  auto rs = db.query(sql, {value});
   if (!rs) return rs.error();
   auto users = db::ReadRecords<SysUser>(*rs);
   if (!users) return users.error();
@@ -61,14 +61,14 @@ bool IsSecretColumn(std::string_view key) {
 
 base::Result<SysUserPage> SysUserMapper::FindAll(long long page, long long size) const {
   SysUserPage out;
-  if (auto count = config::DB().query("SELECT count(*) FROM " + Table() + " WHERE del_flag = 0");
+  if (auto count = db_->query("SELECT count(*) FROM " + Table() + " WHERE del_flag = 0");
       count && !count->rows.empty() && !count->rows[0].empty() && count->rows[0][0]) {
     if (!db::detail::ParseInt(*count->rows[0][0], out.total)) out.total = 0;
   }
   std::string sql = "SELECT * FROM " + Table() + " WHERE del_flag = 0";
   db::Args args;
   db::AppendPageWindow(sql, args, page, size);
-  auto rs = config::DB().query(sql, args);
+  auto rs = db_->query(sql, args);
   if (!rs) return rs.error();
   auto users = db::ReadRecords<SysUser>(*rs);
   if (!users) return users.error();
@@ -77,25 +77,25 @@ base::Result<SysUserPage> SysUserMapper::FindAll(long long page, long long size)
 }
 
 base::Result<SysUser> SysUserMapper::FindByID(const std::string& id) const {
-  return FindFirst("id", id);
+  return FindFirst(*db_, "id", id);
 }
 
 base::Result<SysUser> SysUserMapper::FindByUsername(const std::string& username) const {
-  return FindFirst("username", username);
+  return FindFirst(*db_, "username", username);
 }
 
 base::Result<SysUser> SysUserMapper::FindByPhone(const std::string& phone) const {
-  return FindFirst("phone", phone);
+  return FindFirst(*db_, "phone", phone);
 }
 
 base::Status SysUserMapper::Create(const SysUser& user) const {
   auto [sql, args] = db::InsertStatement<SysUser>(SysUser::TableName(), {user});
-  if (auto r = config::DB().exec(sql, args); !r) return r.error();
+  if (auto r = db_->exec(sql, args); !r) return r.error();
   return {};
 }
 
 base::Status SysUserMapper::Update(const SysUser& user) const {
-  return db::Save(config::DB(), SysUser::TableName(), user, {"password", "salt"});
+  return db::Save(*db_, SysUser::TableName(), user, {"password", "salt"});
 }
 
 base::Status SysUserMapper::UpdateFields(const std::string& id,
@@ -120,20 +120,20 @@ base::Status SysUserMapper::UpdateFields(const std::string& id,
   }
   sql += " WHERE id = ?";
   args.emplace_back(id);
-  if (auto r = config::DB().exec(sql, args); !r) return r.error();
+  if (auto r = db_->exec(sql, args); !r) return r.error();
   return {};
 }
 
 base::Status SysUserMapper::Delete(const std::string& id) const {
-  if (auto r = config::DB().exec("UPDATE " + Table() + " SET `del_flag`=? WHERE id = ?",
-                                 {std::int64_t{1}, id});
+  if (auto r =
+          db_->exec("UPDATE " + Table() + " SET `del_flag`=? WHERE id = ?", {std::int64_t{1}, id});
       !r)
     return r.error();
   return {};
 }
 
-SysUserMapper NewSysUserMapper() {
-  return SysUserMapper{};
+SysUserMapper NewSysUserMapper(db::Database& db) {
+  return SysUserMapper(db);
 }
 
 }  // namespace modules::system::mapper

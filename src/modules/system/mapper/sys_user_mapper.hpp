@@ -1,5 +1,5 @@
 #pragma once
-// The only code that reads or writes sys_user. Stateless; runs on the shared database handle.
+// The only code that reads or writes sys_user. Runs on the database handle it was built with.
 // Database errors come back unchanged.
 #include <cstdint>
 #include <string>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "db/database.hpp"
 #include "modules/system/entity/sys_user.hpp"
 #include "record/json_value.hpp"
 
@@ -22,6 +23,8 @@ struct SysUserPage {
 
 class SysUserMapper {
  public:
+  explicit SysUserMapper(db::Database& db) : db_(&db) {}
+
   // Live accounts (del_flag 0) in the page window, with their total. A failing count leaves the
   // total 0; the row query's error is the one returned.
   base::Result<SysUserPage> FindAll(long long page, long long size) const;
@@ -39,8 +42,11 @@ class SysUserMapper {
   base::Status UpdateFields(const std::string& id, const record::JsonObject& fields) const;
   // Soft delete: del_flag = 1.
   base::Status Delete(const std::string& id) const;
+
+ private:
+  db::Database* db_;
 };
 
-SysUserMapper NewSysUserMapper();
+SysUserMapper NewSysUserMapper(db::Database& db);
 
 }  // namespace modules::system::mapper

@@ -23,7 +23,7 @@ void AuthController::RegisterRoutes(web::RouterGroup& api) {
 }
 
 void AuthController::Login(web::Context& c) {
-  auth::HandleLogin(c, service_, &system::service::SysUserService::Login, 400);
+  auth::HandleLogin(c, service_, &system::service::LoginService::Login, 400);
 }
 
 void AuthController::Logout(web::Context& c) {
@@ -34,8 +34,10 @@ void AuthController::GetUserInfo(web::Context& c) {
   auth::HandleUserInfo(c);
 }
 
-std::unique_ptr<AuthController> NewAuthController() {
-  return std::make_unique<AuthController>(system::service::NewSysUserService());
+std::unique_ptr<AuthController> NewAuthController(db::Database& db,
+                                                  const common::SessionStore& sessions) {
+  return std::make_unique<AuthController>(
+      system::service::LoginService(system::mapper::NewSysUserMapper(db), sessions));
 }
 
 }  // namespace modules::user::controller

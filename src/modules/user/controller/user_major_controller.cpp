@@ -8,8 +8,8 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
-#include "modules/zq/dto/school_major_dto.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/zq/recommend/recommend_query.hpp"
 #include "record/codec.hpp"
 #include "web/binding.hpp"
 #include "web/route_doc.hpp"
@@ -82,28 +82,28 @@ void UserMajorController::List(web::Context& c) {
   const long long size = web::QueryInt(c, "size", "10");
   const std::string userID = common::GetLoginUserID(c);
 
-  zq::dto::SchoolMajorQuery query;
+  zq::recommend::RecommendQuery query;
   query.Keyword = c.query("keyword");
   query.Page = ToInt(page);
   query.Size = ToInt(size);
   query.Batch = c.query("batch");
   query.Probability = c.query("probability");
-  query.LoginUserId = userID;
 
   auto score = userScoreService_.GetActiveByID(userID);
   if (!score) return common::Error(c, 500, score.error().message);
-  query.UserScoreVO = std::move(score).value();
+  query.ScoreID = score->ID;
+  query.ProfessionalCategory = score->ProfessionalCategory;
+  query.CalculationTableName = score->CalculationTableName;
 
-  auto result = calculationMajorService_.RecommendMajorList(std::move(query));
+  auto result = recommender_.List(std::move(query));
   if (!result) return common::Error(c, 500, result.error().message);
   // "page" and "size" go back as the client sent them, before the query's bounds.
   common::SuccessPage(c, common::RawJson{ListJson(*result)}, result->Total, page, size);
 }
 
-std::unique_ptr<UserMajorController> NewUserMajorController() {
-  return std::make_unique<UserMajorController>(service::NewUserScoreService(),
-                                               zq::service::NewZqUserScoreService(),
-                                               zq::service::NewZqCalculationMajorService());
+std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis) {
+  return std::make_unique<UserMajorController>(service::NewUserScoreService(db, redis),
+                                               zq::recommend::MajorRecommender(db));
 }
 
 }  // namespace modules::user::controller

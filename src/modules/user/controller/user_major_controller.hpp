@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/service/zq_calculation_major_service.hpp"
-#include "modules/zq/service/zq_user_score_service.hpp"
+#include "modules/zq/recommend/major_recommender.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
 
@@ -13,11 +12,8 @@ namespace modules::user::controller {
 class UserMajorController {
  public:
   UserMajorController(service::UserScoreService userScoreService,
-                      zq::service::ZqUserScoreService zqUserScoreService,
-                      zq::service::ZqCalculationMajorService calculationMajorService)
-      : userScoreService_(std::move(userScoreService)),
-        zqUserScoreService_(std::move(zqUserScoreService)),
-        calculationMajorService_(std::move(calculationMajorService)) {}
+                      zq::recommend::MajorRecommender recommender)
+      : userScoreService_(std::move(userScoreService)), recommender_(std::move(recommender)) {}
 
   void RegisterRoutes(web::RouterGroup& api);
 
@@ -26,10 +22,9 @@ class UserMajorController {
 
  private:
   service::UserScoreService userScoreService_;
-  zq::service::ZqUserScoreService zqUserScoreService_;  // kept beside the others; List needs none
-  zq::service::ZqCalculationMajorService calculationMajorService_;
+  zq::recommend::MajorRecommender recommender_;
 };
 
-std::unique_ptr<UserMajorController> NewUserMajorController();
+std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
 
 }  // namespace modules::user::controller

@@ -108,9 +108,8 @@ void UserScoreController::List(web::Context& c) {
                                      ",\"total\":" + std::to_string(listed->total) + "}"});
 }
 
-std::unique_ptr<UserScoreController> NewUserScoreController() {
-  return std::make_unique<UserScoreController>(service::NewUserScoreService(),
-                                               zq::service::NewZqUserScoreService());
+std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis) {
+  return std::make_unique<UserScoreController>(service::NewUserScoreService(db, redis));
 }
 
 }  // namespace modules::user::controller

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/service/zq_user_score_service.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
 
@@ -11,10 +10,8 @@ namespace modules::user::controller {
 
 class UserScoreController {
  public:
-  UserScoreController(service::UserScoreService userScoreService,
-                      zq::service::ZqUserScoreService zqUserScoreService)
-      : userScoreService_(std::move(userScoreService)),
-        zqUserScoreService_(std::move(zqUserScoreService)) {}
+  explicit UserScoreController(service::UserScoreService userScoreService)
+      : userScoreService_(std::move(userScoreService)) {}
 
   void RegisterRoutes(web::RouterGroup& api);
 
@@ -25,9 +22,8 @@ class UserScoreController {
 
  private:
   service::UserScoreService userScoreService_;
-  zq::service::ZqUserScoreService zqUserScoreService_;
 };
 
-std::unique_ptr<UserScoreController> NewUserScoreController();
+std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis);
 
 }  // namespace modules::user::controller

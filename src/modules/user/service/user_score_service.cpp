@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/id_utils.hpp"
-#include "config/connections.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -75,7 +74,7 @@ base::Error Recover(db::Transaction& tx, const std::string& fault) {
 
 }  // namespace
 
-ZqUserScore UserScoreService::convertDtoToEntity(const zq::dto::SaveScoreRequest& req) const {
+ZqUserScore UserScoreService::convertDtoToEntity(const zq::dto::SaveScoreRequest& req) {
   ZqUserScore rec;
   rec.State = "1";
   rec.CognitioPolyclinic = req.CognitioPolyclinic;
@@ -95,7 +94,7 @@ ZqUserScore UserScoreService::convertDtoToEntity(const zq::dto::SaveScoreRequest
   return rec;
 }
 
-vo::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) const {
+vo::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) {
   vo::UserScoreVO v;
   v.ID = rec.ID;
   v.Type = rec.Type;
@@ -127,7 +126,7 @@ base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScore
 
   // Saves of different students touch neighbouring index ranges; without gap locks they do not
   // deadlock one another.
-  auto tx = config::DB().begin(db::Database::Isolation::ReadCommitted);
+  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
   if (!tx) return tx.error().wrap("开启事务失败");
   try {
     auto view = saveInTransaction(*tx, rec);
@@ -152,13 +151,14 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
   if (auto st = userScoreMapper_.CreateOn(tx, rec); !st) return fail(st.error(), "保存记录失败");
 
   auto view = convertEntityToVo(rec);
+  const zq::engine::StudentScore score{view.ProfessionalCategory, view.CognitioPolyclinic,
+                                       view.CulturalScore, view.ProfessionalScore,
+                                       view.EnglishScore};
   // The engine reads and writes on this transaction: the rows stand or fall with the score.
-  auto candidates = calculationMajorService_.ListByUserQueryType(
-      tx, view.ProfessionalCategory, view.CognitioPolyclinic, view.ProfessionalCategoryChildren);
+  auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
-  (void)calculationMajorService_.CheckEnrollProbability(tx, *candidates, view);
-  if (auto st = calculationMajorService_.BatchCreateBySchoolMajorDTO(tx, rec.CalculationTableName,
-                                                                     *candidates, view.ID);
+  probabilityPass_.Run(tx, *candidates, score);
+  if (auto st = calculationRowWriter_.Write(tx, rec.CalculationTableName, *candidates, view.ID);
       !st)
     return fail(st.error(), "保存专业信息失败");
 
@@ -167,7 +167,7 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
 }
 
 base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {
-  auto& redis = config::RDB();
+  cache::Redis& redis = *redis_;
   const auto key = CacheKey(rec.CreateBy);
   (void)redis.del(key);
   if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
@@ -176,7 +176,7 @@ base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {
 }
 
 base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string& userID) const {
-  auto& redis = config::RDB();
+  cache::Redis& redis = *redis_;
   const auto key = CacheKey(userID);
   auto cached = redis.get(key);
   if (cached && cached->has_value()) {
@@ -219,10 +219,8 @@ base::Result<UserScorePage> UserScoreService::ListByUser(const std::string& user
   return out;
 }
 
-UserScoreService NewUserScoreService() {
-  return UserScoreService(zq::service::NewZqUserScoreService(),
-                          zq::service::NewZqCalculationMajorService(),
-                          zq::mapper::NewZqUserScoreMapper());
+UserScoreService NewUserScoreService(db::Database& db, cache::Redis& redis) {
+  return UserScoreService(db, redis);
 }
 
 }  // namespace modules::user::service

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "cache/redis.hpp"
 #include "db/database.hpp"
 #include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/dto/save_score_request.hpp"
+#include "modules/zq/engine/calculation_row_writer.hpp"
+#include "modules/zq/engine/candidate_selector.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 #include "modules/zq/entity/zq_user_score.hpp"
 #include "modules/zq/mapper/zq_user_score_mapper.hpp"
-#include "modules/zq/service/zq_calculation_major_service.hpp"
-#include "modules/zq/service/zq_user_score_service.hpp"
 
 namespace modules::user::service {
 
@@ -30,12 +32,9 @@ struct UserScorePage {
 
 class UserScoreService {
  public:
-  UserScoreService(zq::service::ZqUserScoreService userScoreService,
-                   zq::service::ZqCalculationMajorService calculationMajorService,
-                   zq::mapper::ZqUserScoreMapper userScoreMapper)
-      : userScoreService_(std::move(userScoreService)),
-        calculationMajorService_(std::move(calculationMajorService)),
-        userScoreMapper_(userScoreMapper) {}
+  // The score table and the engine run on `db`; the active score is cached in `redis`.
+  UserScoreService(db::Database& db, cache::Redis& redis)
+      : db_(&db), redis_(&redis), userScoreMapper_(db) {}
 
   // Validates, retires the owner's active score, stores the new one and its calculation rows in
   // one transaction, then refreshes the cache. `req.CreateBy` is the owner.
@@ -47,9 +46,10 @@ class UserScoreService {
   base::Result<UserScorePage> ListByUser(const std::string& userID, long long page,
                                          long long size) const;
 
-  [[nodiscard]] zq::entity::ZqUserScore convertDtoToEntity(
-      const zq::dto::SaveScoreRequest& req) const;
-  [[nodiscard]] vo::UserScoreVO convertEntityToVo(const zq::entity::ZqUserScore& rec) const;
+  // The conversions touch no storage.
+  [[nodiscard]] static zq::entity::ZqUserScore convertDtoToEntity(
+      const zq::dto::SaveScoreRequest& req);
+  [[nodiscard]] static vo::UserScoreVO convertEntityToVo(const zq::entity::ZqUserScore& rec);
 
  private:
   // Retires the active score, inserts `rec`, writes its calculation rows and commits; rolls
@@ -59,11 +59,14 @@ class UserScoreService {
   // Replaces the cached active score of the record's owner.
   base::Status cacheActive(const zq::entity::ZqUserScore& rec) const;
 
-  zq::service::ZqUserScoreService userScoreService_;
-  zq::service::ZqCalculationMajorService calculationMajorService_;
+  db::Database* db_;
+  cache::Redis* redis_;
   zq::mapper::ZqUserScoreMapper userScoreMapper_;
+  zq::engine::CandidateSelector candidateSelector_;
+  zq::engine::ProbabilityPass probabilityPass_;
+  zq::engine::CalculationRowWriter calculationRowWriter_;
 };
 
-UserScoreService NewUserScoreService();
+UserScoreService NewUserScoreService(db::Database& db, cache::Redis& redis);
 
 }  // namespace modules::user::service

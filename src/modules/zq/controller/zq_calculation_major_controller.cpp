@@ -4,8 +4,8 @@ namespace modules::zq::controller {
 
 template class GenericController<service::ZqCalculationMajorService, kCalculationMajors>;
 
-std::unique_ptr<ZqCalculationMajorController> NewZqCalculationMajorController() {
-  return std::make_unique<ZqCalculationMajorController>(service::NewZqCalculationMajorService());
+std::unique_ptr<ZqCalculationMajorController> NewZqCalculationMajorController(db::Database& db) {
+  return std::make_unique<ZqCalculationMajorController>(service::NewZqCalculationMajorService(db));
 }
 
 }  // namespace modules::zq::controller

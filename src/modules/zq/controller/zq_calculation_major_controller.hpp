@@ -10,6 +10,6 @@ using ZqCalculationMajorController =
     GenericController<service::ZqCalculationMajorService, kCalculationMajors>;
 extern template class GenericController<service::ZqCalculationMajorService, kCalculationMajors>;
 
-std::unique_ptr<ZqCalculationMajorController> NewZqCalculationMajorController();
+std::unique_ptr<ZqCalculationMajorController> NewZqCalculationMajorController(db::Database& db);
 
 }  // namespace modules::zq::controller

@@ -4,9 +4,10 @@ namespace modules::zq::controller {
 
 template class GenericController<service::ZqHistoryMajorEnrollService, kHistoryEnrolls>;
 
-std::unique_ptr<ZqHistoryMajorEnrollController> NewZqHistoryMajorEnrollController() {
+std::unique_ptr<ZqHistoryMajorEnrollController> NewZqHistoryMajorEnrollController(
+    db::Database& db) {
   return std::make_unique<ZqHistoryMajorEnrollController>(
-      service::NewZqHistoryMajorEnrollService());
+      service::NewZqHistoryMajorEnrollService(db));
 }
 
 }  // namespace modules::zq::controller

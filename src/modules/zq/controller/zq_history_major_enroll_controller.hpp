@@ -10,6 +10,6 @@ using ZqHistoryMajorEnrollController =
     GenericController<service::ZqHistoryMajorEnrollService, kHistoryEnrolls>;
 extern template class GenericController<service::ZqHistoryMajorEnrollService, kHistoryEnrolls>;
 
-std::unique_ptr<ZqHistoryMajorEnrollController> NewZqHistoryMajorEnrollController();
+std::unique_ptr<ZqHistoryMajorEnrollController> NewZqHistoryMajorEnrollController(db::Database& db);
 
 }  // namespace modules::zq::controller

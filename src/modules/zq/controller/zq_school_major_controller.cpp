@@ -4,8 +4,8 @@ namespace modules::zq::controller {
 
 template class GenericController<service::ZqSchoolMajorService, kSchoolMajors>;
 
-std::unique_ptr<ZqSchoolMajorController> NewZqSchoolMajorController() {
-  return std::make_unique<ZqSchoolMajorController>(service::NewZqSchoolMajorService());
+std::unique_ptr<ZqSchoolMajorController> NewZqSchoolMajorController(db::Database& db) {
+  return std::make_unique<ZqSchoolMajorController>(service::NewZqSchoolMajorService(db));
 }
 
 }  // namespace modules::zq::controller

@@ -9,6 +9,6 @@ namespace modules::zq::controller {
 using ZqSchoolMajorController = GenericController<service::ZqSchoolMajorService, kSchoolMajors>;
 extern template class GenericController<service::ZqSchoolMajorService, kSchoolMajors>;
 
-std::unique_ptr<ZqSchoolMajorController> NewZqSchoolMajorController();
+std::unique_ptr<ZqSchoolMajorController> NewZqSchoolMajorController(db::Database& db);
 
 }  // namespace modules::zq::controller

@@ -4,8 +4,8 @@ namespace modules::zq::controller {
 
 template class GenericController<service::ZqUserScoreService, kUserScores>;
 
-std::unique_ptr<ZqUserScoreController> NewZqUserScoreController() {
-  return std::make_unique<ZqUserScoreController>(service::NewZqUserScoreService());
+std::unique_ptr<ZqUserScoreController> NewZqUserScoreController(db::Database& db) {
+  return std::make_unique<ZqUserScoreController>(service::NewZqUserScoreService(db));
 }
 
 }  // namespace modules::zq::controller

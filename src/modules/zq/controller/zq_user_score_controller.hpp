@@ -9,6 +9,6 @@ namespace modules::zq::controller {
 using ZqUserScoreController = GenericController<service::ZqUserScoreService, kUserScores>;
 extern template class GenericController<service::ZqUserScoreService, kUserScores>;
 
-std::unique_ptr<ZqUserScoreController> NewZqUserScoreController();
+std::unique_ptr<ZqUserScoreController> NewZqUserScoreController(db::Database& db);
 
 }  // namespace modules::zq::controller

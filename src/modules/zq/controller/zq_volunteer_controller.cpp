@@ -4,8 +4,8 @@ namespace modules::zq::controller {
 
 template class GenericController<service::ZqVolunteerService, kVolunteers>;
 
-std::unique_ptr<ZqVolunteerController> NewZqVolunteerController() {
-  return std::make_unique<ZqVolunteerController>(service::NewZqVolunteerService());
+std::unique_ptr<ZqVolunteerController> NewZqVolunteerController(db::Database& db) {
+  return std::make_unique<ZqVolunteerController>(service::NewZqVolunteerService(db));
 }
 
 }  // namespace modules::zq::controller

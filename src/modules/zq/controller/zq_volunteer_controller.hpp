@@ -9,6 +9,6 @@ namespace modules::zq::controller {
 using ZqVolunteerController = GenericController<service::ZqVolunteerService, kVolunteers>;
 extern template class GenericController<service::ZqVolunteerService, kVolunteers>;
 
-std::unique_ptr<ZqVolunteerController> NewZqVolunteerController();
+std::unique_ptr<ZqVolunteerController> NewZqVolunteerController(db::Database& db);
 
 }  // namespace modules::zq::controller

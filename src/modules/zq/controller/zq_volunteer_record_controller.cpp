@@ -4,8 +4,8 @@ namespace modules::zq::controller {
 
 template class GenericController<service::ZqVolunteerRecordService, kVolunteerRecords>;
 
-std::unique_ptr<ZqVolunteerRecordController> NewZqVolunteerRecordController() {
-  return std::make_unique<ZqVolunteerRecordController>(service::NewZqVolunteerRecordService());
+std::unique_ptr<ZqVolunteerRecordController> NewZqVolunteerRecordController(db::Database& db) {
+  return std::make_unique<ZqVolunteerRecordController>(service::NewZqVolunteerRecordService(db));
 }
 
 }  // namespace modules::zq::controller

@@ -10,6 +10,6 @@ using ZqVolunteerRecordController =
     GenericController<service::ZqVolunteerRecordService, kVolunteerRecords>;
 extern template class GenericController<service::ZqVolunteerRecordService, kVolunteerRecords>;
 
-std::unique_ptr<ZqVolunteerRecordController> NewZqVolunteerRecordController();
+std::unique_ptr<ZqVolunteerRecordController> NewZqVolunteerRecordController(db::Database& db);
 
 }  // namespace modules::zq::controller

@@ -1,12 +1,11 @@
 #pragma once
-// The engine's working records: a candidate major with its history summaries, one history
-// year of a major, and the query record of candidates and recommendations.
+// The engine's working records: a candidate major with its history summaries and one history
+// year of a major.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 #include "record/description.hpp"
 
@@ -60,28 +59,6 @@ struct SchoolMajorDTO {
   std::string FirstLevelDiscipline;
 
   static const record::Description<SchoolMajorDTO>& Describe();
-};
-
-// Query record of candidate selection and the recommended-major query. No JSON form.
-struct SchoolMajorQuery {
-  int Page = 0;
-  int Size = 0;
-  std::string Keyword;
-  std::string MajorType;
-  std::string Category;
-  std::string Batch;
-  std::vector<std::string> MajorTypeChildren;
-  std::string MainSubjects;
-  std::string Probability;
-  std::string ScoreId;
-  std::vector<std::string> TagList;
-  std::vector<std::string> SchoolNatureList;
-  std::vector<std::string> AddressList;
-  std::vector<std::string> KyjxList;
-  std::vector<std::string> RulesEnrollProbabilityList;
-  std::string LoginUserId;
-  user::vo::UserScoreVO UserScoreVO;
-  std::string CalculationTableName;
 };
 
 }  // namespace modules::zq::dto

@@ -1,6 +1,7 @@
 #pragma once
 // The SQL of the admissions resources, written once over a record description. A mapper holds
-// no state: every call runs on the shared database handle (or on the executor it is given).
+// only the database handle it was built with: every call runs on it (or on the executor it is
+// given).
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -11,9 +12,9 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "config/connections.hpp"
-#include "db/records.hpp"
+#include "db/database.hpp"
 #include "db/page_window.hpp"
+#include "db/records.hpp"
 #include "record/description.hpp"
 #include "record/json_value.hpp"
 
@@ -36,10 +37,12 @@ class GenericMapper {
   using Record = T;
   static constexpr std::size_t kBatchSize = 100;
 
+  explicit GenericMapper(db::Database& db) : db_(&db) {}
+
   // Counts the table, then reads one page window of it, unordered. A failed count leaves the
   // total 0; only the row query's failure is reported.
   [[nodiscard]] base::Result<PageRows<T>> FindAll(long long page, long long size) const {
-    auto& db = config::DB();
+    db::Database& db = *db_;
     PageRows<T> out;
     if (auto count = db.query("SELECT COUNT(*) FROM " + Table()); count && !count->rows.empty()) {
       if (const auto& cell = count->rows.front().front(); cell)
@@ -57,7 +60,7 @@ class GenericMapper {
   }
 
   [[nodiscard]] base::Result<T> FindByID(const std::string& id) const {
-    auto rows = config::DB().query(
+    auto rows = db_->query(
         "SELECT * FROM " + Table() + " WHERE `id` = ? ORDER BY " + Table() + ".`id` LIMIT 1", {id});
     if (!rows) return rows.error();
     auto list = db::ReadRecords<T>(*rows);
@@ -67,10 +70,10 @@ class GenericMapper {
   }
 
   // Inserts the record; its zero members with an insert default take the default, in `rec` too.
-  base::Status Create(T& rec) const { return db::Insert(config::DB(), T::TableName(), rec); }
+  base::Status Create(T& rec) const { return db::Insert(*db_, T::TableName(), rec); }
 
   // Writes every column under the record's id, inserting the row when the id is new.
-  base::Status Update(const T& rec) const { return db::Save(config::DB(), T::TableName(), rec); }
+  base::Status Update(const T& rec) const { return db::Save(*db_, T::TableName(), rec); }
 
   // One UPDATE setting the given columns (in ascending key order) on the row with `id`. Keys
   // become quoted identifiers and values bound values, so input never turns into SQL text. A
@@ -90,13 +93,13 @@ class GenericMapper {
     }
     sql += " WHERE `id` = ?";
     args.emplace_back(id);
-    if (auto r = config::DB().exec(sql, args); !r) return r.error();
+    if (auto r = db_->exec(sql, args); !r) return r.error();
     return {};
   }
 
   // Removes the row; an unknown id is no error.
   base::Status Delete(const std::string& id) const {
-    if (auto r = config::DB().exec("DELETE FROM " + Table() + " WHERE `id` = ?", {id}); !r)
+    if (auto r = db_->exec("DELETE FROM " + Table() + " WHERE `id` = ?", {id}); !r)
       return r.error();
     return {};
   }
@@ -105,7 +108,7 @@ class GenericMapper {
   // per statement, all-or-nothing: more than one statement runs in one transaction of its own.
   base::Status BatchCreate(std::string_view tableName, std::vector<T>& records,
                            std::size_t batchSize = kBatchSize) const {
-    return db::InsertBatches(config::DB(), TargetTable(tableName), records,
+    return db::InsertBatches(*db_, TargetTable(tableName), records,
                              EffectiveBatch(batchSize, records));
   }
 
@@ -119,13 +122,13 @@ class GenericMapper {
   // Deletes the rows whose id is in the list (one bound list); an empty list deletes nothing.
   base::Status BatchDelete(const std::vector<std::string>& ids) const {
     if (ids.empty()) return {};
-    if (auto r = config::DB().exec("DELETE FROM " + Table() + " WHERE `id` IN ?", {db::Value(ids)});
-        !r)
+    if (auto r = db_->exec("DELETE FROM " + Table() + " WHERE `id` IN ?", {db::Value(ids)}); !r)
       return r.error();
     return {};
   }
 
  protected:
+  [[nodiscard]] db::Database& database() const { return *db_; }
   static std::string Table() { return db::QuoteIdentifier(T::TableName()); }
   static std::string_view TargetTable(std::string_view tableName) {
     return tableName.empty() ? T::TableName() : tableName;
@@ -134,6 +137,9 @@ class GenericMapper {
   static std::size_t EffectiveBatch(std::size_t batchSize, const std::vector<T>& records) {
     return batchSize > 0 ? batchSize : std::max<std::size_t>(records.size(), 1);
   }
+
+ private:
+  db::Database* db_;
 };
 
 }  // namespace modules::zq::mapper

@@ -5,22 +5,10 @@
 namespace modules::zq::mapper {
 
 // SQL of the enrolment history.
-// Extended by the history lookups of the probability engine.
-class ZqHistoryMajorEnrollMapper : public GenericMapper<entity::ZqHistoryMajorEnroll> {
- public:
-  // ---- probability engine (zq_history_major_enroll_mapper_engine.cpp) ----
-  // Usable history rows (a rule and a positive admission line), newest year first, narrowed by
-  // each non-empty argument; the lists are bound as IN lists.
-  [[nodiscard]] base::Result<std::vector<entity::ZqHistoryMajorEnroll>>
-  ListBySchoolCodesAndMajorNames(db::Executor& ex, const std::vector<std::string>& schoolCodes,
-                                 const std::vector<std::string>& majorNames,
-                                 const std::string& category, const std::string& majorType,
-                                 const std::vector<std::string>& years) const;
-  // ---- end probability engine ----
-};
+using ZqHistoryMajorEnrollMapper = GenericMapper<entity::ZqHistoryMajorEnroll>;
 
-inline ZqHistoryMajorEnrollMapper NewZqHistoryMajorEnrollMapper() {
-  return {};
+inline ZqHistoryMajorEnrollMapper NewZqHistoryMajorEnrollMapper(db::Database& db) {
+  return ZqHistoryMajorEnrollMapper(db);
 }
 
 }  // namespace modules::zq::mapper

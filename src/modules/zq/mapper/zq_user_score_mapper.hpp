@@ -9,7 +9,8 @@ namespace modules::zq::mapper {
 // SQL of the student scores.
 class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
  public:
-  // ---- score intake (zq_user_score_mapper_intake.cpp) ----
+  using GenericMapper::GenericMapper;
+
   // Moves the user's active scores (state "1") to state "2"; returns the rows changed.
   base::Result<std::uint64_t> RetireActive(db::Executor& ex, const std::string& userID) const;
   // Inserts the score; insert defaults land in `rec` too.
@@ -25,11 +26,10 @@ class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
   [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> ListByUser(const std::string& userID,
                                                                           long long page,
                                                                           long long size) const;
-  // ---- end score intake ----
 };
 
-inline ZqUserScoreMapper NewZqUserScoreMapper() {
-  return {};
+inline ZqUserScoreMapper NewZqUserScoreMapper(db::Database& db) {
+  return ZqUserScoreMapper(db);
 }
 
 }  // namespace modules::zq::mapper

@@ -5,10 +5,10 @@
 namespace modules::zq::mapper {
 
 // SQL of the application forms.
-class ZqVolunteerMapper : public GenericMapper<entity::ZqVolunteer> {};
+using ZqVolunteerMapper = GenericMapper<entity::ZqVolunteer>;
 
-inline ZqVolunteerMapper NewZqVolunteerMapper() {
-  return {};
+inline ZqVolunteerMapper NewZqVolunteerMapper(db::Database& db) {
+  return ZqVolunteerMapper(db);
 }
 
 }  // namespace modules::zq::mapper

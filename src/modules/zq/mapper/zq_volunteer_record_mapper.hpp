@@ -5,10 +5,10 @@
 namespace modules::zq::mapper {
 
 // SQL of the form entries.
-class ZqVolunteerRecordMapper : public GenericMapper<entity::ZqVolunteerRecord> {};
+using ZqVolunteerRecordMapper = GenericMapper<entity::ZqVolunteerRecord>;
 
-inline ZqVolunteerRecordMapper NewZqVolunteerRecordMapper() {
-  return {};
+inline ZqVolunteerRecordMapper NewZqVolunteerRecordMapper(db::Database& db) {
+  return ZqVolunteerRecordMapper(db);
 }
 
 }  // namespace modules::zq::mapper

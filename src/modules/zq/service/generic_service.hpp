@@ -18,7 +18,7 @@ class GenericService {
  public:
   using Record = typename Mapper::Record;
 
-  explicit GenericService(Mapper mapper = {}) : mapper_(std::move(mapper)) {}
+  explicit GenericService(Mapper mapper) : mapper_(std::move(mapper)) {}
 
   [[nodiscard]] base::Result<mapper::PageRows<Record>> List(long long page, long long size) const {
     return mapper_.FindAll(page, size);

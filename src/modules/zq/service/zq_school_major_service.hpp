@@ -10,8 +10,8 @@ class ZqSchoolMajorService : public GenericService<mapper::ZqSchoolMajorMapper> 
   using GenericService::GenericService;
 };
 
-inline ZqSchoolMajorService NewZqSchoolMajorService() {
-  return ZqSchoolMajorService(mapper::NewZqSchoolMajorMapper());
+inline ZqSchoolMajorService NewZqSchoolMajorService(db::Database& db) {
+  return ZqSchoolMajorService(mapper::NewZqSchoolMajorMapper(db));
 }
 
 }  // namespace modules::zq::service

@@ -10,8 +10,8 @@ class ZqUserScoreService : public GenericService<mapper::ZqUserScoreMapper> {
   using GenericService::GenericService;
 };
 
-inline ZqUserScoreService NewZqUserScoreService() {
-  return ZqUserScoreService(mapper::NewZqUserScoreMapper());
+inline ZqUserScoreService NewZqUserScoreService(db::Database& db) {
+  return ZqUserScoreService(mapper::NewZqUserScoreMapper(db));
 }
 
 }  // namespace modules::zq::service

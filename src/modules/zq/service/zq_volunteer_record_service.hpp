@@ -10,8 +10,8 @@ class ZqVolunteerRecordService : public GenericService<mapper::ZqVolunteerRecord
   using GenericService::GenericService;
 };
 
-inline ZqVolunteerRecordService NewZqVolunteerRecordService() {
-  return ZqVolunteerRecordService(mapper::NewZqVolunteerRecordMapper());
+inline ZqVolunteerRecordService NewZqVolunteerRecordService(db::Database& db) {
+  return ZqVolunteerRecordService(mapper::NewZqVolunteerRecordMapper(db));
 }
 
 }  // namespace modules::zq::service

@@ -10,8 +10,8 @@ class ZqVolunteerService : public GenericService<mapper::ZqVolunteerMapper> {
   using GenericService::GenericService;
 };
 
-inline ZqVolunteerService NewZqVolunteerService() {
-  return ZqVolunteerService(mapper::NewZqVolunteerMapper());
+inline ZqVolunteerService NewZqVolunteerService(db::Database& db) {
+  return ZqVolunteerService(mapper::NewZqVolunteerMapper(db));
 }
 
 }  // namespace modules::zq::service

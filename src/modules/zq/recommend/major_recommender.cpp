@@ -1,5 +1,5 @@
-// The recommended majors of a score: the page from the calculation table, then the history of
-// the last two years for the whole page.
+#include "modules/zq/recommend/major_recommender.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -8,11 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "modules/zq/service/history_index.hpp"
-#include "modules/zq/service/zq_calculation_major_service.hpp"
+#include "modules/zq/engine/history_index.hpp"
 #include "record/time.hpp"
 
-namespace modules::zq::service {
+namespace modules::zq::recommend {
 
 namespace {
 
@@ -27,16 +26,15 @@ std::string WithoutBatchWord(std::string batch) {
 
 }  // namespace
 
-base::Result<dto::RecommendMajorPage> ZqCalculationMajorService::RecommendMajorList(
-    dto::SchoolMajorQuery query) const {
-  if (query.UserScoreVO.ProfessionalCategory.empty()) return base::Fail("专业类型错误");
+base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery query) const {
+  if (query.ProfessionalCategory.empty()) return base::Fail("专业类型错误");
   if (!query.Batch.empty()) query.Batch = WithoutBatchWord(std::move(query.Batch));
 
-  auto page = mapper().FindRecommendList(std::move(query));
+  auto page = mapper_.FindPage(query);
   if (!page) return page.error();
 
   const auto start = std::chrono::steady_clock::now();
-  (void)UserMajorDTOGetHistory(page->Rows);
+  AttachHistory(page->Rows);
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - start);
   // Like the timing block: a failed write to standard output is not the query's failure.
@@ -46,18 +44,16 @@ base::Result<dto::RecommendMajorPage> ZqCalculationMajorService::RecommendMajorL
   return page;
 }
 
-base::Status ZqCalculationMajorService::UserMajorDTOGetHistory(
-    std::vector<dto::UserMajorDTO>& rows) const {
-  if (rows.empty()) return {};
+void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const {
+  if (rows.empty()) return;
 
-  const auto keys = CollectHistoryQueryKeys(rows);
+  const auto keys = engine::CollectHistoryQueryKeys(rows);
   // The first row's category and major type stand for the whole page (one score, one category).
-  auto history = historyMajorEnrollService_.ListBySchoolCodesAndMajorNames(
-      keys.schoolCodes, keys.majorNames, rows.front().Category, rows.front().MajorType, keys.years);
+  auto history = history_.SelectUsable(*db_, keys.schoolCodes, keys.majorNames,
+                                       rows.front().Category, rows.front().MajorType, keys.years);
   // History is an extra: without it the rows still go out, with no map.
-  if (!history) return {};
-  AttachHistory(rows, *history, keys.years);
-  return {};
+  if (!history) return;
+  engine::AttachHistory(rows, *history, keys.years);
 }
 
-}  // namespace modules::zq::service
+}  // namespace modules::zq::recommend

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-namespace modules::zq::mapper {
+namespace modules::zq::recommend {
 
 struct QueryCostTime {
   using Duration = std::chrono::nanoseconds;
@@ -33,4 +33,4 @@ struct QueryCostTime {
   mutable std::mutex mu_;
 };
 
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::recommend

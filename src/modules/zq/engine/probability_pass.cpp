@@ -1,15 +1,18 @@
-#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "modules/zq/service/score_util.hpp"
+#include "common/logger.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 
-namespace modules::zq::service {
+namespace modules::zq::engine {
 
 namespace {
 
+// Year of the province control lines the pass compares with.
+constexpr const char* kControlLineYear = "2026";
 constexpr std::string_view kFallbackBatch = "本科";
 constexpr std::string_view kCurrentBatch = "本科";
 constexpr std::string_view kSports = "体育类";
@@ -26,7 +29,7 @@ const entity::ZqHistoryScoreControlLine* FindControlLine(const ControlLineMap& l
 }
 
 void SetOne(const ControlLineMap& controlLines, dto::SchoolMajorDTO& major,
-            const user::vo::UserScoreVO& score) {
+            const StudentScore& score) {
   const double culturalScore = score.CulturalScore;
   const double professionalScore = score.ProfessionalScore;
   const std::string& rule = major.PrivateRulesEnrollProbability;
@@ -105,8 +108,22 @@ bool IsProbabilityExemptCategory(const std::string& professionalCategory) {
 
 void SetEnrollProbabilities(const ControlLineMap& controlLines,
                             std::vector<dto::SchoolMajorDTO>& candidates,
-                            const user::vo::UserScoreVO& score) {
+                            const StudentScore& score) {
   for (auto& major : candidates) SetOne(controlLines, major, score);
 }
 
-}  // namespace modules::zq::service
+void ProbabilityPass::Run(db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,
+                          const StudentScore& score) const {
+  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return;
+  if (candidates.empty()) return;
+  auto rows = controlLines_.SelectByYearAndCategory(
+      ex, kControlLineYear, score.ProfessionalCategory, score.CognitioPolyclinic);
+  if (!rows) {
+    // The candidates keep their zeros and are stored as they are.
+    common::Warn("加载省控线失败，本次不计算录取概率: {}", rows.error().message);
+    return;
+  }
+  SetEnrollProbabilities(MapByBatch(*rows), candidates, score);
+}
+
+}  // namespace modules::zq::engine

@@ -1,6 +1,6 @@
-#include "modules/zq/service/history_index.hpp"
+#include "modules/zq/engine/history_index.hpp"
 
-namespace modules::zq::service {
+namespace modules::zq::engine {
 
 dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::ZqHistoryMajorEnroll& row) {
   dto::ZqHistoryMajorEnrollDTO d;
@@ -13,4 +13,4 @@ dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::ZqHistoryMajorEnroll& 
   return d;
 }
 
-}  // namespace modules::zq::service
+}  // namespace modules::zq::engine

@@ -1,13 +1,12 @@
+#include "modules/zq/engine/history_mapper.hpp"
+
 #include <string>
-#include <vector>
 
 #include "db/records.hpp"
-#include "modules/zq/mapper/zq_history_major_enroll_mapper.hpp"
 
-namespace modules::zq::mapper {
+namespace modules::zq::engine {
 
-base::Result<std::vector<entity::ZqHistoryMajorEnroll>>
-ZqHistoryMajorEnrollMapper::ListBySchoolCodesAndMajorNames(
+base::Result<std::vector<entity::ZqHistoryMajorEnroll>> HistoryMapper::SelectUsable(
     db::Executor& ex, const std::vector<std::string>& schoolCodes,
     const std::vector<std::string>& majorNames, const std::string& category,
     const std::string& majorType, const std::vector<std::string>& years) const {
@@ -42,4 +41,4 @@ ZqHistoryMajorEnrollMapper::ListBySchoolCodesAndMajorNames(
   return db::ReadRecords<entity::ZqHistoryMajorEnroll>(*rs);
 }
 
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::engine

@@ -12,12 +12,11 @@
 
 #include <fmt/format.h>
 
-#include "config/connections.hpp"
 #include "db/records.hpp"
-#include "modules/zq/mapper/query_cost_time.hpp"
-#include "modules/zq/mapper/zq_calculation_major_mapper.hpp"
+#include "modules/zq/recommend/query_cost_time.hpp"
+#include "modules/zq/recommend/recommend_mapper.hpp"
 
-namespace modules::zq::mapper {
+namespace modules::zq::recommend {
 
 namespace {
 
@@ -84,31 +83,11 @@ std::string ContainsPattern(std::string_view text) {
   return out;
 }
 
-WhereClause BuildWhere(const dto::SchoolMajorQuery& query) {
+WhereClause BuildWhere(const RecommendQuery& query) {
   WhereClause w{" WHERE 1=1 AND cm.state > 0 ", {}};
-  if (!query.UserScoreVO.ID.empty()) {
+  if (!query.ScoreID.empty()) {
     w.sql += " AND cm.score_id = ?";
-    w.args.emplace_back(query.UserScoreVO.ID);
-  }
-  if (!query.MajorType.empty()) {
-    w.sql += " AND cm.major_type = ?";
-    w.args.emplace_back(query.MajorType);
-  }
-  if (!query.Category.empty()) {
-    w.sql += " AND cm.category = ?";
-    w.args.emplace_back(query.Category);
-  }
-  if (!query.MajorTypeChildren.empty()) {
-    w.sql += " AND cm.major_type_child IN (";
-    for (std::size_t i = 0; i < query.MajorTypeChildren.size(); ++i) {
-      w.sql += i + 1 < query.MajorTypeChildren.size() ? "?," : "?";
-      w.args.emplace_back(query.MajorTypeChildren[i]);
-    }
-    w.sql += ")";
-  }
-  if (!query.MainSubjects.empty()) {
-    w.sql += " AND cm.main_subjects = ?";
-    w.args.emplace_back(query.MainSubjects);
+    w.args.emplace_back(query.ScoreID);
   }
   if (!query.Keyword.empty()) {
     const std::string pattern = ContainsPattern(query.Keyword);
@@ -166,9 +145,8 @@ base::Result<std::vector<dto::UserMajorDTO>> ReadMajors(const base::Result<db::R
 
 }  // namespace
 
-base::Result<dto::RecommendMajorPage> ZqCalculationMajorMapper::FindRecommendList(
-    dto::SchoolMajorQuery query) const {
-  const std::string& tableName = query.UserScoreVO.CalculationTableName;
+base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQuery& query) const {
+  const std::string& tableName = query.CalculationTableName;
   if (tableName.empty()) return base::Fail("CalculationTableName is empty");
 
   const WhereClause where = BuildWhere(query);
@@ -179,7 +157,7 @@ base::Result<dto::RecommendMajorPage> ZqCalculationMajorMapper::FindRecommendLis
                               where.sql + std::string(BandFilter(query.Probability)) +
                               std::string(kListOrder) + PageClause(query.Page, query.Size);
 
-  db::Database& db = config::DB();
+  db::Database& db = *db_;
   QueryCostTime cost;
   // Each task reads the shared statement texts and values and returns only its own rows; the
   // futures of std::async join their task when destroyed, so no path leaves one running.
@@ -217,4 +195,4 @@ base::Result<dto::RecommendMajorPage> ZqCalculationMajorMapper::FindRecommendLis
   return dto::RecommendMajorPage{std::move(*majors), *total, *bands};
 }
 
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::recommend

@@ -1,6 +1,6 @@
-#include "modules/system/entity/login_user.hpp"
+#include "common/login_user.hpp"
 
-namespace modules::system::entity {
+namespace common {
 
 // Held only in the session cache as JSON, so the members have keys but no columns.
 const record::Description<LoginUser>& LoginUser::Describe() {
@@ -21,4 +21,4 @@ const record::Description<LoginUser>& LoginUser::Describe() {
   return d;
 }
 
-}  // namespace modules::system::entity
+}  // namespace common

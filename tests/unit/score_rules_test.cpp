@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "modules/zq/service/score_util.hpp"
-#include "modules/zq/service/zq_history_score_control_line_service.hpp"
+#include "modules/zq/engine/control_lines.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 
 namespace {
 
-namespace svc = modules::zq::service;
+namespace svc = modules::zq::engine;
 using modules::zq::dto::ZqHistoryMajorEnrollDTO;
 using HistoryMap = std::map<std::string, ZqHistoryMajorEnrollDTO>;
 
@@ -137,10 +137,9 @@ TEST(ScoreUtil, CommonCheckEnrollProbabilityAndClamp) {
 }
 
 TEST(ScoreUtil, OtherScoreJudgeAndBatchPermission) {
-  modules::user::vo::UserScoreVO student;
+  modules::zq::engine::StudentScore student;
   student.EnglishScore = 89.5;
   student.CulturalScore = 400;
-  student.ChineseScore = 60;
   modules::zq::dto::SchoolMajorDTO major;
   major.EnglishScoreLimitation = 90;
   EXPECT_FALSE(svc::OtherScoreJudge(student, major));
@@ -166,10 +165,9 @@ modules::zq::entity::ZqHistoryScoreControlLine Line(std::string batch, double cu
 }
 
 TEST(ScoreUtil, ControlLinesByBatch) {
-  using Service = svc::ZqHistoryScoreControlLineService;
-  EXPECT_TRUE(Service::MapByBatch({}).empty());
+  EXPECT_TRUE(svc::MapByBatch({}).empty());
 
-  auto lines = Service::MapByBatch({Line("本科A段", 400), Line("本科", 430)});
+  auto lines = svc::MapByBatch({Line("本科A段", 400), Line("本科", 430)});
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines.at("提前批").Batch, "提前批");
   EXPECT_EQ(lines.at("提前批").CulturalScore, 400);
@@ -177,9 +175,9 @@ TEST(ScoreUtil, ControlLinesByBatch) {
   EXPECT_EQ(lines.at("本科").CulturalScore, 430);
 
   // A stored early-batch line read after the A-segment line is the one kept.
-  lines = Service::MapByBatch({Line("本科A段", 400), Line("提前批", 380)});
+  lines = svc::MapByBatch({Line("本科A段", 400), Line("提前批", 380)});
   EXPECT_EQ(lines.at("提前批").CulturalScore, 380);
-  lines = Service::MapByBatch({Line("提前批", 380), Line("本科A段", 400)});
+  lines = svc::MapByBatch({Line("提前批", 380), Line("本科A段", 400)});
   EXPECT_EQ(lines.at("提前批").CulturalScore, 400);
 }
 

@@ -1,10 +1,10 @@
-#include "modules/zq/service/score_util.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-namespace modules::zq::service {
+namespace modules::zq::engine {
 
 namespace {
 
@@ -110,7 +110,7 @@ double CommonCheckEnrollProbabilityBeilv(double probability) {
   return probability;
 }
 
-bool OtherScoreJudge(const user::vo::UserScoreVO& score, const dto::SchoolMajorDTO& major) {
+bool OtherScoreJudge(const StudentScore& score, const dto::SchoolMajorDTO& major) {
   if (major.EnglishScoreLimitation > 0 && score.EnglishScore < major.EnglishScoreLimitation)
     return false;
   if (major.CulturalScoreLimitation > 0 && score.CulturalScore < major.CulturalScoreLimitation)
@@ -123,4 +123,4 @@ bool HasComputeEnrollProbabilityPermissions(std::string_view nowBatch,
   return !nowBatch.empty() && !majorBatch.empty();
 }
 
-}  // namespace modules::zq::service
+}  // namespace modules::zq::engine

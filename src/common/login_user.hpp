@@ -4,7 +4,7 @@
 
 #include "record/description.hpp"
 
-namespace modules::system::entity {
+namespace common {
 
 struct LoginUser {
   std::string ID;
@@ -18,4 +18,4 @@ struct LoginUser {
   static const record::Description<LoginUser>& Describe();
 };
 
-}  // namespace modules::system::entity
+}  // namespace common

@@ -1,11 +1,10 @@
+#include "modules/zq/engine/candidate_mapper.hpp"
+
 #include <string>
-#include <vector>
 
-#include "config/connections.hpp"
 #include "db/records.hpp"
-#include "modules/zq/mapper/zq_school_major_mapper.hpp"
 
-namespace modules::zq::mapper {
+namespace modules::zq::engine {
 
 namespace {
 
@@ -26,34 +25,21 @@ constexpr const char* kSelectCandidates =
 
 }  // namespace
 
-base::Result<std::vector<dto::SchoolMajorDTO>> ZqSchoolMajorMapper::SelectSchoolMajor(
-    dto::SchoolMajorQuery query) const {
-  return SelectSchoolMajor(config::DB(), query);
-}
-
-base::Result<std::vector<dto::SchoolMajorDTO>> ZqSchoolMajorMapper::SelectSchoolMajor(
-    db::Executor& ex, const dto::SchoolMajorQuery& query) const {
+base::Result<std::vector<dto::SchoolMajorDTO>> CandidateMapper::SelectCandidates(
+    db::Executor& ex, const std::string& majorType, const std::string& category) const {
   std::string sql = kSelectCandidates;
   db::Args args;
-  if (!query.MajorType.empty()) {
+  if (!majorType.empty()) {
     sql += " AND sm.major_type = ?";
-    args.emplace_back(query.MajorType);
+    args.emplace_back(majorType);
   }
-  if (!query.Category.empty()) {
+  if (!category.empty()) {
     sql += " AND sm.category = ?";
-    args.emplace_back(query.Category);
-  }
-  if (!query.MajorTypeChildren.empty()) {
-    sql += " AND sm.major_type_child IN ?";
-    args.emplace_back(query.MajorTypeChildren);
-  }
-  if (!query.MainSubjects.empty()) {
-    sql += " AND sm.main_subjects = ?";
-    args.emplace_back(query.MainSubjects);
+    args.emplace_back(category);
   }
   auto rs = ex.query(sql, args);
   if (!rs) return rs.error();
   return db::ReadRecords<dto::SchoolMajorDTO>(*rs);
 }
 
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::engine

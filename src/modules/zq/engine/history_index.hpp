@@ -11,7 +11,7 @@
 #include "modules/zq/dto/school_major_dto.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 
-namespace modules::zq::service {
+namespace modules::zq::engine {
 
 // The distinct major names and school codes of some rows: what the one history query narrows by.
 struct HistoryQueryKeys {
@@ -58,4 +58,4 @@ void AttachHistory(std::vector<Row>& rows, const std::vector<entity::ZqHistoryMa
   }
 }
 
-}  // namespace modules::zq::service
+}  // namespace modules::zq::engine

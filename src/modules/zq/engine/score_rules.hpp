@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/dto/school_major_dto.hpp"
+#include "modules/zq/engine/student_score.hpp"
 
-namespace modules::zq::service {
+namespace modules::zq::engine {
 
 // Weighted score by an expression of "label*coefficient" terms joined by "+": a label that
 // contains "文" weighs the cultural value, any other the professional one. Malformed terms
@@ -38,9 +38,9 @@ double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearD
 double CommonCheckEnrollProbabilityBeilv(double probability);
 
 // Whether the student meets the major's English and cultural minimums (0 means none).
-bool OtherScoreJudge(const user::vo::UserScoreVO& score, const dto::SchoolMajorDTO& major);
+bool OtherScoreJudge(const StudentScore& score, const dto::SchoolMajorDTO& major);
 
 // Whether both the current batch and the major's batch are set.
 bool HasComputeEnrollProbabilityPermissions(std::string_view nowBatch, std::string_view majorBatch);
 
-}  // namespace modules::zq::service
+}  // namespace modules::zq::engine

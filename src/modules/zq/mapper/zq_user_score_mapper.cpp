@@ -1,11 +1,11 @@
+#include "modules/zq/mapper/zq_user_score_mapper.hpp"
+
 #include <charconv>
 #include <string>
 #include <vector>
 
-#include "config/connections.hpp"
 #include "db/page_window.hpp"
 #include "db/records.hpp"
-#include "modules/zq/mapper/zq_user_score_mapper.hpp"
 
 namespace modules::zq::mapper {
 
@@ -38,21 +38,20 @@ base::Status ZqUserScoreMapper::CreateOn(db::Executor& ex, ZqUserScore& rec) con
 
 base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindActiveByUser(
     const std::string& userID) const {
-  return FirstOf(config::DB().query(
+  return FirstOf(database().query(
       "SELECT * FROM " + Table() + " WHERE create_by = ? AND state = ? ORDER BY `id` LIMIT 1",
       {userID, kActive}));
 }
 
 base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindByIDOfUser(
     const std::string& id, const std::string& userID) const {
-  return FirstOf(config::DB().query(
+  return FirstOf(database().query(
       "SELECT * FROM " + Table() + " WHERE id = ? AND create_by = ? ORDER BY `id` LIMIT 1",
       {id, userID}));
 }
 
 base::Result<std::int64_t> ZqUserScoreMapper::CountByUser(const std::string& userID) const {
-  auto rs =
-      config::DB().query("SELECT COUNT(*) FROM " + Table() + " WHERE create_by = ?", {userID});
+  auto rs = database().query("SELECT COUNT(*) FROM " + Table() + " WHERE create_by = ?", {userID});
   if (!rs) return rs.error();
   std::int64_t total = 0;
   if (!rs->rows.empty() && rs->rows.front().front()) {
@@ -68,7 +67,7 @@ base::Result<std::vector<ZqUserScore>> ZqUserScoreMapper::ListByUser(const std::
   std::string sql = "SELECT * FROM " + Table() + " WHERE create_by = ? ORDER BY create_time desc";
   db::Args args{userID};
   db::AppendPageWindow(sql, args, page, size);
-  auto rs = config::DB().query(sql, args);
+  auto rs = database().query(sql, args);
   if (!rs) return rs.error();
   return db::ReadRecords<ZqUserScore>(*rs);
 }

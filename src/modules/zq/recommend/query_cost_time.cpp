@@ -1,8 +1,8 @@
-#include "modules/zq/mapper/query_cost_time.hpp"
+#include "modules/zq/recommend/query_cost_time.hpp"
 
 #include "record/time.hpp"
 
-namespace modules::zq::mapper {
+namespace modules::zq::recommend {
 
 std::string QueryCostTime::Report() const {
   const std::lock_guard lock(mu_);
@@ -14,4 +14,4 @@ std::string QueryCostTime::Report() const {
   return out;
 }
 
-}  // namespace modules::zq::mapper
+}  // namespace modules::zq::recommend

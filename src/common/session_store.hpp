@@ -1,0 +1,21 @@
+#pragma once
+// Where login sessions live, keyed by token: the authentication guard resolves tokens through
+// it, the login service writes and removes them. main builds the one the process uses.
+#include <string>
+
+#include "base/result.hpp"
+#include "common/login_user.hpp"
+
+namespace common {
+
+class SessionStore {
+ public:
+  virtual ~SessionStore() = default;
+
+  virtual base::Status Save(const std::string& token, const LoginUser& user) const = 0;
+  // Resolves a token (without "Bearer ") and renews its session.
+  virtual base::Result<LoginUser> Find(const std::string& token) const = 0;
+  virtual base::Status Remove(const std::string& token) const = 0;
+};
+
+}  // namespace common

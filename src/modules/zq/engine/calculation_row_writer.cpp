@@ -1,0 +1,82 @@
+// The calculation rows of a saved score: one row per candidate, as the pass left it.
+#include "modules/zq/engine/calculation_row_writer.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "common/id_utils.hpp"
+#include "db/records.hpp"
+
+namespace modules::zq::engine {
+
+std::string CalculationRowWriter::OtherScoreLimitationText(const dto::SchoolMajorDTO& major) {
+  std::string text;
+  if (major.ChineseScoreLimitation > 0)
+    text += fmt::format("语文成绩不低于{:.1f}分,", major.ChineseScoreLimitation);
+  if (major.EnglishScoreLimitation > 0)
+    text += fmt::format("外语成绩不低于{:.1f}分,", major.EnglishScoreLimitation);
+  if (major.CulturalScoreLimitation > 0)
+    text += fmt::format("文化成绩不低于{:.1f}分,", major.CulturalScoreLimitation);
+  if (major.ProfessionalScoreLimitation > 0)
+    text += fmt::format("专业成绩不低于{:.1f}分,", major.ProfessionalScoreLimitation);
+  if (!text.empty()) text.pop_back();  // the final ASCII comma
+  return text;
+}
+
+entity::ZqCalculationMajor CalculationRowWriter::ToCalculationMajor(
+    const dto::SchoolMajorDTO& major, const std::string& scoreID, const record::Time& createTime) {
+  entity::ZqCalculationMajor r;
+  r.ScoreID = scoreID;
+  r.SchoolCode = major.SchoolCode;
+  r.MajorCode = major.MajorCode;
+  r.MajorName = major.MajorName;
+  r.EnrollmentCode = major.EnrollmentCode;
+  r.Tuition = major.Tuition;
+  r.Detail = major.Detail;
+  r.Category = major.Category;
+  r.RulesEnrollProbability = major.RulesEnrollProbability;
+  r.Batch = major.Batch;
+  r.StudentOldConvertedScore = major.StudentScore;
+  r.StudentConvertedScore = major.StudentConvertedScore;
+  r.EnrollProbability = major.EnrollProbability;
+  r.ProbabilityOperator = major.ProbabilityOperator;
+  r.CreateTime = createTime;
+  r.MajorType = major.MajorType;
+  r.MajorTypeChild = major.MajorTypeChild;
+  r.PlanNum = major.PlanNum;
+  r.MainSubjects = major.MainSubjects;
+  r.Limitation = major.Limitation;
+  r.OtherScoreLimitation = OtherScoreLimitationText(major);
+  r.RulesEnrollProbabilitySx = major.RulesEnrollProbabilitySx;
+  r.Kslx = major.Kslx;
+  r.PrivateStudentConvertedScore = major.PrivateStudentScore;
+  r.PrivateRulesEnrollProbability = major.PrivateRulesEnrollProbability;
+  r.PrivateProbabilityOperator = major.PrivateProbabilityOperator;
+  r.State = major.State;
+  return r;
+}
+
+std::vector<entity::ZqCalculationMajor> CalculationRowWriter::ToCalculationMajors(
+    const std::vector<dto::SchoolMajorDTO>& candidates, const std::string& scoreID) {
+  // One time for the whole call, at the column's millisecond precision.
+  const auto createTime = record::Time::FromUnixMillis(record::Time::Now().unixMillis());
+  std::vector<entity::ZqCalculationMajor> records;
+  records.reserve(candidates.size());
+  for (const auto& major : candidates)
+    records.push_back(ToCalculationMajor(major, scoreID, createTime));
+  return records;
+}
+
+base::Status CalculationRowWriter::Write(db::Executor& tx, const std::string& tableName,
+                                         const std::vector<dto::SchoolMajorDTO>& candidates,
+                                         const std::string& scoreID) const {
+  auto records = ToCalculationMajors(candidates, scoreID);
+  for (auto& rec : records) rec.ID = common::NewUUID();
+  const std::string_view table =
+      tableName.empty() ? entity::ZqCalculationMajor::TableName() : std::string_view(tableName);
+  return db::InsertBatchesOn(tx, table, records, kBatchSize);
+}
+
+}  // namespace modules::zq::engine

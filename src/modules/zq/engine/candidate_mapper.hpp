@@ -1,0 +1,20 @@
+#pragma once
+// The candidate query of the engine: the open majors of a category and stream.
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "modules/zq/dto/school_major_dto.hpp"
+
+namespace modules::zq::engine {
+
+class CandidateMapper {
+ public:
+  // The majors of the major type and category (each only when set) with the school name; no
+  // history. Unordered.
+  [[nodiscard]] base::Result<std::vector<dto::SchoolMajorDTO>> SelectCandidates(
+      db::Executor& ex, const std::string& majorType, const std::string& category) const;
+};
+
+}  // namespace modules::zq::engine

@@ -1,0 +1,23 @@
+#include "modules/zq/engine/candidate_selector.hpp"
+
+#include "modules/zq/engine/history_index.hpp"
+
+namespace modules::zq::engine {
+
+base::Result<std::vector<dto::SchoolMajorDTO>> CandidateSelector::Select(
+    db::Executor& ex, const StudentScore& score) const {
+  auto candidates =
+      candidates_.SelectCandidates(ex, score.ProfessionalCategory, score.CognitioPolyclinic);
+  if (!candidates) return candidates.error();
+
+  // One history query for all candidates, narrowed by their names and codes.
+  const auto keys = CollectHistoryQueryKeys(*candidates);
+  auto history =
+      history_.SelectUsable(ex, keys.schoolCodes, keys.majorNames, score.CognitioPolyclinic,
+                            score.ProfessionalCategory, keys.years);
+  if (!history) return history.error();
+  AttachHistory(*candidates, *history, keys.years);
+  return candidates;
+}
+
+}  // namespace modules::zq::engine

@@ -1,0 +1,27 @@
+#pragma once
+// Candidate selection: the majors a saved score is measured against, each with its history.
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "modules/zq/dto/school_major_dto.hpp"
+#include "modules/zq/engine/candidate_mapper.hpp"
+#include "modules/zq/engine/history_mapper.hpp"
+#include "modules/zq/engine/student_score.hpp"
+
+namespace modules::zq::engine {
+
+class CandidateSelector {
+ public:
+  // The candidates of the score's professional category and subject track, each with its
+  // history by year: two queries in all, on the caller's executor. The sub-categories do not
+  // narrow the candidates.
+  [[nodiscard]] base::Result<std::vector<dto::SchoolMajorDTO>> Select(
+      db::Executor& ex, const StudentScore& score) const;
+
+ private:
+  CandidateMapper candidates_;
+  HistoryMapper history_;
+};
+
+}  // namespace modules::zq::engine

@@ -1,0 +1,18 @@
+#pragma once
+// The province control lines of a year, keyed by admission batch for the probability pass.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/zq/entity/zq_history_score_control_line.hpp"
+
+namespace modules::zq::engine {
+
+// Batch -> control line of that batch.
+using ControlLineMap = std::map<std::string, entity::ZqHistoryScoreControlLine>;
+
+// Keys rows (in query order) by batch; a "本科A段" line also serves "提前批". A later row
+// under a key already present replaces the earlier one.
+ControlLineMap MapByBatch(const std::vector<entity::ZqHistoryScoreControlLine>& rows);
+
+}  // namespace modules::zq::engine
