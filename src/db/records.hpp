@@ -36,23 +36,20 @@ base::Result<std::vector<T>> ReadRecords(const ResultSet& rs) {
       if (f == nullptr || !row[i]) continue;
       const std::string& text = *row[i];
       bool ok = true;
-      std::visit(
-          [&](auto ptr) {
-            auto& m = rec.*ptr;
-            using M = std::remove_cvref_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, std::string>)
-              m = text;
-            else if constexpr (std::is_same_v<M, std::int64_t>)
-              ok = detail::ParseInt(text, m);
-            else if constexpr (std::is_same_v<M, double>)
-              ok = detail::ParseDouble(text, m);
-            else {
-              auto t = record::Time::ParseDbText(text);
-              ok = t.has_value();
-              if (ok) m = *t;
-            }
-          },
-          f->ptr);
+      record::VisitStored(*f, rec, [&](auto& m) {
+        using M = std::remove_cvref_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, std::string>)
+          m = text;
+        else if constexpr (std::is_same_v<M, std::int64_t>)
+          ok = detail::ParseInt(text, m);
+        else if constexpr (std::is_same_v<M, double>)
+          ok = detail::ParseDouble(text, m);
+        else {
+          auto t = record::Time::ParseDbText(text);
+          ok = t.has_value();
+          if (ok) m = *t;
+        }
+      });
       if (!ok)
         return base::Fail("sql: Scan error on column " + rs.columns[i] + ": converting \"" + text +
                           "\"");
@@ -65,16 +62,14 @@ base::Result<std::vector<T>> ReadRecords(const ResultSet& rs) {
 // The bound value of one member (zero time binds as NULL; secret members are marked).
 template <record::Described T>
 Value MemberValue(const record::Field<T>& f, const T& rec) {
-  return std::visit(
-      [&](auto ptr) -> Value {
-        const auto& m = rec.*ptr;
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m)>, std::string>) {
-          return f.flags.secret ? Value::Secret(m) : Value(m);
-        } else {
-          return Value(m);
-        }
-      },
-      f.ptr);
+  Value out;
+  record::VisitStored(f, rec, [&](const auto& m) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(m)>, std::string>)
+      out = f.flags.secret ? Value::Secret(m) : Value(m);
+    else
+      out = Value(m);
+  });
+  return out;
 }
 
 // Writes the insert default into every zero member that has one (so the caller sees it).
@@ -82,19 +77,16 @@ template <record::Described T>
 void ApplyInsertDefaults(T& rec) {
   for (const auto& f : T::Describe().fields) {
     if (std::holds_alternative<std::monostate>(f.insertDefault)) continue;
-    std::visit(
-        [&](auto ptr) {
-          auto& m = rec.*ptr;
-          using M = std::remove_cvref_t<decltype(m)>;
-          if constexpr (std::is_same_v<M, std::string>) {
-            if (m.empty()) m = std::get<std::string>(f.insertDefault);
-          } else if constexpr (std::is_same_v<M, std::int64_t>) {
-            if (m == 0) m = std::get<std::int64_t>(f.insertDefault);
-          } else if constexpr (std::is_same_v<M, double>) {
-            if (m == 0) m = std::get<double>(f.insertDefault);
-          }
-        },
-        f.ptr);
+    record::VisitStored(f, rec, [&](auto& m) {
+      using M = std::remove_cvref_t<decltype(m)>;
+      if constexpr (std::is_same_v<M, std::string>) {
+        if (m.empty()) m = std::get<std::string>(f.insertDefault);
+      } else if constexpr (std::is_same_v<M, std::int64_t>) {
+        if (m == 0) m = std::get<std::int64_t>(f.insertDefault);
+      } else if constexpr (std::is_same_v<M, double>) {
+        if (m == 0) m = std::get<double>(f.insertDefault);
+      }
+    });
   }
 }
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "record/json_value.hpp"
+
 namespace docs {
 namespace {
 
@@ -14,6 +16,58 @@ struct Registry {
 Registry& TheRegistry() {
   static Registry r;
   return r;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out;
+  record::AppendJsonString(out, text);
+  return out;
+}
+
+std::string Reference(std::string_view model) {
+  return R"({"$ref":"#/definitions/)" + std::string(model) + "\"}";
+}
+
+// The keywords of one member's schema. A reference to another model comes after the
+// description; inline item and value types come before it.
+std::string PropertySchema(const ModelProperty& p) {
+  const std::string description =
+      p.description.empty() ? "" : R"("description":)" + Quoted(p.description);
+  const auto withDescription = [&](std::string head) {
+    return description.empty() ? head : head + ',' + description;
+  };
+  switch (p.kind) {
+    case record::Kind::String:
+      return withDescription(R"("type":"string")");
+    case record::Kind::Int:
+      return withDescription(R"("type":"integer")");
+    case record::Kind::Double:
+      return withDescription(R"("type":"number")");
+    case record::Kind::Time:
+      return withDescription(R"("type":"string","format":"date-time")");
+    case record::Kind::StringList:
+      return withDescription(R"("type":"array","items":{"type":"string"})");
+    case record::Kind::NumberMap:
+      return withDescription(R"("type":"object","additionalProperties":{"type":"number"})");
+    case record::Kind::Nested:
+      break;
+  }
+  std::string head;
+  std::string tail;
+  switch (p.shape) {
+    case record::Shape::One:
+      tail = R"("$ref":"#/definitions/)" + std::string(p.model) + '"';
+      break;
+    case record::Shape::List:
+      head = R"("type":"array",)";
+      tail = R"("items":)" + Reference(p.model);
+      break;
+    case record::Shape::Map:
+      head = R"("type":"object",)";
+      tail = R"("additionalProperties":)" + Reference(p.model);
+      break;
+  }
+  return head + (description.empty() ? "" : description + ',') + tail;
 }
 
 }  // namespace
@@ -28,6 +82,20 @@ std::vector<std::pair<std::string, std::string>> Models() {
   auto& r = TheRegistry();
   const std::lock_guard lock(r.mu);
   return {r.models.begin(), r.models.end()};
+}
+
+std::string RecordSchema(const std::vector<ModelProperty>& properties) {
+  std::string props;
+  std::string required;
+  for (const auto& p : properties) {
+    if (!props.empty()) props += ',';
+    props += Quoted(p.json) + ":{" + PropertySchema(p) + '}';
+    if (p.required) required += (required.empty() ? "" : ",") + Quoted(p.json);
+  }
+  std::string schema = R"({"type":"object")";
+  if (!required.empty()) schema += R"(,"required":[)" + required + "]";
+  schema += R"(,"properties":{)" + props + "}}";
+  return schema;
 }
 
 }  // namespace docs

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "record/description.hpp"
-#include "record/json_value.hpp"
 
 namespace docs {
 
@@ -16,46 +15,35 @@ void RegisterModel(std::string name, std::string schemaJson);
 // All registered models, in name order.
 std::vector<std::pair<std::string, std::string>> Models();
 
-// The schema of a described record: its JSON members with their kinds and descriptions.
+// One JSON member of a described record, as its schema needs it.
+struct ModelProperty {
+  std::string_view json;
+  record::Kind kind;
+  std::string_view description;
+  bool required;
+  record::Shape shape = record::Shape::One;  // nested members only
+  std::string_view model{};                  // nested members only: the nested record's model
+};
 
+// The schema of a record from its members, in their order.
+std::string RecordSchema(const std::vector<ModelProperty>& properties);
+
+// Registers the schema of a described record under its model name: its JSON members with their
+// kinds and descriptions. A nested record's own model is registered by its own call.
 template <record::Described T>
 void RegisterRecordModel() {
   const auto& d = T::Describe();
-  std::string props;
+  std::vector<ModelProperty> properties;
   for (const auto& f : d.fields) {
     if (f.json.empty()) continue;
-    if (!props.empty()) props += ',';
-    std::string type;
-    switch (f.kind()) {
-      case record::Kind::String:
-        type = R"("type":"string")";
-        break;
-      case record::Kind::Int:
-        type = R"("type":"integer")";
-        break;
-      case record::Kind::Double:
-        type = R"("type":"number")";
-        break;
-      case record::Kind::Time:
-        type = R"("type":"string","format":"date-time")";
-        break;
+    ModelProperty p{f.json, f.kind(), f.description, f.flags.required || f.flags.present};
+    if (const auto* nested = f.nested()) {
+      p.shape = nested->shape();
+      p.model = nested->model();
     }
-    record::AppendJsonString(props, f.json);
-    props += ":{" + type;
-    if (!f.description.empty()) {
-      props += ",\"description\":";
-      record::AppendJsonString(props, f.description);
-    }
-    props += '}';
+    properties.push_back(p);
   }
-  std::string required;
-  for (const auto& f : d.fields)
-    if (f.flags.required && !f.json.empty())
-      required += (required.empty() ? "" : ",") + ('"' + std::string(f.json) + '"');
-  std::string schema = "{\"type\":\"object\"";
-  if (!required.empty()) schema += ",\"required\":[" + required + "]";
-  schema += ",\"properties\":{" + props + "}}";
-  RegisterModel(std::string(d.model), std::move(schema));
+  RegisterModel(std::string(d.model), RecordSchema(properties));
 }
 
 }  // namespace docs

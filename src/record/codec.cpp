@@ -1,5 +1,7 @@
 #include "record/codec.hpp"
 
+#include <algorithm>
+#include <boost/beast/core/string.hpp>
 #include <cmath>
 
 namespace record::detail {
@@ -12,6 +14,26 @@ void WriteTime(std::string& out, const Time& t, bool nullable) {
   out.push_back('"');
   out += t.toRfc3339();
   out.push_back('"');
+}
+
+void WriteStringList(std::string& out, const std::vector<std::string>& list) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out.push_back(',');
+    AppendJsonString(out, list[i]);
+  }
+  out.push_back(']');
+}
+
+void WriteNumberMap(std::string& out, const NumberMap& map) {
+  out.push_back('{');
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    if (i) out.push_back(',');
+    AppendJsonString(out, map[i].first);
+    out.push_back(':');
+    AppendJsonNumber(out, map[i].second);
+  }
+  out.push_back('}');
 }
 
 bool ReadString(const JsonValue& v, std::string& out) {
@@ -46,6 +68,56 @@ bool ReadTime(const JsonValue& v, Time& out) {
   if (!parsed) return false;
   out = *parsed;
   return true;
+}
+
+bool ReadStringList(const JsonValue& v, std::vector<std::string>& out) {
+  if (!v.isArray()) return false;
+  std::vector<std::string> list;
+  list.reserve(v.asArray().size());
+  for (const auto& item : v.asArray()) {
+    if (item.isNull()) {
+      list.emplace_back();
+    } else if (item.isString()) {
+      list.push_back(item.asString());
+    } else {
+      return false;
+    }
+  }
+  out = std::move(list);
+  return true;
+}
+
+bool ReadNumberMap(const JsonValue& v, NumberMap& out) {
+  if (!v.isObject()) return false;
+  NumberMap map;
+  for (const auto& [name, number] : v.asObject()) {
+    double value = 0;
+    if (number.isNumber()) {
+      value = number.asDouble();
+    } else if (!number.isNull()) {
+      return false;
+    }
+    auto it = std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == name; });
+    if (it != map.end()) {
+      it->second = value;
+    } else {
+      map.emplace_back(name, value);
+    }
+  }
+  out = std::move(map);
+  return true;
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+  return boost::beast::iequals(a, b);
+}
+
+base::Error TypeError(std::string_view key) {
+  return base::Fail("json: cannot unmarshal " + std::string(key));
+}
+
+base::Error RequiredError(std::string_view member) {
+  return base::Fail("Key: '" + std::string(member) + "' required");
 }
 
 }  // namespace record::detail

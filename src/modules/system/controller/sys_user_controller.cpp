@@ -1,7 +1,5 @@
 #include "modules/system/controller/sys_user_controller.hpp"
 
-#include <variant>
-
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
@@ -59,9 +57,10 @@ const record::Description<CreateSysUserRequest>& CreateSysUserRequest::Describe(
     record::Description<CreateSysUserRequest> out{"controller.CreateSysUserRequest", "", {}};
     for (const auto& f : entity::SysUser::Describe().fields) {
       if (f.json.empty()) continue;
-      auto ptr =
-          std::visit([](auto p) -> record::MemberPtr<CreateSysUserRequest> { return p; }, f.ptr);
-      out.fields.push_back({f.member, {}, f.json, ptr, {}, f.description, f.flags});
+      auto rebased = record::Rebase<CreateSysUserRequest>(f);
+      rebased.column = {};
+      rebased.insertDefault = {};
+      out.fields.push_back(std::move(rebased));
     }
     out.fields.push_back({"Password",
                           {},

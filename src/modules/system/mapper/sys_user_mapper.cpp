@@ -1,9 +1,7 @@
 #include "modules/system/mapper/sys_user_mapper.hpp"
 
-#include <cctype>
-#include <map>
-
 #include "db/page_window.hpp"
+#include "db/partial_update.hpp"
 #include "db/records.hpp"
 
 namespace modules::system::mapper {
@@ -27,34 +25,6 @@ base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
   if (!users) return users.error();
   if (users->empty()) return base::Fail(std::string(kRecordNotFound));
   return std::move(users->front());
-}
-
-// A JSON value of a partial update as a bound value. Integers stay exact; nested arrays and
-// objects are stored as their JSON text.
-db::Value BindJsonValue(const record::JsonValue& v) {
-  switch (v.type()) {
-    case record::JsonValue::Type::Null:
-      return {};
-    case record::JsonValue::Type::Bool:
-      return v.asBool();
-    case record::JsonValue::Type::Int:
-      return v.asInt();
-    case record::JsonValue::Type::Double:
-      return v.asDouble();
-    case record::JsonValue::Type::String:
-      return v.asString();
-    case record::JsonValue::Type::Array:
-    case record::JsonValue::Type::Object:
-      return record::ToJson(v);
-  }
-  return {};
-}
-
-// Column names are case-insensitive in MySQL: "PASSWORD" sets the hash just as "password" does.
-bool IsSecretColumn(std::string_view key) {
-  std::string lower(key);
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return lower == "password" || lower == "salt";
 }
 
 }  // namespace
@@ -101,26 +71,12 @@ base::Status SysUserMapper::Update(const SysUser& user) const {
 base::Status SysUserMapper::UpdateFields(const std::string& id,
                                          const record::JsonObject& fields) const {
   if (fields.empty()) return {};
-  // Ascending key order; a key given twice keeps its last value, as JSON decoders do.
-  std::map<std::string_view, const record::JsonValue*> sorted;
-  for (const auto& [key, value] : fields) sorted[key] = &value;
-
-  std::string sql = "UPDATE " + Table() + " SET ";
-  db::Args args;
-  args.reserve(sorted.size() + 1);
-  bool first = true;
-  for (const auto& [key, value] : sorted) {
-    if (!first) sql += ',';
-    first = false;
-    sql += db::QuoteIdentifier(key) + "=?";
-    db::Value bound = BindJsonValue(*value);
-    if (IsSecretColumn(key) && !value->isNull())
-      bound = db::Value::Secret(value->isString() ? value->asString() : record::ToJson(*value));
-    args.push_back(std::move(bound));
-  }
-  sql += " WHERE id = ?";
-  args.emplace_back(id);
-  if (auto r = db_->exec(sql, args); !r) return r.error();
+  auto set = db::BuildSetList<SysUser>(fields);
+  set.args.emplace_back(id);
+  if (auto r =
+          db_->exec("UPDATE " + Table() + " SET " + set.sql + " WHERE id = ?", set.args);
+      !r)
+    return r.error();
   return {};
 }
 

@@ -19,14 +19,12 @@ namespace modules::user::controller {
 namespace {
 
 constexpr const char* kTag = "用户专业";
-constexpr const char* kMajorModel = "dto.UserMajorDTO";
-constexpr const char* kHistoryModel = "dto.ZqHistoryMajorEnrollDTO";
 constexpr const char* kListModel = "controller.UserMajorList";
 constexpr const char* kPageModel = "controller.UserMajorPage";
 
 void RegisterModels() {
-  docs::RegisterModel(kHistoryModel, zq::dto::ZqHistoryMajorEnrollDTOSchema());
-  docs::RegisterModel(kMajorModel, zq::dto::UserMajorDTOSchema());
+  docs::RegisterRecordModel<zq::dto::ZqHistoryMajorEnrollDTO>();
+  docs::RegisterRecordModel<zq::dto::UserMajorDTO>();
   docs::RegisterRecordModel<zq::dto::ProbabilityCountDTO>();
   docs::RegisterModel(
       kListModel, R"({"type":"object","properties":{)"

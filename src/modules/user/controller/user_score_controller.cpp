@@ -22,8 +22,8 @@ constexpr const char* kViewModel = "vo.UserScoreVO";
 constexpr const char* kListModel = "vo.UserScoreList";
 
 void RegisterModels() {
-  docs::RegisterModel(kRequestModel, zq::dto::SaveScoreRequestSchema());
-  docs::RegisterModel(kViewModel, vo::UserScoreVOSchema());
+  docs::RegisterRecordModel<zq::dto::SaveScoreRequest>();
+  docs::RegisterRecordModel<vo::UserScoreVO>();
   docs::RegisterModel(kListModel,
                       R"({"type":"object","properties":{"items":{"type":"array","items":)"
                       R"({"$ref":"#/definitions/vo.UserScoreVO"}},"total":{"type":"integer"}}})");

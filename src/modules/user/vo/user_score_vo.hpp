@@ -1,8 +1,10 @@
 #pragma once
 // The view of one stored score record, as the score endpoints return it.
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "record/codec.hpp"
+#include "record/description.hpp"
 
 namespace modules::user::vo {
 
@@ -15,7 +17,7 @@ struct UserScoreVO {
   std::string ProfessionalCategory;
   std::vector<std::string> ProfessionalCategoryChildren;
   // Sub-category name -> score, in the fixed order of the sub-category columns.
-  std::vector<std::pair<std::string, double>> ProfessionalCategoryChildrenScore;
+  record::NumberMap ProfessionalCategoryChildrenScore;
   double ProfessionalScore = 0;
   double CulturalScore = 0;
   double EnglishScore = 0;
@@ -23,14 +25,12 @@ struct UserScoreVO {
   std::string Province;
   std::string State;
   std::string CalculationTableName;
+
+  static const record::Description<UserScoreVO>& Describe();
 };
 
-// Appends the view as a JSON object, keys in declaration order.
-void WriteJson(std::string& out, const UserScoreVO& vo);
-std::string ToJson(const UserScoreVO& vo);
-std::string ToJson(const std::vector<UserScoreVO>& list);
-
-// Swagger schema of the view (model "vo.UserScoreVO").
-std::string UserScoreVOSchema();
+// The view is written by the generic record writer.
+using record::ToJson;
+using record::WriteJson;
 
 }  // namespace modules::user::vo

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 #include <set>
-#include <type_traits>
-#include <variant>
+
+#include "record/codec.hpp"
 
 namespace modules::zq::dto {
 
@@ -49,61 +49,6 @@ bool Contains(const auto& range, std::string_view value) {
   return std::find(std::begin(range), std::end(range), value) != std::end(range);
 }
 
-// ---- binding ----
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-base::Error TypeError(std::string_view key) {
-  return base::Fail("json: cannot unmarshal " + std::string(key) + " of SaveScoreRequest");
-}
-base::Error RequiredError(std::string_view key) {
-  return base::Fail("Key: 'SaveScoreRequest." + std::string(key) +
-                    "' failed on the 'required' tag");
-}
-
-bool ReadStringList(const record::JsonValue& v, std::vector<std::string>& out) {
-  if (!v.isArray()) return false;
-  out.clear();
-  for (const auto& item : v.asArray()) {
-    if (item.isNull()) {
-      out.emplace_back();
-    } else if (item.isString()) {
-      out.push_back(item.asString());
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool ReadScoreMap(const record::JsonValue& v, ScoreMap& out) {
-  if (!v.isObject()) return false;
-  out.clear();
-  for (const auto& [name, score] : v.asObject()) {
-    double value = 0;  // a null score reads as 0
-    if (score.isNumber()) {
-      value = score.asDouble();
-    } else if (!score.isNull()) {
-      return false;
-    }
-    // A repeated key keeps its first position and takes the last value, as a map would.
-    auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == name; });
-    if (it != out.end()) {
-      it->second = value;
-    } else {
-      out.emplace_back(name, value);
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 double ScoreOf(const ScoreMap& scores, std::string_view name) {
@@ -116,86 +61,36 @@ bool isValidScore(double score, double max) {
   return score >= 0 && score <= max;
 }
 
-std::string SaveScoreRequestSchema() {
-  return R"j({"type":"object","required":["CognitioPolyclinic","SubjectList","ProfessionalCategory",)j"
-         R"j("ProfessionalCategoryChildren","ProfessionalCategoryChildrenScore","ProfessionalScore",)j"
-         R"j("CulturalScore","EnglishScore","ChineseScore","Province"],"properties":{)j"
-         R"j("CognitioPolyclinic":{"type":"string","description":"考试类型(文科/理科)"},)j"
-         R"j("SubjectList":{"type":"array","items":{"type":"string"},"description":"选考科目"},)j"
-         R"j("ProfessionalCategory":{"type":"string","description":"专业类别"},)j"
-         R"j("ProfessionalCategoryChildren":{"type":"array","items":{"type":"string"},"description":"专业子级"},)j"
-         R"j("ProfessionalCategoryChildrenScore":{"type":"object","additionalProperties":{"type":"number"},"description":"专业子级成绩"},)j"
-         R"j("ProfessionalScore":{"type":"number","description":"统考成绩"},)j"
-         R"j("CulturalScore":{"type":"number","description":"文化成绩"},)j"
-         R"j("EnglishScore":{"type":"number","description":"英文成绩"},)j"
-         R"j("ChineseScore":{"type":"number","description":"中文成绩"},)j"
-         R"j("Province":{"type":"string","description":"高考省份"}}})j";
+const record::Description<SaveScoreRequest>& SaveScoreRequest::Describe() {
+  using R = SaveScoreRequest;
+  using F = record::Field<R>;
+  // Every member is asked for: text non-empty, lists, map and numbers present (0 is a score).
+  // CreateBy is never read from the body: the endpoint sets the login user.
+  constexpr record::FieldFlags kRequired{.required = true};
+  constexpr record::FieldFlags kPresent{.present = true};
+  // clang-format off
+  static const record::Description<R> description{
+      "dto.SaveScoreRequest",
+      {},
+      {
+          F{"CognitioPolyclinic", {}, "CognitioPolyclinic", &R::CognitioPolyclinic, {}, "考试类型(文科/理科)", kRequired},
+          F{"SubjectList", {}, "SubjectList", &R::SubjectList, {}, "选考科目", kPresent},
+          F{"ProfessionalCategory", {}, "ProfessionalCategory", &R::ProfessionalCategory, {}, "专业类别", kRequired},
+          F{"ProfessionalCategoryChildren", {}, "ProfessionalCategoryChildren", &R::ProfessionalCategoryChildren, {}, "专业子级", kPresent},
+          F{"ProfessionalCategoryChildrenScore", {}, "ProfessionalCategoryChildrenScore", &R::ProfessionalCategoryChildrenScore, {}, "专业子级成绩", kPresent},
+          F{"ProfessionalScore", {}, "ProfessionalScore", &R::ProfessionalScore, {}, "统考成绩", kPresent},
+          F{"CulturalScore", {}, "CulturalScore", &R::CulturalScore, {}, "文化成绩", kPresent},
+          F{"EnglishScore", {}, "EnglishScore", &R::EnglishScore, {}, "英文成绩", kPresent},
+          F{"ChineseScore", {}, "ChineseScore", &R::ChineseScore, {}, "中文成绩", kPresent},
+          F{"Province", {}, "Province", &R::Province, {}, "高考省份", kRequired},
+      }};
+  // clang-format on
+  return description;
 }
 
 base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& body) {
-  if (!body.isObject()) return base::Fail("json: cannot unmarshal into SaveScoreRequest");
-  using R = SaveScoreRequest;
-  using Member =
-      std::variant<std::string R::*, std::vector<std::string> R::*, ScoreMap R::*, double R::*>;
-  struct BoundField {
-    std::string_view key;
-    Member member;
-  };
-  // Every field is required; CreateBy is not bound at all.
-  static const std::array<BoundField, 10> kFields = {{
-      {"CognitioPolyclinic", &R::CognitioPolyclinic},
-      {"SubjectList", &R::SubjectList},
-      {"ProfessionalCategory", &R::ProfessionalCategory},
-      {"ProfessionalCategoryChildren", &R::ProfessionalCategoryChildren},
-      {"ProfessionalCategoryChildrenScore", &R::ProfessionalCategoryChildrenScore},
-      {"ProfessionalScore", &R::ProfessionalScore},
-      {"CulturalScore", &R::CulturalScore},
-      {"EnglishScore", &R::EnglishScore},
-      {"ChineseScore", &R::ChineseScore},
-      {"Province", &R::Province},
-  }};
-
-  R req;
-  std::array<bool, kFields.size()> present{};
-  // Members are read in body order, so a later key naming the same field wins.
-  for (const auto& [key, value] : body.asObject()) {
-    const auto* field = std::find_if(kFields.begin(), kFields.end(), [&](const BoundField& f) {
-      return EqualsIgnoreCase(f.key, key);
-    });
-    if (field == kFields.end()) continue;
-    auto& seen = present[static_cast<std::size_t>(field - kFields.begin())];
-    if (value.isNull()) {
-      seen = false;
-      continue;
-    }
-    const bool ok = std::visit(
-        [&](auto member) {
-          auto& target = req.*member;
-          using M = std::remove_cvref_t<decltype(target)>;
-          if constexpr (std::is_same_v<M, std::string>) {
-            if (!value.isString()) return false;
-            target = value.asString();
-            return true;
-          } else if constexpr (std::is_same_v<M, double>) {
-            if (!value.isNumber()) return false;
-            target = value.asDouble();
-            return true;
-          } else if constexpr (std::is_same_v<M, ScoreMap>) {
-            return ReadScoreMap(value, target);
-          } else {
-            return ReadStringList(value, target);
-          }
-        },
-        field->member);
-    if (!ok) return TypeError(field->key);
-    seen = true;
-  }
-
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    if (!present[i]) return RequiredError(kFields[i].key);
-    const auto* text = std::get_if<std::string R::*>(&kFields[i].member);
-    if (text != nullptr && (req.**text).empty()) return RequiredError(kFields[i].key);
-  }
+  SaveScoreRequest req;
+  if (auto st = record::FromJson(body, req); !st) return st.error();
   return req;
 }
 

@@ -3,17 +3,17 @@
 // letter, unlike the rest of the interface.
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
+#include "record/description.hpp"
 #include "record/json_value.hpp"
 
 namespace modules::zq::dto {
 
 // Sub-category name -> score, in the order the request body gives them, so that the same
 // submission always reports the same validation message.
-using ScoreMap = std::vector<std::pair<std::string, double>>;
+using ScoreMap = record::NumberMap;
 
 // The score of `name` in `scores`, 0 when absent.
 double ScoreOf(const ScoreMap& scores, std::string_view name);
@@ -31,6 +31,8 @@ struct SaveScoreRequest {
   std::string Province;
   std::string CreateBy;  // never read from the body: the endpoint sets the login user
 
+  static const record::Description<SaveScoreRequest>& Describe();
+
   // First failing rule's message, or success. Empties ProfessionalCategoryChildren for a
   // category without sub-categories (that change stays, also when a later rule fails).
   base::Status Validate();
@@ -46,8 +48,5 @@ base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& bod
 
 // 0 <= score <= max; NaN is invalid.
 bool isValidScore(double score, double max);
-
-// Swagger schema of the submission (model "dto.SaveScoreRequest").
-std::string SaveScoreRequestSchema();
 
 }  // namespace modules::zq::dto

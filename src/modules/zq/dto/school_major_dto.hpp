@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/zq/entity/major_plan.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 #include "record/description.hpp"
 
@@ -20,43 +21,19 @@ struct ZqHistoryMajorEnrollDTO {
   std::string ProbabilityOperator;
   double AdmissionLine = 0;
   double ControlLine = 0;
+
+  static const record::Description<ZqHistoryMajorEnrollDTO>& Describe();
 };
 
-// A candidate major. The described fields are the columns of the candidate query (read by
-// column label); the rest is filled by the history join and the probability pass.
-struct SchoolMajorDTO {
-  std::string SchoolCode;
-  std::string SchoolName;
-  std::string MajorCode;
-  std::string MajorName;
-  std::string MajorType;
-  std::string MajorTypeChild;
-  std::int64_t PlanNum = 0;
-  std::string MainSubjects;
-  std::string Limitation;
-  double ChineseScoreLimitation = 0;
-  double EnglishScoreLimitation = 0;
-  double CulturalScoreLimitation = 0;
-  double ProfessionalScoreLimitation = 0;
-  std::string EnrollmentCode;
-  std::string Tuition;
-  std::string Detail;
-  std::string Category;
-  std::string Batch;
-  std::string RulesEnrollProbability;
-  std::string ProbabilityOperator;
-  std::string PrivateRulesEnrollProbability;
-  std::string PrivateProbabilityOperator;
-  std::string RulesEnrollProbabilitySx;
-  std::string Kslx;
-  std::string State;
+// A candidate major. The described fields (the plan) are the columns of the candidate query
+// (read by column label); the rest is filled by the history join and the probability pass.
+struct SchoolMajorDTO : entity::MajorPlan {
   std::map<std::string, ZqHistoryMajorEnrollDTO> HistoryMajorEnrollMap;  // by year
   std::vector<entity::ZqHistoryMajorEnroll> HistoryMajorEnrollList;      // never filled
   double EnrollProbability = 0;
   double StudentScore = 0;
   double PrivateStudentScore = 0;
   double StudentConvertedScore = 0;  // never filled
-  std::string FirstLevelDiscipline;
 
   static const record::Description<SchoolMajorDTO>& Describe();
 };

@@ -8,39 +8,15 @@
 #include <vector>
 
 #include "modules/zq/dto/school_major_dto.hpp"
+#include "record/codec.hpp"
 #include "record/description.hpp"
 
 namespace modules::zq::dto {
 
 // One recommended major. The described columns are the labels of the recommended-list
-// statement (rows are read by label); the history map is filled afterwards.
-//
-// Write it with dto::WriteJson / dto::ToJson below: the generic record writer knows nothing of
-// the history map.
-struct UserMajorDTO {
-  std::string SchoolCode;
-  std::string SchoolName;
-  std::string MajorCode;
-  std::string MajorName;
-  std::string MajorType;
-  std::string MajorTypeChild;
-  std::int64_t PlanNum = 0;
-  std::string MainSubjects;
-  std::string Limitation;
-  double ChineseScoreLimitation = 0;
-  double EnglishScoreLimitation = 0;
-  double CulturalScoreLimitation = 0;
-  double ProfessionalScoreLimitation = 0;
-  std::string EnrollmentCode;
-  std::string Tuition;
-  std::string Detail;
-  std::string Category;
-  std::string Batch;
-  std::string RulesEnrollProbability;
-  std::string ProbabilityOperator;
-  std::string RulesEnrollProbabilitySx;
-  std::string Kslx;
-  std::string State;
+// statement (rows are read by label); the history map is filled afterwards. The plan's private
+// rule and operator are neither selected nor shown.
+struct UserMajorDTO : entity::MajorPlan {
   // History by year ("2024" before "2025" in JSON); absent (null) when the history lookup
   // failed, empty ({}) when no year matched.
   std::optional<std::map<std::string, ZqHistoryMajorEnrollDTO>> HistoryMajorEnrollMap;
@@ -67,13 +43,8 @@ struct RecommendMajorPage {
   ProbabilityCountDTO ProbCount;
 };
 
-void WriteJson(std::string& out, const ZqHistoryMajorEnrollDTO& history);
-void WriteJson(std::string& out, const UserMajorDTO& major);
-// A JSON array of the rows.
-std::string ToJson(const std::vector<UserMajorDTO>& rows);
-
-// Swagger schemas of the two records (models "dto.UserMajorDTO", "dto.ZqHistoryMajorEnrollDTO").
-std::string UserMajorDTOSchema();
-std::string ZqHistoryMajorEnrollDTOSchema();
+// The records of this folder are written by the generic record writer.
+using record::ToJson;
+using record::WriteJson;
 
 }  // namespace modules::zq::dto

@@ -28,33 +28,14 @@ std::string CalculationRowWriter::OtherScoreLimitationText(const dto::SchoolMajo
 entity::ZqCalculationMajor CalculationRowWriter::ToCalculationMajor(
     const dto::SchoolMajorDTO& major, const std::string& scoreID, const record::Time& createTime) {
   entity::ZqCalculationMajor r;
+  static_cast<entity::MajorPlan&>(r) = major;  // the plan carries over as it is
   r.ScoreID = scoreID;
-  r.SchoolCode = major.SchoolCode;
-  r.MajorCode = major.MajorCode;
-  r.MajorName = major.MajorName;
-  r.EnrollmentCode = major.EnrollmentCode;
-  r.Tuition = major.Tuition;
-  r.Detail = major.Detail;
-  r.Category = major.Category;
-  r.RulesEnrollProbability = major.RulesEnrollProbability;
-  r.Batch = major.Batch;
   r.StudentOldConvertedScore = major.StudentScore;
   r.StudentConvertedScore = major.StudentConvertedScore;
   r.EnrollProbability = major.EnrollProbability;
-  r.ProbabilityOperator = major.ProbabilityOperator;
   r.CreateTime = createTime;
-  r.MajorType = major.MajorType;
-  r.MajorTypeChild = major.MajorTypeChild;
-  r.PlanNum = major.PlanNum;
-  r.MainSubjects = major.MainSubjects;
-  r.Limitation = major.Limitation;
   r.OtherScoreLimitation = OtherScoreLimitationText(major);
-  r.RulesEnrollProbabilitySx = major.RulesEnrollProbabilitySx;
-  r.Kslx = major.Kslx;
   r.PrivateStudentConvertedScore = major.PrivateStudentScore;
-  r.PrivateRulesEnrollProbability = major.PrivateRulesEnrollProbability;
-  r.PrivateProbabilityOperator = major.PrivateProbabilityOperator;
-  r.State = major.State;
   return r;
 }
 

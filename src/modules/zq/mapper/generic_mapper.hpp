@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "base/result.hpp"
 #include "db/database.hpp"
 #include "db/page_window.hpp"
+#include "db/partial_update.hpp"
 #include "db/records.hpp"
 #include "record/description.hpp"
 #include "record/json_value.hpp"
@@ -26,10 +26,6 @@ struct PageRows {
   std::vector<T> list;
   std::int64_t total = 0;
 };
-
-// The bound value of a partial-update member: numbers as floating point, text as text, null as
-// NULL. Arrays and objects have no column form.
-base::Result<db::Value> FieldUpdateValue(const std::string& key, const record::JsonValue& v);
 
 template <record::Described T>
 class GenericMapper {
@@ -79,21 +75,13 @@ class GenericMapper {
   // become quoted identifiers and values bound values, so input never turns into SQL text. A
   // later duplicate key wins; an empty map issues nothing.
   base::Status UpdateFields(const std::string& id, const record::JsonObject& fields) const {
-    std::map<std::string, const record::JsonValue*> sorted;
-    for (const auto& [key, value] : fields) sorted[key] = &value;
-    if (sorted.empty()) return {};
-    std::string sql = "UPDATE " + Table() + " SET ";
-    db::Args args;
-    for (const auto& [key, value] : sorted) {
-      auto bound = FieldUpdateValue(key, *value);
-      if (!bound) return bound.error();
-      if (!args.empty()) sql += ',';
-      sql += db::QuoteIdentifier(key) + "=?";
-      args.push_back(std::move(*bound));
-    }
-    sql += " WHERE `id` = ?";
-    args.emplace_back(id);
-    if (auto r = db_->exec(sql, args); !r) return r.error();
+    if (fields.empty()) return {};
+    auto set = db::BuildSetList<T>(fields);
+    set.args.emplace_back(id);
+    if (auto r = db_->exec("UPDATE " + Table() + " SET " + set.sql + " WHERE `id` = ?",
+                                   set.args);
+        !r)
+      return r.error();
     return {};
   }
 
