@@ -8,7 +8,8 @@ namespace modules::zq::engine {
 
 namespace {
 
-// The school name comes from one school-child row per code.
+// The school name comes from one school-child row per code: the one with the lowest id, named
+// explicitly so that the statement is valid under ONLY_FULL_GROUP_BY (MySQL 8's default).
 constexpr const char* kSelectCandidates =
     "SELECT sm.school_code, sc.school_name, sm.major_code, sm.major_name, sm.major_type, "
     "sm.major_type_child, sm.plan_num, sm.main_subjects, sm.limitation, "
@@ -18,8 +19,9 @@ constexpr const char* kSelectCandidates =
     "sm.private_rules_enroll_probability, sm.private_probability_operator, "
     "sm.rules_enroll_probability_sx, sm.kslx, sm.state "
     "FROM zq_school_major sm "
-    "LEFT JOIN (SELECT school_id,school_name,school_code FROM zq_school_child group by "
-    "school_code) sc ON sc.school_code = sm.school_code "
+    "LEFT JOIN (SELECT c.school_id,c.school_name,c.school_code FROM zq_school_child c "
+    "JOIN (SELECT MIN(id) AS id FROM zq_school_child GROUP BY school_code) f ON f.id = c.id) sc "
+    "ON sc.school_code = sm.school_code "
     "LEFT JOIN zq_school s ON s.id = sc.school_id "
     "WHERE sm.state > 0";
 
