@@ -1,12 +1,13 @@
 #include "middleware/cors.hpp"
 
+#include <boost/beast/core/string.hpp>
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "config/config.hpp"
 #include "middleware/security.hpp"
-#include "web/request.hpp"
 
 namespace middleware {
 
@@ -17,7 +18,7 @@ constexpr const char* kDefaultSignatureHeader = "X-App-Sign";
 // Scheme and host of an origin are case-insensitive; browsers send them in lower case.
 bool IsAllowed(const std::vector<std::string>& allowed, std::string_view origin) {
   return allowed.empty() || std::ranges::any_of(allowed, [origin](const std::string& entry) {
-           return web::EqualsIgnoreCase(entry, origin);
+           return boost::beast::iequals(entry, origin);
          });
 }
 

@@ -12,9 +12,9 @@
 #include "common/id_utils.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
+#include "modules/zq/engine/candidate_mapper.hpp"
 #include "modules/zq/entity/zq_school_major.hpp"
 #include "modules/zq/entity/zq_volunteer.hpp"
-#include "modules/zq/mapper/zq_school_major_mapper.hpp"
 #include "support/test_env.hpp"
 
 namespace {
@@ -125,10 +125,8 @@ TEST_F(SqlModeTest, CandidateQueryNamesTheSchoolByTheLowestChildId) {
     ASSERT_TRUE(db::Insert(*db_, modules::zq::entity::ZqSchoolMajor::TableName(), major).ok());
   }
 
-  modules::zq::dto::SchoolMajorQuery query;
-  query.MajorType = MajorType();
   const auto candidates =
-      modules::zq::mapper::NewZqSchoolMajorMapper().SelectSchoolMajor(*db_, query);
+      modules::zq::engine::CandidateMapper().SelectCandidates(*db_, MajorType(), "");
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
   ASSERT_EQ(candidates->size(), cases.size());  // one candidate per major, whatever the rows
 

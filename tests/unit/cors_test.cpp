@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/beast/core/string.hpp>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,7 +27,7 @@ constexpr const char* kExposeHeaders =
 
 std::optional<std::string> HeaderOf(const web::Response& r, std::string_view name) {
   for (const auto& [key, value] : r.headers)
-    if (web::EqualsIgnoreCase(key, name)) return value;
+    if (boost::beast::iequals(key, name)) return value;
   return std::nullopt;
 }
 
