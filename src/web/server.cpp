@@ -4,6 +4,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -391,18 +395,17 @@ bool MakeRoom(State& state, std::vector<std::shared_ptr<Session>>& held) {
   Session* victim = nullptr;
   std::pair<bool, std::int64_t> victimRank{};
   for (const auto& [id, weak] : state.sessions) {
-    auto session = weak.lock();
-    if (!session || session->evicted()) continue;
+    Session* session = held.emplace_back(weak.lock()).get();
+    if (session == nullptr || session->evicted()) continue;
     ++live;
     const auto stage = session->stage();
     if (stage != Session::Stage::Busy) {
       const std::pair rank{stage == Session::Stage::Reading, session->stageSince()};
       if (victim == nullptr || rank < victimRank) {
-        victim = session.get();
+        victim = session;
         victimRank = rank;
       }
     }
-    held.push_back(std::move(session));
   }
   if (live < state.options.maxConnections) return true;
   if (victim == nullptr || !victim->markEvicted()) return false;
@@ -450,6 +453,17 @@ void Accept(State& state) {
       });
 }
 
+// glibc raises its mmap threshold to the size of each large block freed, up to 32 MiB; after a
+// few large bodies, later ones come from the heaps of the worker threads, which keep the memory
+// when they are freed. A fixed threshold keeps every body-sized block in its own mapping, given
+// back to the system as soon as the request is done.
+void ReturnLargeBuffersToTheSystem() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
+}
+
 }  // namespace server_detail
 
 struct Server::Impl : server_detail::State {
@@ -457,7 +471,9 @@ struct Server::Impl : server_detail::State {
 };
 
 Server::Server(Engine& engine, ServerOptions options)
-    : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
+    : impl_(std::make_unique<Impl>(engine, std::move(options))) {
+  server_detail::ReturnLargeBuffersToTheSystem();
+}
 
 Server::~Server() {
   auto& s = *impl_;
