@@ -12,6 +12,7 @@
 #include "common/logger.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
+#include "config/server_options.hpp"
 #include "docs/swagger.hpp"
 #include "middleware/cors.hpp"
 #include "request_log.hpp"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
   const auto controllers = app::RegisterApi(api, *database, *redis);
 
   const std::int64_t port = cfg.Server.Port == 0 ? kDefaultPort : cfg.Server.Port;
-  web::ServerOptions serverOptions;
+  web::ServerOptions serverOptions = config::ServerLimits(cfg.Server);
   serverOptions.port = port;
   web::Server server(engine, serverOptions);
   std::thread serverTask(ServeTask, std::ref(server), port);

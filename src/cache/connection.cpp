@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -113,10 +114,13 @@ base::Error Connection::ioFailure() {
 
 base::Result<std::vector<Reply>> Connection::roundTrip(const std::vector<Command>& commands) {
   if (broken_) return base::Fail("redis: connection is broken");
+  // Refused before anything is buffered: a command left in the output buffer would be sent with
+  // the next round trip and shift every reply after it.
+  if (std::any_of(commands.begin(), commands.end(), [](const Command& cmd) { return cmd.empty(); }))
+    return base::Fail("redis: empty command");
   std::vector<const char*> argv;
   std::vector<std::size_t> lengths;
   for (const auto& cmd : commands) {
-    if (cmd.empty()) return base::Fail("redis: empty command");
     argv.clear();
     lengths.clear();
     for (const auto& arg : cmd) {

@@ -7,9 +7,12 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace config {
@@ -83,6 +86,10 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "port", c.Port);
     Read(n, "trusted_proxies", c.TrustedProxies);
     Read(n, "cors_origins", c.CorsOrigins);
+    Read(n, "max_body_bytes", c.MaxBodyBytes);
+    Read(n, "read_timeout", c.ReadTimeout);
+    Read(n, "idle_timeout", c.IdleTimeout);
+    Read(n, "max_connections", c.MaxConnections);
   });
   Section(root, "security", cfg.Security, [](const YAML::Node& n, SecurityConfig& c) {
     Read(n, "enable", c.Enable);
@@ -126,6 +133,35 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "db", c.DB);
   });
   return cfg;
+}
+
+// Numbers that would not survive the conversion to what uses them (an int, a duration counted
+// in nanoseconds) are refused instead of wrapping around.
+base::Status CheckRanges(const AppConfigRecord& cfg) {
+  using std::chrono::duration_cast;
+  constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+  const std::int64_t maxHours =
+      duration_cast<std::chrono::hours>(std::chrono::nanoseconds::max()).count();
+  const std::int64_t maxSeconds =
+      duration_cast<std::chrono::seconds>(std::chrono::nanoseconds::max()).count();
+  const struct {
+    const char* key;
+    std::int64_t value;
+    std::int64_t max;
+  } settings[] = {
+      {"server.max_body_bytes", cfg.Server.MaxBodyBytes, std::numeric_limits<std::int64_t>::max()},
+      {"server.read_timeout", cfg.Server.ReadTimeout, maxSeconds},
+      {"server.idle_timeout", cfg.Server.IdleTimeout, maxSeconds},
+      {"server.max_connections", cfg.Server.MaxConnections, kIntMax},
+      {"database.port", cfg.Database.Port, 65535},
+      {"database.max_idle_conns", cfg.Database.MaxIdleConns, kIntMax},
+      {"database.max_open_conns", cfg.Database.MaxOpenConns, kIntMax},
+      {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},
+  };
+  for (const auto& s : settings)
+    if (s.value < 0 || s.value > s.max)
+      return base::Fail(fmt::format("{}: {} is out of range (0 to {})", s.key, s.value, s.max));
+  return {};
 }
 
 // The system's error text in lower case, as the loader's messages show it
@@ -195,7 +231,9 @@ std::string ChooseConfigPath(int argc, const char* const* argv) {
 
 base::Result<AppConfigRecord> ParseConfig(const std::string& yamlText) {
   try {
-    return DecodeRoot(YAML::Load(yamlText));
+    AppConfigRecord cfg = DecodeRoot(YAML::Load(yamlText));
+    if (auto st = CheckRanges(cfg); !st) return st.error();
+    return cfg;
   } catch (const YAML::Exception& e) {
     return base::Fail(e.what());
   }

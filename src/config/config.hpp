@@ -18,6 +18,11 @@ struct ServerConfig {
   std::int64_t Port = 0;
   std::vector<std::string> TrustedProxies;  // IPs or CIDRs whose forwarding headers count
   std::vector<std::string> CorsOrigins;     // origins given CORS headers; empty: any origin
+  // Connection limits; 0 takes the server's default.
+  std::int64_t MaxBodyBytes = 0;
+  std::int64_t ReadTimeout = 0;  // seconds, headers and body of one request
+  std::int64_t IdleTimeout = 0;  // seconds, waiting for the next request on a kept-alive connection
+  std::int64_t MaxConnections = 0;
 };
 struct SecurityConfig {
   bool Enable = false;
@@ -77,7 +82,8 @@ void SetAppConfig(AppConfigRecord cfg);
 // ../config/config.%s.yaml, else config/config.%s.yaml.
 std::string ChooseConfigPath(int argc, const char* const* argv);
 
-// Decodes YAML text into a record; keys the record does not know are ignored.
+// Decodes YAML text into a record; keys the record does not know are ignored. A number outside
+// what its setting can take is an error naming the key.
 base::Result<AppConfigRecord> ParseConfig(const std::string& yamlText);
 
 // Prints the loading messages, reads and decodes the chosen file into AppConfig. A missing or

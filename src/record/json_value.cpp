@@ -6,8 +6,11 @@
 
 #include <boost/beast/core/string.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 #include <system_error>
 
 namespace record {
@@ -138,9 +141,34 @@ class TreeBuilder {
     return true;
   }
 
-  static bool IsUnderflow(const std::string& number) {
+  // True when a number too large in magnitude for a double is in fact too small: the power of
+  // ten of its first significant digit, exponent included, is negative ("0.000...1", "5e-400").
+  static bool IsUnderflow(std::string_view number) {
+    if (!number.empty() && number.front() == '-') number.remove_prefix(1);
     const auto e = number.find_first_of("eE");
-    return e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
+    const std::string_view mantissa = number.substr(0, e);
+    const auto dot = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, dot);
+    std::int64_t power = 0;
+    if (whole != "0") {
+      power = static_cast<std::int64_t>(whole.size()) - 1;
+    } else if (dot != std::string_view::npos) {
+      const auto first = mantissa.find_first_not_of('0', dot + 1);
+      if (first == std::string_view::npos) return true;  // all zeros: not a range problem at all
+      power = -static_cast<std::int64_t>(first - dot);
+    }
+    if (e != std::string_view::npos) {
+      std::string_view exponent = number.substr(e + 1);
+      const bool negative = !exponent.empty() && exponent.front() == '-';
+      if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+        exponent.remove_prefix(1);
+      // Saturates far beyond any double's range, yet far from overflowing the sum.
+      constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+      std::int64_t value = 0;
+      for (const char digit : exponent) value = std::min(kSaturated, value * 10 + (digit - '0'));
+      power += negative ? -value : value;
+    }
+    return power < 0;
   }
 
   std::vector<Frame> stack_;

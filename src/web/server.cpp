@@ -4,6 +4,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -31,6 +35,8 @@ namespace server_detail {
 
 constexpr std::size_t kHeaderLimit = 64 * 1024;
 constexpr std::chrono::seconds kLinger{1};
+// A read buffer larger than this after a request is given back (a large body grew it).
+constexpr std::size_t kRetainedReadBuffer = 16 * 1024;
 
 class Session;
 
@@ -81,10 +87,25 @@ bool StatusHasNoBody(int status) {
   return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
+// A request whose length a proxy in front could read differently from us is refused (RFC 9112
+// 6.1 and 6.3): a transfer coding that does not end in chunked, or one next to a Content-Length,
+// would leave the rest of the body to be read as a request of its own. HTTP/1.1 also requires
+// exactly one Host (3.2).
+bool FramingIsAmbiguous(const http::request_parser<http::string_body>& parser) {
+  const auto& req = parser.get();
+  const std::size_t hosts = req.count(http::field::host);
+  if (hosts > 1 || (hosts == 0 && req.version() >= 11)) return true;
+  if (req.count(http::field::transfer_encoding) == 0) return false;
+  return !parser.chunked() || req.count(http::field::content_length) > 0;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
  public:
+  // What the connection is doing; shutdown and the connection limit close all but Busy ones.
+  enum class Stage { Idle, Reading, Busy, Lingering };
+
   Session(State& state, tcp::socket socket, std::uint64_t id)
-      : state_(state), socket_(std::move(socket)), id_(id) {
+      : state_(state), socket_(std::move(socket)), id_(id), deadline_(socket_.get_executor()) {
     beast::error_code ec;
     const auto peer = socket_.remote_endpoint(ec);
     if (!ec) peerIp_ = NormalizeIp(peer.address().to_string());
@@ -94,33 +115,93 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void start() {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->awaitRequest(true); });
   }
 
-  // Shutdown closes connections that are waiting for their next request (or only draining
-  // after an error answer); busy ones close after their answer is written.
-  void closeIfIdle() {
+  // Shutdown closes connections that are waiting for their next request, still reading one or
+  // only draining after an error answer; busy ones close after their answer is written.
+  void closeUnlessBusy() {
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
-      if (self->waiting_ || self->lingerTimer_) self->close();
+      if (self->stage_ != Stage::Busy) self->close();
+    });
+  }
+
+  // Read from other threads to choose a connection to give up for a new one.
+  [[nodiscard]] Stage stage() const { return stage_; }
+  [[nodiscard]] std::int64_t stageSince() const { return stageSince_; }
+  // Marks the connection as chosen for closing; false when it already was.
+  bool markEvicted() { return !evicted_.exchange(true); }
+  [[nodiscard]] bool evicted() const { return evicted_; }
+
+  // Closes the connection for a newer one unless it started on a request meanwhile.
+  void evict() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      if (self->stage_ == Stage::Busy) {
+        self->evicted_ = false;
+        return;
+      }
+      self->close();
     });
   }
 
  private:
-  void readHeader() {
+  static std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+  void enter(Stage stage) {
+    stage_ = stage;
+    stageSince_ = Now();
+  }
+
+  // Closes the connection when `limit` passes before the deadline is moved or cleared.
+  void armDeadline(std::chrono::milliseconds limit) {
+    ++deadlineGeneration_;
+    if (limit <= std::chrono::milliseconds::zero()) {
+      deadline_.cancel();
+      return;
+    }
+    deadline_.expires_after(limit);
+    deadline_.async_wait(
+        [self = shared_from_this(), generation = deadlineGeneration_](beast::error_code ec) {
+          if (ec || generation != self->deadlineGeneration_) return;
+          self->close();
+        });
+  }
+  void clearDeadline() {
+    ++deadlineGeneration_;
+    deadline_.cancel();
+  }
+
+  // Waits for the first byte of the next request under the idle deadline (a new connection
+  // under the read deadline: it has not sent anything yet), then reads it.
+  void awaitRequest(bool fresh) {
     if (closed_) return;
     if (state_.shuttingDown) return close();
+    enter(Stage::Idle);
+    if (buffer_.size() > 0) return readHeader();  // the client sent its next request already
+    armDeadline(fresh ? state_.options.readTimeout : state_.options.idleTimeout);
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->closed_) return self->close();
+      self->readHeader();
+    });
+  }
+
+  void readHeader() {
+    if (closed_) return;
+    if (stage_ == Stage::Idle) {
+      enter(Stage::Reading);
+      armDeadline(state_.options.readTimeout);
+    }
     parser_.emplace();
     parser_->body_limit(state_.options.maxBodyBytes);
     parser_->header_limit(kHeaderLimit);
-    waiting_ = true;
     http::async_read_header(
         socket_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
   }
 
   void onHeader(beast::error_code ec) {
-    waiting_ = false;
     if (ec) return onReadError(ec);
+    if (FramingIsAmbiguous(*parser_)) return writeError(400, "Bad Request");
     const auto& req = parser_->get();
     // Clients that ask first ("Expect: 100-continue") wait for this before sending the body.
     if (beast::iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
@@ -145,15 +226,18 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void onReadError(beast::error_code ec) {
+    if (closed_) return;  // a deadline or shutdown closed the socket under the read
     if (ec == http::error::body_limit) return writeError(413, "Request Entity Too Large");
     if (ec == http::error::header_limit) return writeError(431, "Request Header Fields Too Large");
     if (ec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
         ec != http::error::end_of_stream && ec != http::error::partial_message)
       return writeError(400, "Bad Request");
-    close();  // the peer went away, or shutdown closed an idle connection
+    close();  // the peer went away
   }
 
   void dispatch() {
+    clearDeadline();
+    enter(Stage::Busy);
     auto& msg = parser_->get();
     Request request;
     request.method = std::string(msg.method_string());
@@ -166,6 +250,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool keepAlive = msg.keep_alive();
     const unsigned version = msg.version();
     const bool isHead = msg.method() == http::verb::head;
+    releaseReadMemory();
 
     // Handlers block on the database: they run on the worker pool, never on an I/O thread.
     asio::post(state_.workers, [self = shared_from_this(), request = std::move(request), keepAlive,
@@ -187,6 +272,13 @@ class Session : public std::enable_shared_from_this<Session> {
           [self, response = std::move(response), keepAlive = keepAlive && !failed, version,
            isHead]() mutable { self->write(std::move(response), keepAlive, version, isHead); });
     });
+  }
+
+  // A connection keeps only small buffers between requests: the parser goes (its body was moved
+  // into the request) and a read buffer grown by a large body is given back.
+  void releaseReadMemory() {
+    parser_.reset();
+    if (buffer_.capacity() > kRetainedReadBuffer) buffer_.shrink_to_fit();
   }
 
   void reportUncaught(std::string_view what) const {
@@ -217,14 +309,17 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.keep_alive(!closeAfter);
     http::async_write(socket_, res_,
                       [self = shared_from_this(), closeAfter](beast::error_code ec, std::size_t) {
+                        self->res_ = {};  // the answer's body is not kept while idle
                         if (ec || closeAfter) return self->close();
-                        self->readHeader();
+                        self->awaitRequest(false);
                       });
   }
 
   // An answer to a request that could not be read; the rest of what the client sends is
   // drained for a moment so that closing does not reset the connection before it reads this.
   void writeError(int status, std::string_view text) {
+    enter(Stage::Lingering);
+    parser_.reset();
     res_ = {};
     res_.version(11);
     res_.result(static_cast<unsigned>(status));
@@ -233,15 +328,15 @@ class Session : public std::enable_shared_from_this<Session> {
     res_.body() = std::string(text);
     res_.content_length(text.size());
     res_.keep_alive(false);
-    http::async_write(
-        socket_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-          if (ec || self->state_.shuttingDown) return self->close();
-          beast::error_code ignored;
-          self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
-          self->lingerTimer_.emplace(self->socket_.get_executor(), kLinger);
-          self->lingerTimer_->async_wait([self](beast::error_code) { self->close(); });
-          self->drain();
-        });
+    // Writing the answer and draining both end within the read deadline already running.
+    http::async_write(socket_, res_,
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec || self->state_.shuttingDown) return self->close();
+                        beast::error_code ignored;
+                        self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+                        self->armDeadline(kLinger);
+                        self->drain();
+                      });
   }
 
   void drain() {
@@ -255,8 +350,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void close() {
     if (closed_) return;
     closed_ = true;
-    if (lingerTimer_) lingerTimer_->cancel();
-    waiting_ = false;
+    clearDeadline();
     beast::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_send, ec);
     socket_.close(ec);
@@ -270,9 +364,12 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> res_;
-  std::optional<asio::steady_timer> lingerTimer_;
+  asio::steady_timer deadline_;
+  std::uint64_t deadlineGeneration_ = 0;
   std::array<char, 4096> drainBuffer_{};
-  bool waiting_ = false;  // between requests: waiting for the next one
+  std::atomic<Stage> stage_{Stage::Idle};
+  std::atomic<std::int64_t> stageSince_{Now()};
+  std::atomic<bool> evicted_{false};
   bool closed_ = false;
 };
 
@@ -284,6 +381,36 @@ base::Error ListenError(const State& state, std::string_view op, const beast::er
   if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] += 'a' - 'A';
   return base::Fail("listen tcp " + host + ":" + std::to_string(state.options.port) + ": " +
                     std::string(op) + ": " + message);
+}
+
+// At the connection limit, picks the connection to give up for a new one: the one idle the
+// longest, else the one reading a request the longest; a connection running a request is never
+// cut. False when every connection is busy (the new one is refused). Called with state.mu held;
+// the sessions it looked at go into `held`, to be released only after the lock (the last
+// reference ends a session, which takes the lock).
+bool MakeRoom(State& state, std::vector<std::shared_ptr<Session>>& held) {
+  if (state.sessions.size() < state.options.maxConnections) return true;
+  held.reserve(state.sessions.size());
+  std::size_t live = 0;
+  Session* victim = nullptr;
+  std::pair<bool, std::int64_t> victimRank{};
+  for (const auto& [id, weak] : state.sessions) {
+    Session* session = held.emplace_back(weak.lock()).get();
+    if (session == nullptr || session->evicted()) continue;
+    ++live;
+    const auto stage = session->stage();
+    if (stage != Session::Stage::Busy) {
+      const std::pair rank{stage == Session::Stage::Reading, session->stageSince()};
+      if (victim == nullptr || rank < victimRank) {
+        victim = session;
+        victimRank = rank;
+      }
+    }
+  }
+  if (live < state.options.maxConnections) return true;
+  if (victim == nullptr || !victim->markEvicted()) return false;
+  victim->evict();
+  return true;
 }
 
 void Accept(State& state) {
@@ -304,15 +431,37 @@ void Accept(State& state) {
           return;
         }
         std::shared_ptr<Session> session;
+        std::vector<std::shared_ptr<Session>> held;  // released after the lock, see MakeRoom
+        bool admitted = false;
         {
           const std::lock_guard lock(state.mu);
-          const std::uint64_t id = state.nextSessionId++;
-          session = std::make_shared<Session>(state, std::move(socket), id);
-          state.sessions.emplace(id, session);
+          admitted = MakeRoom(state, held);
+          if (admitted) {
+            const std::uint64_t id = state.nextSessionId++;
+            session = std::make_shared<Session>(state, std::move(socket), id);
+            state.sessions.emplace(id, session);
+          }
+        }
+        held.clear();
+        if (!admitted) {
+          beast::error_code ignored;
+          socket.close(ignored);
+          return Accept(state);
         }
         session->start();
         Accept(state);
       });
+}
+
+// glibc raises its mmap threshold to the size of each large block freed, up to 32 MiB; after a
+// few large bodies, later ones come from the heaps of the worker threads, which keep the memory
+// when they are freed. A fixed threshold keeps every body-sized block in its own mapping, given
+// back to the system as soon as the request is done.
+void ReturnLargeBuffersToTheSystem() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
 }
 
 }  // namespace server_detail
@@ -322,7 +471,9 @@ struct Server::Impl : server_detail::State {
 };
 
 Server::Server(Engine& engine, ServerOptions options)
-    : impl_(std::make_unique<Impl>(engine, std::move(options))) {}
+    : impl_(std::make_unique<Impl>(engine, std::move(options))) {
+  server_detail::ReturnLargeBuffersToTheSystem();
+}
 
 Server::~Server() {
   auto& s = *impl_;
@@ -456,7 +607,7 @@ base::Status Server::shutdown(std::chrono::milliseconds deadline) {
     beast::error_code ignored;
     s.acceptor->close(ignored);
   });
-  for (const auto& session : open) session->closeIfIdle();
+  for (const auto& session : open) session->closeUnlessBusy();
   open.clear();
 
   std::unique_lock lock(s.mu);

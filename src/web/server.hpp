@@ -1,7 +1,9 @@
 #pragma once
 // The HTTP server: Asio I/O threads for the sockets, a bounded worker pool for the middleware
-// and handlers (they block on MySQL and Redis), keep-alive, graceful shutdown.
+// and handlers (they block on MySQL and Redis), keep-alive, deadlines and a connection limit,
+// graceful shutdown.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +19,15 @@ struct ServerOptions {
   std::int64_t port = 8080;  // as configured; outside 0..65535 listening fails
   int ioThreads = 1;
   int workerThreads = 32;
-  std::size_t maxBodyBytes = 16 * 1024 * 1024;
+  // Larger bodies are answered 413 without being read.
+  std::size_t maxBodyBytes = 1024 * 1024;
+  // From a request's first byte (a new connection's accept) until its body is read.
+  std::chrono::milliseconds readTimeout = std::chrono::seconds(30);
+  // Waiting for the next request on a kept-alive connection.
+  std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+  // Above it, a new connection closes the longest-idle one (or is itself closed when every
+  // other is busy with a request).
+  std::size_t maxConnections = 10000;
 };
 
 class Server {
@@ -30,8 +40,8 @@ class Server {
   // Binds, listens and serves until Shutdown. Returns an error when listening fails; returns
   // success after a graceful shutdown, also one that came before serving began.
   base::Status listenAndServe();
-  // Stops accepting, closes idle connections and waits for in-flight requests until the
-  // deadline; fails when requests are still running then.
+  // Stops accepting, closes idle connections and those still reading a request, and waits for
+  // requests being handled until the deadline; fails when requests are still running then.
   base::Status shutdown(std::chrono::milliseconds deadline);
   // The port actually bound (after listenAndServe started), for tests using port 0.
   [[nodiscard]] int boundPort() const;

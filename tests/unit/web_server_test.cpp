@@ -9,11 +9,15 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "web/engine.hpp"
@@ -54,6 +58,26 @@ class Client {
     return res;
   }
 
+  void sendRaw(std::string_view bytes) { asio::write(socket_, asio::buffer(bytes)); }
+
+  // Everything the server sends until it closes the connection; nullopt when it is still open
+  // after the read timeout.
+  std::optional<std::string> readUntilClosed() {
+    std::string text(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    buffer_.consume(buffer_.size());
+    std::array<char, 4096> chunk{};
+    // Plain recv: it honours the receive timeout, which Asio's blocking reads wait out.
+    for (;;) {
+      const ssize_t n = ::recv(socket_.native_handle(), chunk.data(), chunk.size(), 0);
+      if (n > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n == 0 || errno == ECONNRESET) return text;
+      if (errno != EINTR) return std::nullopt;
+    }
+  }
+
   // True when the server closed the connection (a read sees end of stream).
   bool closedByServer() {
     http::response<http::string_body> res;
@@ -69,13 +93,19 @@ class Client {
   beast::flat_buffer buffer_;
 };
 
+web::ServerOptions TestOptions(std::int64_t port = 0, std::size_t maxBody = 1024) {
+  return web::ServerOptions{.address = "127.0.0.1",
+                            .port = port,
+                            .ioThreads = 1,
+                            .workerThreads = 2,
+                            .maxBodyBytes = maxBody};
+}
+
 struct RunningServer {
   RunningServer(web::Engine& engine, std::int64_t port = 0, std::size_t maxBody = 1024)
-      : server(engine, web::ServerOptions{.address = "127.0.0.1",
-                                          .port = port,
-                                          .ioThreads = 1,
-                                          .workerThreads = 2,
-                                          .maxBodyBytes = maxBody}),
+      : RunningServer(engine, TestOptions(port, maxBody)) {}
+  RunningServer(web::Engine& engine, web::ServerOptions options)
+      : server(engine, std::move(options)),
         result(std::async(std::launch::async, [this] { return server.listenAndServe(); })) {}
   // A test that stopped early still ends its server rather than hang on the future.
   ~RunningServer() {
@@ -190,6 +220,165 @@ TEST(WebServer, ShutdownBeforeServingMakesListenAndServeReturnQuietly) {
   ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
   EXPECT_TRUE(result.get().ok());
   EXPECT_FALSE(server.waitListening(0s));
+}
+
+// Counts the requests that reach a handler, so a test can tell whether smuggled bytes ran.
+struct CountingEngine {
+  CountingEngine() {
+    engine.GET("/hello", [this](web::Context& c) {
+      ++served;
+      c.string(200, "hi");
+    });
+    engine.POST("/echo", [this](web::Context& c) {
+      ++served;
+      c.data(201, "application/octet-stream", c.body());
+    });
+  }
+  web::Engine engine;
+  std::atomic<int> served{0};
+};
+
+int CountOf(std::string_view text, std::string_view what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A body length that a proxy could read differently is refused, and the bytes after the header
+// are never served as a request of their own.
+TEST(WebServer, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
+  const std::string smuggled = "GET /hello HTTP/1.1\r\nHost: a\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string request;
+  } cases[] = {
+      {"transfer coding not ending in chunked",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: xchunked\r\n\r\n" + smuggled},
+      {"gzip alone",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\n" + smuggled},
+      {"chunked then identity",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + smuggled},
+      {"chunked with a length",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n"
+       "0\r\n\r\n" +
+           smuggled},
+      {"gzip with a length",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\n"
+       "abc" +
+           smuggled},
+      {"length then chunked",
+       "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "0\r\n\r\n" +
+           smuggled},
+      {"HTTP/1.1 without Host", "GET /hello HTTP/1.1\r\n\r\n" + smuggled},
+      {"two Host fields", "GET /hello HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" + smuggled},
+  };
+  CountingEngine counting;
+  RunningServer running(counting.engine);
+  ASSERT_TRUE(running.server.waitListening(5s));
+  for (const auto& c : cases) {
+    Client client(running.server.boundPort());
+    client.sendRaw(c.request);
+    const auto answer = client.readUntilClosed();
+    ASSERT_TRUE(answer) << c.name << ": the connection stayed open";
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 400 ")) << c.name << ": " << *answer;
+    EXPECT_EQ(CountOf(*answer, "HTTP/1.1 "), 1) << c.name << ": " << *answer;
+  }
+  EXPECT_EQ(counting.served, 0);
+
+  // Unambiguous forms still pass: chunked last, and HTTP/1.0, which has no Host requirement.
+  Client chunked(running.server.boundPort());
+  chunked.sendRaw(
+      "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+      "3\r\nabc\r\n0\r\n\r\n");
+  const auto echoed = chunked.receive();
+  EXPECT_EQ(echoed.result_int(), 201u);
+  EXPECT_EQ(echoed.body(), "abc");
+  Client old(running.server.boundPort());
+  old.sendRaw("GET /hello HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(old.receive().result_int(), 200u);
+}
+
+TEST(WebServer, DefaultBodyLimitIsOneMebibyte) {
+  CountingEngine counting;
+  web::ServerOptions options = TestOptions();
+  options.maxBodyBytes = web::ServerOptions{}.maxBodyBytes;
+  RunningServer running(counting.engine, options);
+  ASSERT_TRUE(running.server.waitListening(5s));
+  constexpr std::size_t kMiB = 1024 * 1024;
+  Client client(running.server.boundPort());
+  EXPECT_EQ(client.send(http::verb::post, "/echo", std::string(kMiB, 'x')).result_int(), 201u);
+  EXPECT_EQ(client.send(http::verb::post, "/echo", std::string(kMiB + 1, 'x')).result_int(), 413u);
+}
+
+// Connections that hold a slot without finishing a request are cut at their deadline.
+TEST(WebServer, DeadlinesCloseIdleAndStalledConnections) {
+  CountingEngine counting;
+  web::ServerOptions options = TestOptions();
+  options.readTimeout = 300ms;
+  options.idleTimeout = 300ms;
+  RunningServer running(counting.engine, options);
+  ASSERT_TRUE(running.server.waitListening(5s));
+  const int port = running.server.boundPort();
+
+  const struct {
+    const char* name;
+    std::string sent;  // then nothing more
+  } stalls[] = {
+      {"nothing sent", ""},
+      {"header cut short", "GET /hello HTTP/1.1\r\nHost: a\r\n"},
+      {"body cut short", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nabc"},
+  };
+  for (const auto& stall : stalls) {
+    Client client(port);
+    if (!stall.sent.empty()) client.sendRaw(stall.sent);
+    EXPECT_TRUE(client.readUntilClosed()) << stall.name << ": the connection stayed open";
+  }
+
+  // Kept alive after an answer, then closed once idle for idle_timeout.
+  Client idle(port);
+  EXPECT_EQ(idle.send(http::verb::get, "/hello").result_int(), 200u);
+  EXPECT_EQ(idle.readUntilClosed(), "");
+  EXPECT_EQ(counting.served, 1);
+}
+
+// Deadlines are long here: a short sleep keeps the order in which the connections went idle.
+TEST(WebServer, ConnectionLimitClosesTheLongestIdleFirst) {
+  CountingEngine counting;
+  web::ServerOptions options = TestOptions();
+  options.maxConnections = 2;
+  RunningServer running(counting.engine, options);
+  ASSERT_TRUE(running.server.waitListening(5s));
+  const int port = running.server.boundPort();
+
+  Client oldest(port);
+  EXPECT_EQ(oldest.send(http::verb::get, "/hello").result_int(), 200u);
+  std::this_thread::sleep_for(20ms);
+  Client recent(port);
+  EXPECT_EQ(recent.send(http::verb::get, "/hello").result_int(), 200u);
+  std::this_thread::sleep_for(20ms);
+
+  Client newcomer(port);
+  EXPECT_EQ(newcomer.send(http::verb::get, "/hello").result_int(), 200u);
+  EXPECT_EQ(oldest.readUntilClosed(), "");
+  EXPECT_EQ(recent.send(http::verb::get, "/hello").result_int(), 200u);
+}
+
+TEST(WebServer, ShutdownClosesConnectionsStillReadingARequestAtOnce) {
+  CountingEngine counting;
+  RunningServer running(counting.engine);
+  ASSERT_TRUE(running.server.waitListening(5s));
+  Client stalled(running.server.boundPort());
+  stalled.sendRaw("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\nabc");
+  // Gives the server time to take the header and wait for the rest of the body.
+  std::this_thread::sleep_for(100ms);
+
+  const auto st = running.server.shutdown(3s);
+  EXPECT_TRUE(st.ok()) << st.error().message;
+  EXPECT_TRUE(stalled.readUntilClosed());
+  ASSERT_EQ(running.result.wait_for(5s), std::future_status::ready);
+  EXPECT_TRUE(running.result.get().ok());
+  EXPECT_EQ(counting.served, 0);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The HTTP server's limits as the configuration sets them.
+#include "config/config.hpp"
+#include "web/server.hpp"
+
+namespace config {
+
+// Body size, deadlines and connection limit from server.*; a setting that is 0 (or absent)
+// keeps the server's default. Address and port are left to the caller.
+web::ServerOptions ServerLimits(const ServerConfig& c);
+
+}  // namespace config
