@@ -37,13 +37,6 @@ constexpr std::string_view kUnavailableBody =
     R"({"code":503,"message":"服务暂不可用，请稍后再试","data":null})";
 constexpr int kMajors = 3;
 
-// Runs scripts/services for the test environment, e.g. Services("stop", "redis").
-void Services(const std::string& action, const std::string& service) {
-  const std::string command = test_support::SourceDir() + "/scripts/services " + action + " test " +
-                              service + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 std::string DataString(const HttpResponse& r, const char* key) {
   auto json = record::ParseJson(r.body);
   const auto* data = json ? json->find("data") : nullptr;
@@ -100,9 +93,8 @@ class StoreRestartE2E : public ::testing::Test {
   }
 
   void TearDown() override {
-    // A run that failed half-way may have left a store stopped; the next tests need both.
-    Services("start", "redis");
-    Services("start", "mariadb");
+    // A run that failed half-way may have left a store stopped; the next tests need it.
+    for (const auto& service : std::set<std::string>(stopped_)) Services("start", service);
     if (!db_) return;
     (void)db_->exec("DELETE FROM zq_calculation_major_2025_2 WHERE major_type = ?", {category_});
     (void)db_->exec("DELETE FROM zq_school_major WHERE major_type = ?", {category_});
@@ -110,6 +102,15 @@ class StoreRestartE2E : public ::testing::Test {
     (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {student_.ID});
     (void)redis_->del("user:score:" + student_.ID);
     if (!token_.empty()) (void)redis_->del("login:token:" + token_);
+  }
+
+  // Runs scripts/services for the test environment, e.g. Services("stop", "redis").
+  void Services(const std::string& action, const std::string& service) {
+    const std::string command = test_support::SourceDir() + "/scripts/services " + action +
+                                " test " + service + " >/dev/null 2>&1";
+    if (action == "stop") stopped_.insert(service);  // also when stopping fails half-way
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    if (action == "start") stopped_.erase(service);
   }
 
   std::string SaveBody(int cultural) const {
@@ -122,9 +123,12 @@ class StoreRestartE2E : public ::testing::Test {
   }
   HttpResponse Send(const ServiceProcess& s, const std::string& method, const std::string& target,
                     const std::string& body = "") const {
-    test_support::HeaderList headers{{"Authorization", "Bearer " + token_}};
-    if (!body.empty()) headers.emplace_back("Content-Type", "application/json");
-    return s.call(method, target, headers, body);
+    test_support::HttpRequest request{
+        method, target, {{"Authorization", "Bearer " + token_}}, body};
+    if (!body.empty()) request.headers.emplace_back("Content-Type", "application/json");
+    // A request may wait for a pooled connection while a store restarts; only a wrong answer
+    // counts, so the client waits longer than any deadline of the service.
+    return test_support::SendHttp(s.port(), request, std::chrono::seconds(60));
   }
   // Repeats `request` until it answers 200; false when it never does within a generous bound
   // (a store that did not come back).
@@ -138,6 +142,7 @@ class StoreRestartE2E : public ::testing::Test {
     return false;
   }
 
+  std::set<std::string> stopped_;  // by this test, to be started again
   std::string run_;
   std::string category_;
   std::string token_;
