@@ -2,24 +2,43 @@
 // Errors are values: a failure carries its (Chinese) message; wrappers prepend their own text.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace base {
 
 struct Error {
+  // What the failure means to the one answering a request: a plain failure of the operation,
+  // a fault whose text comes from a driver (kept for the log, never shown to a client), or a
+  // store that cannot be reached or refuses service right now (the request may be retried).
+  enum class Kind { Plain, Internal, Unavailable };
+
   std::string message;
+  Kind kind = Kind::Plain;
+  // The leading part of `message` that a client may read; the rest is a driver's text.
+  std::size_t shownLength = std::string::npos;
+
   // A layer that wraps a failure writes its own message, ": ", then the inner one.
   [[nodiscard]] Error wrap(std::string_view outer) const {
-    return Error{std::string(outer) + ": " + message};
+    const std::size_t innerShown = shown().size();
+    return Error{std::string(outer) + ": " + message, kind,
+                 outer.size() + (innerShown > 0 ? 2 + innerShown : 0)};
   }
+  [[nodiscard]] bool unavailable() const { return kind == Kind::Unavailable; }
+  // The part of the message fit for a client.
+  [[nodiscard]] std::string_view shown() const {
+    return std::string_view(message).substr(0, shownLength);
+  }
+  // Whether part of the message must stay in the log.
+  [[nodiscard]] bool hidesDetail() const { return shown().size() < message.size(); }
 };
 
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::move(value)) {}           // NOLINT(implicit)
-  Result(Error error) : v_(std::move(error)) {}       // NOLINT(implicit)
+  Result(T value) : v_(std::move(value)) {}      // NOLINT(implicit)
+  Result(Error error) : v_(std::move(error)) {}  // NOLINT(implicit)
   [[nodiscard]] bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
   T& value() & { return std::get<0>(v_); }
@@ -48,6 +67,16 @@ class [[nodiscard]] Status {
   std::optional<Error> error_;
 };
 
-inline Error Fail(std::string message) { return Error{std::move(message)}; }
+inline Error Fail(std::string message) {
+  return Error{std::move(message)};
+}
+// A driver's failure (a server error reply, a rejected statement): its text is for the log.
+inline Error InternalFault(std::string message) {
+  return Error{std::move(message), Error::Kind::Internal, 0};
+}
+// The store is unreachable, lost the connection, timed out or refuses service for now.
+inline Error Unavailable(std::string message) {
+  return Error{std::move(message), Error::Kind::Unavailable, 0};
+}
 
 }  // namespace base

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "cache/connection.hpp"
@@ -22,10 +23,28 @@ void IgnoreSigpipe() {
   });
 }
 
+// Error replies of a server that cannot serve now (loading its data after a restart, refusing
+// writes, out of memory, busy with a script) rather than of a wrong command.
+bool MeansUnavailable(std::string_view reply) {
+  for (const std::string_view prefix : {"LOADING", "MISCONF", "READONLY", "NOREPLICAS", "OOM",
+                                        "BUSY", "MASTERDOWN", "TRYAGAIN", "CLUSTERDOWN"}) {
+    if (reply.starts_with(prefix) && (reply.size() == prefix.size() || reply[prefix.size()] == ' '))
+      return true;
+  }
+  return false;
+}
+
 base::Status FirstError(const std::vector<Reply>& replies) {
-  for (const auto& r : replies)
-    if (r.type == Reply::Type::Error) return base::Fail(r.str);
+  for (const auto& r : replies) {
+    if (r.type != Reply::Type::Error) continue;
+    return MeansUnavailable(r.str) ? base::Unavailable(r.str) : base::InternalFault(r.str);
+  }
   return {};
+}
+
+// Failing to reach the server, to get a pooled connection or to read a reply in time.
+base::Error TransportError(const base::Error& error) {
+  return base::Unavailable(error.message);
 }
 
 }  // namespace
@@ -44,10 +63,10 @@ Redis::~Redis() {
 base::Result<std::vector<Reply>> Redis::pipeline(const std::vector<Command>& commands) {
   if (commands.empty()) return std::vector<Reply>{};
   auto conn = pool_->acquire();
-  if (!conn) return conn.error();
+  if (!conn) return TransportError(conn.error());
   auto replies = (*conn)->roundTrip(commands);
   pool_->release(std::move(*conn));
-  if (!replies) return replies.error();
+  if (!replies) return TransportError(replies.error());
   // Every reply was read, so the connection stays in step even when one command failed.
   if (auto st = FirstError(*replies); !st) return st.error();
   return replies;

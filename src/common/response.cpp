@@ -1,5 +1,6 @@
 #include "common/response.hpp"
 
+#include "common/logger.hpp"
 #include "record/json_value.hpp"
 
 namespace common {
@@ -32,6 +33,40 @@ void SuccessPage(web::Context& c, const RawJson& list, std::int64_t total, long 
 
 void Error(web::Context& c, int code, std::string_view message) {
   c.json(code, Envelope(code, message, "null"));
+}
+
+namespace {
+
+constexpr std::string_view kHiddenDetail = "服务器内部错误";
+
+// True when the outage answer was given.
+bool AnsweredUnavailable(web::Context& c, const base::Error& error) {
+  if (!error.unavailable()) return false;
+  LogError("{} {}: 存储不可用: {}", c.method(), c.path(), error.message);
+  Error(c, 503, kUnavailableMessage);
+  return true;
+}
+
+}  // namespace
+
+std::string ClientMessage(const base::Error& error) {
+  if (!error.hidesDetail()) return error.message;
+  std::string out(error.shown());
+  if (!out.empty()) out += ": ";
+  out += kHiddenDetail;
+  return out;
+}
+
+void Error(web::Context& c, int status, const base::Error& error) {
+  if (AnsweredUnavailable(c, error)) return;
+  if (error.hidesDetail()) LogError("{} {}: {}", c.method(), c.path(), error.message);
+  Error(c, status, ClientMessage(error));
+}
+
+void Error(web::Context& c, int status, std::string_view message, const base::Error& cause) {
+  if (AnsweredUnavailable(c, cause)) return;
+  if (cause.hidesDetail()) LogError("{} {}: {}", c.method(), c.path(), cause.message);
+  Error(c, status, message);
 }
 
 }  // namespace common

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.hpp"
 #include "record/codec.hpp"
 #include "web/context.hpp"
 
@@ -24,6 +25,17 @@ void SuccessPage(web::Context& c, const RawJson& list, std::int64_t total, long 
                  long long size);
 // {"code":code,"message":message,"data":null} with HTTP `code`; does not stop the chain.
 void Error(web::Context& c, int code, std::string_view message);
+
+// The answer to a failure, the one place where store outages become 503: when a store the
+// request needs is unavailable, 503 "服务暂不可用，请稍后再试"; otherwise `status` with the
+// error's message, a driver's text replaced by "服务器内部错误". The full cause is logged
+// whenever the client does not see all of it.
+inline constexpr std::string_view kUnavailableMessage = "服务暂不可用，请稍后再试";
+void Error(web::Context& c, int status, const base::Error& error);
+// As above, but answers `message` (not the error's) when the stores were fine.
+void Error(web::Context& c, int status, std::string_view message, const base::Error& cause);
+// The message a client reads for `error` (the shown part, a hidden driver text replaced).
+std::string ClientMessage(const base::Error& error);
 
 // The envelope text itself (for tests and the docs).
 std::string Envelope(int code, std::string_view message, std::string_view dataJson);

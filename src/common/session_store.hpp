@@ -13,9 +13,14 @@ class SessionStore {
   virtual ~SessionStore() = default;
 
   virtual base::Status Save(const std::string& token, const LoginUser& user) const = 0;
-  // Resolves a token (without "Bearer ") and renews its session.
+  // Resolves a token (without "Bearer ") and renews its session. A failure of kind
+  // base::Error::Kind::Unavailable means the store could not be asked (the token may well be
+  // valid); any other failure means there is no valid session for the token.
   virtual base::Result<LoginUser> Find(const std::string& token) const = 0;
   virtual base::Status Remove(const std::string& token) const = 0;
+  // Fails (Unavailable) when sessions can be neither read nor written right now; a login asks
+  // before it checks a password, so an outage tells nothing about the password.
+  virtual base::Status CheckReachable() const = 0;
 };
 
 }  // namespace common

@@ -43,6 +43,30 @@ bool LosesConnection(unsigned code) {
   }
 }
 
+// Failures that say nothing about the statement: the server is unreachable, went away, is
+// shutting down, is out of connections, or gave up waiting for a lock; a later try can succeed.
+bool MeansUnavailable(unsigned code) {
+  if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) return true;  // the client lost the server
+  switch (code) {
+    case 1040:  // ER_CON_COUNT_ERROR
+    case 1053:  // ER_SERVER_SHUTDOWN
+    case 1205:  // ER_LOCK_WAIT_TIMEOUT
+    case 1213:  // ER_LOCK_DEADLOCK
+    case 1290:  // ER_OPTION_PREVENTS_STATEMENT (read-only server)
+    case 1317:  // ER_QUERY_INTERRUPTED (a shutdown kills running statements)
+    case 1927:  // ER_CONNECTION_KILLED
+      return true;
+    default:
+      return false;
+  }
+}
+
+base::Error DriverError(MYSQL* mysql) {
+  const unsigned code = mysql_errno(mysql);
+  return MeansUnavailable(code) ? base::Unavailable(FormatError(mysql))
+                                : base::InternalFault(FormatError(mysql));
+}
+
 }  // namespace
 
 base::Result<std::unique_ptr<Connection>> Connection::Open(const Options& options) {
@@ -74,7 +98,7 @@ base::Result<std::unique_ptr<Connection>> Connection::Open(const Options& option
   if (mysql_real_connect(mysql, options.host.c_str(), options.user.c_str(),
                          options.password.c_str(), schema, static_cast<unsigned>(options.port),
                          nullptr, 0) == nullptr) {
-    return base::Fail(FormatError(mysql));
+    return DriverError(mysql);
   }
   return conn;
 }
@@ -90,7 +114,7 @@ base::Error Connection::failure() {
   if (LosesConnection(code)) broken_ = true;
   // The client answers "server has gone away" without sending when the link was already down.
   failedBeforeSend_ = code == CR_SERVER_GONE_ERROR;
-  return base::Fail(FormatError(mysql_));
+  return DriverError(mysql_);
 }
 
 base::Result<std::string> Connection::render(std::string_view sql, const Args& args) {

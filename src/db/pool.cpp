@@ -21,7 +21,7 @@ base::Result<Pool::Lease> Pool::acquire(bool fresh) {
   std::unique_lock lock(mu_);
   bool timedOut = false;
   for (;;) {
-    if (closed_) return base::Fail("sql: database is closed");
+    if (closed_) return base::Unavailable("sql: database is closed");
     if (!fresh && !idle_.empty()) {
       auto conn = std::move(idle_.back());
       idle_.pop_back();
@@ -54,7 +54,7 @@ base::Result<Pool::Lease> Pool::acquire(bool fresh) {
       lock.lock();
       continue;
     }
-    if (timedOut) return base::Fail("数据库连接池等待超时");
+    if (timedOut) return base::Unavailable("数据库连接池等待超时");
     ++waiters_;
     timedOut = freed_.wait_until(lock, deadline) == std::cv_status::timeout;
     --waiters_;

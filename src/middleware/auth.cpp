@@ -36,7 +36,8 @@ web::Handler AuthMiddleware(const common::SessionStore& sessions) {
     }
     auto user = sessions.Find(BearerToken(header));
     if (!user) {
-      common::Error(c, 401, "登录已失效，请重新登录");
+      // 503 when the store could not be asked: a valid token must not be dropped for that.
+      common::Error(c, 401, "登录已失效，请重新登录", user.error());
       c.abort();
       return;
     }

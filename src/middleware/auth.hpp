@@ -15,7 +15,8 @@ namespace middleware {
 std::string BearerToken(std::string_view authorization);
 
 // Builds the guard over the session store (which must outlive it); 401 "未登录" without a
-// header, 401 "登录已失效，请重新登录" when the token resolves to no session.
+// header, 401 "登录已失效，请重新登录" when the token resolves to no session, 503 when the
+// session store is unavailable.
 web::Handler AuthMiddleware(const common::SessionStore& sessions);
 
 }  // namespace middleware

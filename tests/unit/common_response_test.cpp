@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/context.hpp"
 #include "common/login_user.hpp"
@@ -64,6 +65,51 @@ TEST(LoginUserAccess, ReadsTheUserTheGuardStored) {
   ASSERT_TRUE(GetLoginUser(c));
   EXPECT_EQ(GetLoginUser(c)->Username, "ann");
   EXPECT_EQ(GetLoginUserID(c), "u42");
+}
+
+// A failure becomes its answer in one place: an unavailable store is 503 whatever the caller
+// would have answered, a driver's text never reaches the client, a plain message does.
+TEST(Envelope, FailuresAnswerByTheirKind) {
+  struct Case {
+    const char* name;
+    base::Error error;
+    int status;
+    std::string body;
+  };
+  const std::string unavailable =
+      R"({"code":503,"message":"服务暂不可用，请稍后再试","data":null})";
+  const std::vector<Case> cases = {
+      {"plain", base::Fail("用户名或密码错误"), 400,
+       R"({"code":400,"message":"用户名或密码错误","data":null})"},
+      {"plain, wrapped", base::Fail("记录不存在").wrap("查询失败"), 500,
+       R"({"code":500,"message":"查询失败: 记录不存在","data":null})"},
+      {"driver text", base::InternalFault("Error 1406 (22001): Data too long"), 500,
+       R"({"code":500,"message":"服务器内部错误","data":null})"},
+      {"driver text, wrapped twice",
+       base::InternalFault("Error 1054 (42S22): Unknown column")
+           .wrap("保存记录失败")
+           .wrap("保存失败"),
+       500, R"({"code":500,"message":"保存失败: 保存记录失败: 服务器内部错误","data":null})"},
+      {"unreachable database", base::Unavailable("Can't connect to server on '127.0.0.1' (111)"),
+       500, unavailable},
+      {"unreachable database, wrapped", base::Unavailable("Lost connection").wrap("查询失败"), 404,
+       unavailable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ctx = MakeContext();
+    Error(ctx, c.status, c.error);
+    EXPECT_EQ(ctx.response().body, c.body);
+    EXPECT_EQ(ctx.response().status, c.error.unavailable() ? 503 : c.status);
+  }
+  // With its own message, the caller's status and text stand unless a store was unavailable.
+  auto own = MakeContext();
+  Error(own, 401, "登录已失效，请重新登录", base::Fail("未登录或登录已过期"));
+  EXPECT_EQ(own.response().body, R"({"code":401,"message":"登录已失效，请重新登录","data":null})");
+  auto down = MakeContext();
+  Error(down, 401, "登录已失效，请重新登录", base::Unavailable("read tcp: i/o timeout"));
+  EXPECT_EQ(down.response().status, 503);
+  EXPECT_EQ(down.response().body, unavailable);
 }
 
 }  // namespace

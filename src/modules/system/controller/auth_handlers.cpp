@@ -31,7 +31,7 @@ void HandleLogin(web::Context& c, const service::LoginService& service, LoginOpe
   }
   auto result = (service.*login)(req.Username, req.Password);
   if (!result) {
-    common::Error(c, failureStatus, result.error().message);
+    common::Error(c, failureStatus, result.error());
     return;
   }
   std::string data = "{\"token\":";

@@ -134,7 +134,7 @@ void SysUserController::List(web::Context& c) {
   const long long size = web::QueryInt(c, "size", "10");
   auto result = service_.List(page, size);
   if (!result) {
-    common::Error(c, 500, result.error().message);
+    common::Error(c, 500, result.error());
     return;
   }
   common::SuccessPage(c, common::RawJson{record::ToJson(result->list)}, result->total, page, size);
@@ -143,7 +143,7 @@ void SysUserController::List(web::Context& c) {
 void SysUserController::GetByID(web::Context& c) {
   auto user = service_.GetByID(c.param("id"));
   if (!user) {
-    common::Error(c, 404, "未找到");
+    common::Error(c, 404, "未找到", user.error());
     return;
   }
   common::Success(c, *user);
@@ -159,7 +159,7 @@ void SysUserController::Create(web::Context& c) {
   user.Password = req.InitialPassword;
   user.CreateBy = common::GetLoginUserID(c);
   if (auto st = service_.Create(user); !st) {
-    common::Error(c, 500, st.error().message);
+    common::Error(c, 500, st.error());
     return;
   }
   common::Success(c, user);
@@ -174,7 +174,7 @@ void SysUserController::Update(web::Context& c) {
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
   if (auto st = service_.Update(user); !st) {
-    common::Error(c, 500, st.error().message);
+    common::Error(c, 500, st.error());
     return;
   }
   common::Success(c, user);
@@ -187,7 +187,7 @@ void SysUserController::UpdateFields(web::Context& c) {
     return;
   }
   if (auto st = service_.UpdateFields(c.param("id"), *fields); !st) {
-    common::Error(c, 500, st.error().message);
+    common::Error(c, 500, st.error());
     return;
   }
   common::Success(c);
@@ -195,7 +195,7 @@ void SysUserController::UpdateFields(web::Context& c) {
 
 void SysUserController::Delete(web::Context& c) {
   if (auto st = service_.Delete(c.param("id")); !st) {
-    common::Error(c, 500, st.error().message);
+    common::Error(c, 500, st.error());
     return;
   }
   common::Success(c);
@@ -208,7 +208,7 @@ void SysUserController::UpdatePassword(web::Context& c) {
     return;
   }
   if (auto st = service_.UpdatePassword(c.param("id"), req.OldPassword, req.NewPassword); !st) {
-    common::Error(c, 400, st.error().message);
+    common::Error(c, 400, st.error());
     return;
   }
   common::Success(c);

@@ -6,10 +6,19 @@
 
 namespace modules::system::service {
 
+namespace {
+
+// A database that cannot be asked says nothing about the account.
+base::Error AccountLookupFailure(const base::Error& error) {
+  return error.unavailable() ? error : base::Fail("用户不存在");
+}
+
+}  // namespace
+
 base::Result<LoginResult> LoginService::Login(const std::string& username,
                                               const std::string& password) const {
   auto account = mapper_.FindByPhone(username);
-  if (!account) return base::Fail("用户不存在");
+  if (!account) return AccountLookupFailure(account.error());
   // Students give their phone; the hash is still made over the stored user name.
   return startSession(*account, account->Username, password);
 }
@@ -17,7 +26,7 @@ base::Result<LoginResult> LoginService::Login(const std::string& username,
 base::Result<LoginResult> LoginService::SysLogin(const std::string& username,
                                                  const std::string& password) const {
   auto account = mapper_.FindByUsername(username);
-  if (!account) return base::Fail("用户不存在");
+  if (!account) return AccountLookupFailure(account.error());
   // The name as typed: a differently cased name may match the row but not its hash.
   return startSession(*account, username, password);
 }
@@ -25,6 +34,9 @@ base::Result<LoginResult> LoginService::SysLogin(const std::string& username,
 base::Result<LoginResult> LoginService::startSession(const entity::SysUser& account,
                                                      const std::string& hashPlaintext,
                                                      const std::string& password) const {
+  // Checked before the password: with the session store down, right and wrong passwords must
+  // get the same answer.
+  if (auto st = sessions_->CheckReachable(); !st) return st.error();
   if (account.Status == entity::SysUser::kStatusFrozen) return base::Fail("账号已被冻结");
   auto hash = common::Encrypt(hashPlaintext, password, account.Salt);
   if (!hash || !HashMatches(*hash, account.Password)) return base::Fail("用户名或密码错误");
@@ -33,7 +45,8 @@ base::Result<LoginResult> LoginService::startSession(const entity::SysUser& acco
   out.token = common::NewUUID();
   out.user = common::LoginUser{account.ID,    account.Username, account.Realname, account.Avatar,
                                account.Phone, account.Email,    out.token};
-  if (!sessions_->Save(out.token, out.user)) return base::Fail("登录失败，请重试");
+  if (auto st = sessions_->Save(out.token, out.user); !st)
+    return st.error().unavailable() ? st.error() : base::Fail("登录失败，请重试");
   return out;
 }
 

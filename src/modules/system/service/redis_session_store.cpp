@@ -26,7 +26,8 @@ base::Status RedisSessionStore::Save(const std::string& token,
 base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token) const {
   const std::string key = TokenKey(token);
   auto text = redis_->get(key);
-  if (!text || !text->has_value()) return base::Fail("未登录或登录已过期");
+  if (!text) return text.error();  // the store failed: not the token's fault
+  if (!text->has_value()) return base::Fail("未登录或登录已过期");
   auto json = record::ParseJson(**text);
   common::LoginUser user;
   if (!json || !record::FromJson(*json, user)) return base::Fail("登录信息异常");
@@ -36,6 +37,10 @@ base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token
 
 base::Status RedisSessionStore::Remove(const std::string& token) const {
   return redis_->del(TokenKey(token));
+}
+
+base::Status RedisSessionStore::CheckReachable() const {
+  return redis_->ping();
 }
 
 }  // namespace modules::system::service

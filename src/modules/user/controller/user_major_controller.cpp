@@ -88,13 +88,13 @@ void UserMajorController::List(web::Context& c) {
   query.Probability = c.query("probability");
 
   auto score = userScoreService_.GetActiveByID(userID);
-  if (!score) return common::Error(c, 500, score.error().message);
+  if (!score) return common::Error(c, 500, score.error());
   query.ScoreID = score->ID;
   query.ProfessionalCategory = score->ProfessionalCategory;
   query.CalculationTableName = score->CalculationTableName;
 
   auto result = recommender_.List(std::move(query));
-  if (!result) return common::Error(c, 500, result.error().message);
+  if (!result) return common::Error(c, 500, result.error());
   // "page" and "size" go back as the client sent them, before the query's bounds.
   common::SuccessPage(c, common::RawJson{ListJson(*result)}, result->Total, page, size);
 }

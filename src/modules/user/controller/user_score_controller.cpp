@@ -83,19 +83,19 @@ void UserScoreController::SaveUserScore(web::Context& c) {
     return common::Error(c, 400, "校验失败: " + st.error().message);
   req->CreateBy = common::GetLoginUserID(c);
   auto saved = userScoreService_.SaveUserScore(std::move(*req));
-  if (!saved) return common::Error(c, 500, "保存失败: " + saved.error().message);
+  if (!saved) return common::Error(c, 500, saved.error().wrap("保存失败"));
   common::Success(c, common::RawJson{vo::ToJson(*saved)});
 }
 
 void UserScoreController::GetActive(web::Context& c) {
   auto active = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
-  if (!active) return common::Error(c, 404, "未找到激活成绩");
+  if (!active) return common::Error(c, 404, "未找到激活成绩", active.error());
   common::Success(c, common::RawJson{vo::ToJson(*active)});
 }
 
 void UserScoreController::GetByID(web::Context& c) {
   auto rec = userScoreService_.GetByID(c.param("id"), common::GetLoginUserID(c));
-  if (!rec) return common::Error(c, 404, "记录不存在");
+  if (!rec) return common::Error(c, 404, "记录不存在", rec.error());
   common::Success(c, common::RawJson{vo::ToJson(*rec)});
 }
 
@@ -103,7 +103,7 @@ void UserScoreController::List(web::Context& c) {
   const long long page = web::QueryInt(c, "page", "1");
   const long long size = web::QueryInt(c, "size", "10");
   auto listed = userScoreService_.ListByUser(common::GetLoginUserID(c), page, size);
-  if (!listed) return common::Error(c, 500, listed.error().message);
+  if (!listed) return common::Error(c, 500, listed.error());
   common::Success(c, common::RawJson{"{\"items\":" + vo::ToJson(listed->items) +
                                      ",\"total\":" + std::to_string(listed->total) + "}"});
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/id_utils.hpp"
+#include "common/logger.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -120,19 +121,13 @@ base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScore
 
   auto rec = convertDtoToEntity(req);
   rec.CalculationTableName = kCalculationTableName;
-  rec.ID = common::GenerateStringID();
-  rec.CreateTime = NowMillis();
-  rec.UpdateTime = NowMillis();
 
   // Saves of different students touch neighbouring index ranges; without gap locks they do not
   // deadlock one another.
   auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
   if (!tx) return tx.error().wrap("开启事务失败");
   try {
-    auto view = saveInTransaction(*tx, rec);
-    if (!view) return view.error();
-    if (auto st = cacheActive(rec); !st) return st.error();
-    return view;
+    return saveInTransaction(*tx, rec);
   } catch (const std::exception& e) {
     return Recover(*tx, e.what());
   } catch (...) {
@@ -146,6 +141,13 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
     tx.rollback();
     return error.wrap(step);
   };
+  // First, so that one student's saves queue here and each retires the one before it.
+  if (auto st = userScoreMapper_.LockOwner(tx, rec.CreateBy); !st)
+    return fail(st.error(), "锁定账号失败");
+  // Drawn under the lock: the score saved last is the newest and stays the active one.
+  rec.ID = common::GenerateStringID();
+  rec.CreateTime = NowMillis();
+  rec.UpdateTime = rec.CreateTime;
   if (auto retired = userScoreMapper_.RetireActive(tx, rec.CreateBy); !retired)
     return fail(retired.error(), "更新旧记录失败");
   if (auto st = userScoreMapper_.CreateOn(tx, rec); !st) return fail(st.error(), "保存记录失败");
@@ -162,16 +164,43 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
       !st)
     return fail(st.error(), "保存专业信息失败");
 
-  if (auto st = tx.commit(); !st) return fail(st.error(), "提交事务失败");
+  // Still under the account lock, so the cache ends with the last committed save. Readers check
+  // the cached id against the table, so a cache that cannot be told now (or that shows a
+  // save whose commit then fails) never serves a score that is not the active one.
+  if (auto st = cacheActive(rec); !st)
+    common::Warn("保存成绩 {}: 缓存未更新，读取时将以数据库为准: {}", rec.ID, st.error().message);
+
+  if (auto st = tx.commit(); !st) return afterFailedCommit(st.error(), rec, std::move(view));
   return view;
 }
 
+base::Result<vo::UserScoreVO> UserScoreService::afterFailedCommit(const base::Error& error,
+                                                                  const ZqUserScore& rec,
+                                                                  vo::UserScoreVO view) const {
+  // A lost connection hides whether COMMIT went through: ask the table on another connection.
+  if (error.unavailable()) {
+    auto stored = userScoreMapper_.IsStored(rec.ID);
+    if (!stored) {
+      common::LogError("保存成绩 {}: 提交结果未知: {}; 确认失败: {}", rec.ID, error.message,
+                       stored.error().message);
+      return error.wrap("提交事务失败");
+    }
+    if (*stored) {
+      common::Warn("保存成绩 {}: 提交的应答丢失，已确认提交: {}", rec.ID, error.message);
+      return view;
+    }
+  }
+  (void)redis_->del(CacheKey(rec.CreateBy));  // it may name the score that was not stored
+  return error.wrap("提交事务失败");
+}
+
 base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {
-  cache::Redis& redis = *redis_;
-  const auto key = CacheKey(rec.CreateBy);
-  (void)redis.del(key);
-  if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
+  // SET replaces the entry in one step; no reader sees a gap.
+  if (auto st = redis_->set(CacheKey(rec.CreateBy), record::ToJson(rec), kUserScoreTTL); !st) {
+    // A stale entry is still worth removing when Redis takes a DEL (e.g. out of memory).
+    (void)redis_->del(CacheKey(rec.CreateBy));
     return st.error().wrap("缓存成绩记录失败");
+  }
   return {};
 }
 
@@ -184,17 +213,26 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
     auto json = record::ParseJson(**cached);
     if (!json) return json.error().wrap("解析 Redis 数据失败");
     if (auto st = record::FromJson(*json, rec); !st) return st.error().wrap("解析 Redis 数据失败");
-    (void)redis.expire(key, kUserScoreTTL);
-    return convertEntityToVo(rec);
+    // The entry is used only while it names the active score: a save whose cache write was
+    // lost, or a reader that refilled the cache with what it read just before a save, leaves
+    // an older score here. The check reads the owner/state index only.
+    auto activeID = userScoreMapper_.ActiveIDOfUser(userID);
+    if (!activeID) return activeID.error().wrap("查询成绩记录失败");
+    if (activeID->empty()) return base::Fail("未找到激活的成绩记录");
+    if (*activeID == rec.ID) {
+      (void)redis.expire(key, kUserScoreTTL);
+      return convertEntityToVo(rec);
+    }
   }
 
-  // A miss and an unreachable cache alike fall back to the table.
+  // A miss, a stale entry and an unreachable cache alike fall back to the table.
   auto found = userScoreMapper_.FindActiveByUser(userID);
   if (!found) return found.error().wrap("查询成绩记录失败");
   if (!found->has_value()) return base::Fail("未找到激活的成绩记录");
   const ZqUserScore& rec = **found;
+  // The table answered: a cache that cannot be refilled now costs only speed.
   if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
-    return st.error().wrap("缓存成绩记录失败");
+    common::Warn("缓存成绩记录失败: {}", st.error().message);
   return convertEntityToVo(rec);
 }
 

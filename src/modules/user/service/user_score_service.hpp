@@ -37,8 +37,10 @@ class UserScoreService {
       : db_(&db), redis_(&redis), userScoreMapper_(db) {}
 
   // Validates, retires the owner's active score, stores the new one and its calculation rows in
-  // one transaction, then refreshes the cache. `req.CreateBy` is the owner.
+  // one transaction and refreshes the cache. `req.CreateBy` is the owner. Once the transaction
+  // committed, the save succeeds whatever the cache did.
   base::Result<vo::UserScoreVO> SaveUserScore(zq::dto::SaveScoreRequest req) const;
+  // The active score: the cached record while it names the active score id, else the table's.
   base::Result<vo::UserScoreVO> GetActiveByID(const std::string& userID) const;
   // The record with this id, only when `userID` owns it ("记录不存在" otherwise).
   base::Result<vo::UserScoreVO> GetByID(const std::string& id, const std::string& userID) const;
@@ -52,10 +54,16 @@ class UserScoreService {
   [[nodiscard]] static vo::UserScoreVO convertEntityToVo(const zq::entity::ZqUserScore& rec);
 
  private:
-  // Retires the active score, inserts `rec`, writes its calculation rows and commits; rolls
-  // back on any failure.
+  // Locks the owner, retires the active score, inserts `rec` (id and times drawn under the
+  // lock), writes its calculation rows, replaces the cached active score and commits; rolls back
+  // on any failure. A failing cache does not fail the save.
   base::Result<vo::UserScoreVO> saveInTransaction(db::Transaction& tx,
                                                   zq::entity::ZqUserScore& rec) const;
+  // The answer to a save whose COMMIT failed: the saved score when the table shows that it was
+  // committed after all, else the failure.
+  base::Result<vo::UserScoreVO> afterFailedCommit(const base::Error& error,
+                                                  const zq::entity::ZqUserScore& rec,
+                                                  vo::UserScoreVO view) const;
   // Replaces the cached active score of the record's owner.
   base::Status cacheActive(const zq::entity::ZqUserScore& rec) const;
 

@@ -71,7 +71,7 @@ class GenericController {
     const long long page = web::QueryInt(c, "page", "1");
     const long long size = web::QueryInt(c, "size", "10");
     auto rows = service_.List(page, size);
-    if (!rows) return common::Error(c, 500, rows.error().message);
+    if (!rows) return common::Error(c, 500, rows.error());
     const std::string list = record::ToJson(rows->list);
     if constexpr (Info.family == Family::Full) {
       common::SuccessPage(c, common::RawJson{list}, rows->total, page, size);
@@ -81,10 +81,10 @@ class GenericController {
     }
   }
 
-  // GET base/:id; any failure, missing row or database fault alike, is "not found".
+  // GET base/:id; any failure but an unavailable database is "not found".
   void GetByID(web::Context& c) {
     auto rec = service_.GetByID(c.param("id"));
-    if (!rec) return common::Error(c, 404, NotFoundMessage(Info.family));
+    if (!rec) return common::Error(c, 404, NotFoundMessage(Info.family), rec.error());
     common::Success(c, *rec);
   }
 
@@ -93,7 +93,7 @@ class GenericController {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
     auto created = service_.Create(std::move(rec));
-    if (!created) return common::Error(c, 500, created.error().message);
+    if (!created) return common::Error(c, 500, created.error());
     common::Success(c, *created);
   }
 
@@ -102,7 +102,7 @@ class GenericController {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
     rec.ID = c.param("id");
-    if (auto st = service_.Update(rec); !st) return common::Error(c, 500, st.error().message);
+    if (auto st = service_.Update(rec); !st) return common::Error(c, 500, st.error());
     common::Success(c, rec);
   }
 
@@ -111,14 +111,13 @@ class GenericController {
     auto fields = web::BindJsonMap(c);
     if (!fields) return common::Error(c, 400, kBindError);
     if (auto st = service_.UpdateFields(c.param("id"), *fields); !st)
-      return common::Error(c, 500, st.error().message);
+      return common::Error(c, 500, st.error());
     common::Success(c);
   }
 
   // DELETE base/:id: also a success when no row had the id.
   void Delete(web::Context& c) {
-    if (auto st = service_.Delete(c.param("id")); !st)
-      return common::Error(c, 500, st.error().message);
+    if (auto st = service_.Delete(c.param("id")); !st) return common::Error(c, 500, st.error());
     common::Success(c);
   }
 
@@ -126,8 +125,7 @@ class GenericController {
   void BatchCreate(web::Context& c) {
     auto records = web::BindJsonList<Record>(c);
     if (!records) return common::Error(c, 400, kBindError);
-    if (auto st = service_.BatchCreate("", *records); !st)
-      return common::Error(c, 500, st.error().message);
+    if (auto st = service_.BatchCreate("", *records); !st) return common::Error(c, 500, st.error());
     common::Success(c);
   }
 
@@ -135,7 +133,7 @@ class GenericController {
   void BatchDelete(web::Context& c) {
     auto ids = web::BindStringList(c);
     if (!ids) return common::Error(c, 400, kBindError);
-    if (auto st = service_.BatchDelete(*ids); !st) return common::Error(c, 500, st.error().message);
+    if (auto st = service_.BatchDelete(*ids); !st) return common::Error(c, 500, st.error());
     common::Success(c);
   }
 

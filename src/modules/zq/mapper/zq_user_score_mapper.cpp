@@ -26,6 +26,12 @@ base::Result<std::optional<ZqUserScore>> FirstOf(const base::Result<db::ResultSe
 
 }  // namespace
 
+base::Status ZqUserScoreMapper::LockOwner(db::Transaction& tx, const std::string& userID) const {
+  auto rs = tx.query("SELECT `id` FROM `sys_user` WHERE `id` = ? FOR UPDATE", {userID});
+  if (!rs) return rs.error();
+  return {};
+}
+
 base::Result<std::uint64_t> ZqUserScoreMapper::RetireActive(db::Executor& ex,
                                                             const std::string& userID) const {
   return ex.exec("UPDATE " + Table() + " SET `state` = ? WHERE create_by = ? AND state = ?",
@@ -41,6 +47,22 @@ base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindActiveByUser(
   return FirstOf(database().query(
       "SELECT * FROM " + Table() + " WHERE create_by = ? AND state = ? ORDER BY `id` LIMIT 1",
       {userID, kActive}));
+}
+
+base::Result<std::string> ZqUserScoreMapper::ActiveIDOfUser(const std::string& userID) const {
+  auto rs = database().query(
+      "SELECT `id` FROM " + Table() + " WHERE create_by = ? AND state = ? ORDER BY `id` LIMIT 1",
+      {userID, kActive});
+  if (!rs) return rs.error();
+  if (rs->rows.empty() || !rs->rows.front().front()) return std::string();
+  return *rs->rows.front().front();
+}
+
+base::Result<bool> ZqUserScoreMapper::IsStored(const std::string& id) const {
+  auto rs =
+      database().query("SELECT `id` FROM " + Table() + " WHERE `id` = ? LOCK IN SHARE MODE", {id});
+  if (!rs) return rs.error();
+  return !rs->rows.empty();
 }
 
 base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindByIDOfUser(

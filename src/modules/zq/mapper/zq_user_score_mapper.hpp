@@ -11,6 +11,9 @@ class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
  public:
   using GenericMapper::GenericMapper;
 
+  // Locks the owner's account row until `tx` ends, so that the saves of one student run one
+  // after the other while other students' saves go on. A missing account locks nothing.
+  base::Status LockOwner(db::Transaction& tx, const std::string& userID) const;
   // Moves the user's active scores (state "1") to state "2"; returns the rows changed.
   base::Result<std::uint64_t> RetireActive(db::Executor& ex, const std::string& userID) const;
   // Inserts the score; insert defaults land in `rec` too.
@@ -18,6 +21,13 @@ class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
   // The user's active score, first in primary-key order; nullopt when there is none.
   [[nodiscard]] base::Result<std::optional<entity::ZqUserScore>> FindActiveByUser(
       const std::string& userID) const;
+  // The id of the user's active score ("" when there is none), read from the owner/state index
+  // alone: the check that a cached active score is still the active one.
+  [[nodiscard]] base::Result<std::string> ActiveIDOfUser(const std::string& userID) const;
+  // Whether the score `id` is stored, asked on a connection of its own. The read waits for a
+  // transaction that still holds the row, so the answer is final: it tells whether a commit
+  // whose outcome was lost with its connection went through.
+  [[nodiscard]] base::Result<bool> IsStored(const std::string& id) const;
   // The score with this id when it belongs to `userID`; nullopt otherwise.
   [[nodiscard]] base::Result<std::optional<entity::ZqUserScore>> FindByIDOfUser(
       const std::string& id, const std::string& userID) const;
