@@ -41,7 +41,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   middleware::WarnIfNoAdmins();
 
   Register(out, modules::system::controller::NewAuthController(db, sessions), api);
-  Register(out, modules::system::controller::NewSysUserController(db), api);
+  Register(out, modules::system::controller::NewSysUserController(db, sessions), api);
   Register(out, modules::zq::controller::NewZqSchoolMajorController(db), api);
   Register(out, modules::zq::controller::NewZqHistoryMajorEnrollController(db), api);
   Register(out, modules::zq::controller::NewZqCalculationMajorController(db), api);

@@ -79,10 +79,9 @@ bool checkRateLimit(cache::Redis& redis, const std::string& key, const config::R
   // Unique per request, so that requests of one millisecond (or of several instances) each
   // count; the score carries the time.
   const std::string member = now + ":" + common::NewUUID();
-  auto reply = WindowScript().run(
-      redis, {key},
-      {std::to_string(WindowStart(nowMillis, rule.Interval)), now, member,
-       std::to_string(rule.Interval)});
+  auto reply = WindowScript().run(redis, {key},
+                                  {std::to_string(WindowStart(nowMillis, rule.Interval)), now,
+                                   member, std::to_string(rule.Interval)});
   if (!reply.ok()) {
     common::LogError("限流检查失败: {}", reply.error().message);
     return true;

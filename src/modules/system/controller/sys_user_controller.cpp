@@ -4,6 +4,7 @@
 #include "common/response.hpp"
 #include "docs/models.hpp"
 #include "middleware/admin.hpp"
+#include "middleware/auth.hpp"
 #include "record/codec.hpp"
 #include "web/binding.hpp"
 
@@ -31,6 +32,17 @@ void RegisterModels() {
                           R"("size":{"type":"integer"}}})");
   docs::RegisterModel(kFieldsModel, R"({"type":"object","description":"列名到新值的映射",)"
                                     R"("additionalProperties":true})");
+}
+
+// A stored change whose sessions could not be ended is the session store's fault: 503.
+void AnswerFailure(web::Context& c, int status, const base::Error& error) {
+  if (error.message == service::kSessionsNotRevoked) status = 503;
+  common::Error(c, status, error.message);
+}
+
+// The token the request came with: a password change keeps this one session.
+std::string CallerToken(const web::Context& c) {
+  return middleware::BearerToken(c.header("Authorization"));
 }
 
 web::ParamDoc IdParam() {
@@ -174,7 +186,7 @@ void SysUserController::Update(web::Context& c) {
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
   if (auto st = service_.Update(user); !st) {
-    common::Error(c, 500, st.error().message);
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c, user);
@@ -186,8 +198,8 @@ void SysUserController::UpdateFields(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (auto st = service_.UpdateFields(c.param("id"), *fields); !st) {
-    common::Error(c, 500, st.error().message);
+  if (auto st = service_.UpdateFields(c.param("id"), *fields, CallerToken(c)); !st) {
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c);
@@ -195,7 +207,7 @@ void SysUserController::UpdateFields(web::Context& c) {
 
 void SysUserController::Delete(web::Context& c) {
   if (auto st = service_.Delete(c.param("id")); !st) {
-    common::Error(c, 500, st.error().message);
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c);
@@ -207,15 +219,18 @@ void SysUserController::UpdatePassword(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (auto st = service_.UpdatePassword(c.param("id"), req.OldPassword, req.NewPassword); !st) {
-    common::Error(c, 400, st.error().message);
+  if (auto st =
+          service_.UpdatePassword(c.param("id"), req.OldPassword, req.NewPassword, CallerToken(c));
+      !st) {
+    AnswerFailure(c, 400, st.error());
     return;
   }
   common::Success(c);
 }
 
-std::unique_ptr<SysUserController> NewSysUserController(db::Database& db) {
-  return std::make_unique<SysUserController>(service::NewSysUserService(db));
+std::unique_ptr<SysUserController> NewSysUserController(db::Database& db,
+                                                        const common::SessionStore& sessions) {
+  return std::make_unique<SysUserController>(service::NewSysUserService(db, sessions));
 }
 
 }  // namespace modules::system::controller
