@@ -277,6 +277,39 @@ TEST_F(AccountsHttpTest, AdministratorCreatesChangesAndDeletesAnAccount) {
   EXPECT_EQ(login.message(), "用户不存在");
 }
 
+TEST_F(AccountsHttpTest, AccountTextLongerThanItsColumnIsRefused) {
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  // phone is VARCHAR(45): 45 characters of three bytes each fit, 46 do not.
+  std::string phone45;
+  for (int i = 0; i < 45; ++i) phone45 += "号";
+  struct Case {
+    const char* method;
+    std::string path, body, message;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/api/sys-users",
+       R"({"username":")" + std::string(101, 'u') + R"(","password":"pw"})",
+       "校验失败: username长度不能超过100个字符"},
+      {"PUT", "/api/sys-users/" + student.ID,
+       R"({"username":")" + student.Username + R"(","phone":")" + phone45 + R"(号"})",
+       "校验失败: phone长度不能超过45个字符"},
+      {"PATCH", "/api/sys-users/" + student.ID,
+       R"({"realname":")" + std::string(101, 'r') + R"("})",
+       "校验失败: realname长度不能超过100个字符"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    const auto a = CallAs(adm, c.method, c.path, c.body);
+    EXPECT_EQ(a.status, 400) << a.body;
+    EXPECT_EQ(a.message(), c.message);
+  }
+  EXPECT_EQ(Stored(student.ID)->Phone, student.Phone);
+  const auto fits =
+      CallAs(adm, "PATCH", "/api/sys-users/" + student.ID, R"({"phone":")" + phone45 + R"("})");
+  EXPECT_EQ(fits.status, 200) << fits.body;
+  EXPECT_EQ(Stored(student.ID)->Phone, phone45);
+}
+
 TEST_F(AccountsHttpTest, DocumentationListsEveryRouteWithItsTagAndScheme) {
   auto doc = record::ParseJson(docs::BuildSwaggerDoc(docs::SwaggerInfo(), engine_.routes()));
   ASSERT_TRUE(doc.ok()) << doc.error().message;  // the hand-written schemas are valid JSON

@@ -377,6 +377,42 @@ TEST_F(AdmissionsTest, PartialUpdateOfTheFullFamily) {
   EXPECT_EQ(Str(call("GET", path).data(), "majorName"), "雕塑");
 }
 
+TEST_F(AdmissionsTest, TextLongerThanItsColumnIsRefusedOnEveryWrite) {
+  Answer created = call("POST", "/zq-school-majors", R"({"schoolName":"甲校","kslx":"统考"})");
+  ASSERT_EQ(created.status, 200);
+  const std::string id = Str(created.data(), "id");
+  forget("zq_school_major", id);
+  const std::string path = "/zq-school-majors/" + id;
+  // kslx is VARCHAR(64), school_name VARCHAR(255), detail TEXT (65535 bytes).
+  const std::string tooLong(65, 'k');
+  const std::string longest(64, 'k');
+  struct Case {
+    const char* method;
+    std::string path, body, message;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/zq-school-majors", R"({"kslx":")" + tooLong + R"("})",
+       "校验失败: kslx长度不能超过64个字符"},
+      {"PUT", path, R"({"schoolName":")" + std::string(256, 's') + R"("})",
+       "校验失败: schoolName长度不能超过255个字符"},
+      {"PATCH", path, R"({"KSLX":")" + tooLong + R"("})", "校验失败: KSLX长度不能超过64个字符"},
+      {"PATCH", path, R"({"detail":")" + std::string(65536, 'd') + R"("})",
+       "校验失败: detail长度不能超过65535字节"},
+      {"POST", "/zq-school-majors/batch", R"([{"kslx":"a"},{"kslx":")" + tooLong + R"("}])",
+       "校验失败: kslx长度不能超过64个字符"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    Answer a = call(c.method, c.path, c.body);
+    EXPECT_EQ(a.status, 400);
+    EXPECT_EQ(a.message(), c.message);
+  }
+  EXPECT_EQ(Str(call("GET", path).data(), "kslx"), "统考");
+  // The longest text that fits is stored whole.
+  EXPECT_EQ(call("PATCH", path, R"({"kslx":")" + longest + R"("})").status, 200);
+  EXPECT_EQ(Str(call("GET", path).data(), "kslx"), longest);
+}
+
 TEST_F(AdmissionsTest, BatchCreateAndDelete) {
   const std::string table = "zq_calculation_major_2025_2";
   const std::string countSql = "SELECT COUNT(*) FROM " + table + " WHERE score_id = ?";

@@ -6,6 +6,7 @@
 #include "middleware/admin.hpp"
 #include "middleware/auth.hpp"
 #include "record/codec.hpp"
+#include "record/text_length.hpp"
 #include "web/binding.hpp"
 
 namespace modules::system::controller {
@@ -38,6 +39,13 @@ void RegisterModels() {
 void AnswerFailure(web::Context& c, int status, const base::Error& error) {
   if (error.message == service::kSessionsNotRevoked) status = 503;
   common::Error(c, status, error.message);
+}
+
+// 400 "校验失败: ..." when stored text is longer than its column.
+bool RefuseTooLong(web::Context& c, const base::Status& lengths) {
+  if (lengths) return false;
+  common::Error(c, 400, "校验失败: " + lengths.error().message);
+  return true;
 }
 
 // The token the request came with: a password change keeps this one session.
@@ -167,6 +175,7 @@ void SysUserController::Create(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  if (RefuseTooLong(c, record::CheckTextLengths(req))) return;
   entity::SysUser user = req;  // the account members; the hash replaces the clear password
   user.Password = req.InitialPassword;
   user.CreateBy = common::GetLoginUserID(c);
@@ -183,6 +192,7 @@ void SysUserController::Update(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  if (RefuseTooLong(c, record::CheckTextLengths(user))) return;
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
   if (auto st = service_.Update(user); !st) {
@@ -198,6 +208,7 @@ void SysUserController::UpdateFields(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  if (RefuseTooLong(c, record::CheckColumnTextLengths<entity::SysUser>(*fields))) return;
   if (auto st = service_.UpdateFields(c.param("id"), *fields, CallerToken(c)); !st) {
     AnswerFailure(c, 500, st.error());
     return;
