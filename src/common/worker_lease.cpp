@@ -69,11 +69,10 @@ base::Result<std::unique_ptr<WorkerLease>> WorkerLease::Acquire(cache::Redis& re
   std::string token = NewUUID();
   auto id = ClaimFree(redis, token, options.ttl);
   if (!id) return id.error();
-  return std::unique_ptr<WorkerLease>(
-      new WorkerLease(redis, std::move(options), std::move(token), *id));
+  return std::make_unique<WorkerLease>(Leased{}, redis, std::move(options), std::move(token), *id);
 }
 
-WorkerLease::WorkerLease(cache::Redis& redis, WorkerLeaseOptions options, std::string token,
+WorkerLease::WorkerLease(Leased, cache::Redis& redis, WorkerLeaseOptions options, std::string token,
                          std::int64_t id)
     : redis_(&redis), options_(std::move(options)), token_(std::move(token)), id_(id) {
   renewer_ = std::thread([this] { renewLoop(); });

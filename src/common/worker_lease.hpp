@@ -26,11 +26,18 @@ struct WorkerLeaseOptions {
 };
 
 class WorkerLease {
+  struct Leased {
+    explicit Leased() = default;
+  };
+
  public:
   // Leases a free id in 0..IDGenerator::kMaxWorkerID; fails when none is free or Redis cannot
   // be reached.
   static base::Result<std::unique_ptr<WorkerLease>> Acquire(cache::Redis& redis,
                                                             WorkerLeaseOptions options = {});
+  // Made by Acquire only (the tag is private).
+  WorkerLease(Leased, cache::Redis& redis, WorkerLeaseOptions options, std::string token,
+              std::int64_t id);
   // Stops renewing and releases the id (if it is still ours).
   ~WorkerLease();
   WorkerLease(const WorkerLease&) = delete;
@@ -40,7 +47,6 @@ class WorkerLease {
   static std::string Key(std::int64_t id);
 
  private:
-  WorkerLease(cache::Redis& redis, WorkerLeaseOptions options, std::string token, std::int64_t id);
   void renewLoop();
   void renewOnce();
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,7 +37,8 @@ class WorkerLeaseTest : public ::testing::Test {
 
   std::optional<std::string> Holder(std::int64_t id) {
     auto value = redis_->get(WorkerLease::Key(id));
-    return value.ok() ? *value : std::nullopt;
+    if (!value.ok()) return std::nullopt;
+    return *value;
   }
 
   std::unique_ptr<cache::Redis> redis_;

@@ -87,7 +87,8 @@ base::Status SysUserService::Delete(const std::string& id) const {
 }
 
 base::Status SysUserService::UpdatePassword(const std::string& id, const std::string& oldPassword,
-                                            const std::string& newPassword) const {
+                                            const std::string& newPassword,
+                                            const std::string& callerToken) const {
   auto account = mapper_.FindByID(id);
   if (!account) return base::Fail("用户不存在");
   auto oldHash = common::Encrypt(account->Username, oldPassword, account->Salt);
