@@ -421,7 +421,9 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
     EXPECT_EQ(Alive(tokens), (std::vector<bool>{c.firstSessionSurvives, c.othersSurvive}));
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const auto info = CallAs(tokens[i], "GET", "/api/user/auth/info");
-      if (info.status != 200) EXPECT_EQ(info.message(), "登录已失效，请重新登录");
+      if (info.status != 200) {
+        EXPECT_EQ(info.message(), "登录已失效，请重新登录");
+      }
     }
     EXPECT_EQ(CallAs(adm, "GET", "/api/sys/auth/info").status, 200) << "the administrator stays";
   }
