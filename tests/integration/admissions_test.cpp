@@ -436,13 +436,24 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
   EXPECT_EQ(log_.rowsPerStatement(table, marker), (std::vector<std::size_t>{100, 50}));
   EXPECT_EQ(Count("SELECT COUNT(DISTINCT id) FROM " + table + " WHERE score_id = ?", marker), 150);
 
-  // The 120th record is too long for its column: the first batch is undone as well.
+  // The 120th record is too long for its column: refused before anything is written ...
   const std::string failing = "batch-" + common::NewUUID();
   markers_.push_back(failing);
   Answer bad = call("POST", "/zq-calculation-majors/batch", body(failing, 150, 119));
-  EXPECT_EQ(bad.status, 500);
-  EXPECT_FALSE(bad.message().empty());
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.message(), "校验失败: kslx长度不能超过64个字符");
   EXPECT_EQ(Count(countSql, failing), 0);
+  // ... and when the database refuses it (the mapper called without that check), the first
+  // statement of 100 rows is undone as well.
+  {
+    auto rows = record::ListFromJson<modules::zq::entity::ZqCalculationMajor>(
+        *record::ParseJson(body(failing, 150, 119)));
+    ASSERT_TRUE(rows.ok());
+    for (auto& r : *rows) r.ID = common::NewUUID();
+    const auto mapper = modules::zq::mapper::NewZqCalculationMajorMapper(*db_);
+    EXPECT_FALSE(mapper.BatchCreate("", *rows, 100).ok());
+    EXPECT_EQ(Count(countSql, failing), 0);
+  }
 
   EXPECT_EQ(call("POST", "/zq-calculation-majors/batch", "[]").status, 200);
   EXPECT_EQ(call("POST", "/zq-calculation-majors/batch", R"({"a":1})").status, 400);
