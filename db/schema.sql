@@ -14,7 +14,7 @@ SET NAMES utf8mb4;
 -- Accounts of administrators and students; deleted softly (del_flag = 1).
 CREATE TABLE IF NOT EXISTS `sys_user` (
   `id`              VARCHAR(64)  NOT NULL,
-  `username`        VARCHAR(100) NULL,
+  `username`        VARCHAR(100) COLLATE utf8mb4_bin NULL,
   `realname`        VARCHAR(100) NULL,
   `password`        VARCHAR(255) NULL,
   `salt`            VARCHAR(45)  NULL,
@@ -22,7 +22,7 @@ CREATE TABLE IF NOT EXISTS `sys_user` (
   `birthday`        DATETIME(3)  NULL,
   `sex`             BIGINT       NULL DEFAULT 0,
   `email`           VARCHAR(255) NULL,
-  `phone`           VARCHAR(45)  NULL,
+  `phone`           VARCHAR(45)  COLLATE utf8mb4_bin NULL,
   `org_code`        VARCHAR(64)  NULL,
   `status`          BIGINT       NULL DEFAULT 1,
   `del_flag`        BIGINT       NOT NULL DEFAULT 0,
@@ -49,6 +49,12 @@ CREATE TABLE IF NOT EXISTS `sys_user` (
   KEY `idx_sys_user_username` (`username`),
   KEY `idx_sys_user_phone` (`phone`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Log-in names compare exactly (no case folding, no trailing-space padding, no width folding);
+-- repeated here for tables made before, a no-op once applied.
+ALTER TABLE `sys_user`
+  MODIFY `username` VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NULL,
+  MODIFY `phone`    VARCHAR(45)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NULL;
 
 -- Admission plans: one major at one school; the candidate list of the probability engine.
 CREATE TABLE IF NOT EXISTS `zq_school_major` (

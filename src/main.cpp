@@ -9,7 +9,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/id_utils.hpp"
 #include "common/logger.hpp"
+#include "common/worker_lease.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "config/server_options.hpp"
@@ -65,6 +67,15 @@ int main(int argc, char** argv) {
   if (!openedRedis) common::ProcessFatal("Redis连接失败:" + openedRedis.error().message);
   std::unique_ptr<cache::Redis> redis = std::move(openedRedis).value();
   common::Info("Redis初始化完成");
+  // IDs drawn by instances sharing the database must not collide: each runs as its own worker.
+  auto leased = common::WorkerLease::Acquire(
+      *redis, {.onChange = [](std::int64_t id) { common::getInstance().setWorkerID(id); }});
+  if (!leased) {
+    common::ProcessFatal("启动失败: 无法取得ID生成器的工作节点编号: " + leased.error().message);
+  }
+  std::unique_ptr<common::WorkerLease> workerLease = std::move(leased).value();
+  common::getInstance().setWorkerID(workerLease->id());
+  common::Info("ID生成器工作节点编号: {}", workerLease->id());
 
   std::unique_ptr<web::Engine> engineHolder;
   try {
@@ -103,6 +114,7 @@ int main(int argc, char** argv) {
   }
   serverTask.join();
   config::CloseDatabase(database);
+  workerLease.reset();  // releases the worker id while Redis is still open
   config::CloseRedis(redis);
   common::Info("========== 应用关闭 ==========");
   common::CloseLogger();

@@ -37,7 +37,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   middleware::WarnIfNoAdmins();
 
   Register(out, modules::system::controller::NewAuthController(db, sessions), api);
-  Register(out, modules::system::controller::NewSysUserController(db), api);
+  Register(out, modules::system::controller::NewSysUserController(db, sessions), api);
   Register(out, zq::NewResourceController<zq::ZqSchoolMajorController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqHistoryMajorEnrollController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqCalculationMajorController>(db), api);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace common {
@@ -22,8 +23,23 @@ std::int64_t SystemUnixMillis() {
 
 }  // namespace
 
-IDGenerator::IDGenerator(Clock clock)
-    : clock_(clock ? std::move(clock) : Clock(SystemUnixMillis)) {}
+IDGenerator::IDGenerator(Clock clock, std::int64_t workerID)
+    : clock_(clock ? std::move(clock) : Clock(SystemUnixMillis)) {
+  setWorkerID(workerID);
+}
+
+void IDGenerator::setWorkerID(std::int64_t workerID) {
+  if (workerID < 0 || workerID > kMaxWorkerID) {
+    throw std::out_of_range("worker id " + std::to_string(workerID) + " outside 0..1023");
+  }
+  const std::lock_guard lock(mu_);
+  workerID_ = workerID;
+}
+
+std::int64_t IDGenerator::workerID() {
+  const std::lock_guard lock(mu_);
+  return workerID_;
+}
 
 std::int64_t IDGenerator::NextID() {
   const std::lock_guard lock(mu_);

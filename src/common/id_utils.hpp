@@ -8,13 +8,18 @@
 
 namespace common {
 
-// Bits 63..22: ms since 2024-01-01 UTC; 21..12: worker (1); 11..0: sequence.
+// Bits 63..22: ms since 2024-01-01 UTC; 21..12: worker; 11..0: sequence. Instances sharing a
+// database must run with different workers (main leases one, see WorkerLease).
 class IDGenerator {
  public:
   static constexpr std::int64_t kEpochMillis = 1704067200000;
+  static constexpr std::int64_t kMaxWorkerID = 1023;
   using Clock = std::function<std::int64_t()>;  // Unix milliseconds
-  explicit IDGenerator(Clock clock = {});
+  explicit IDGenerator(Clock clock = {}, std::int64_t workerID = 1);
   std::int64_t NextID();
+  // Draws the following IDs as `workerID` (0..kMaxWorkerID; throws std::out_of_range otherwise).
+  void setWorkerID(std::int64_t workerID);
+  std::int64_t workerID();
 
  private:
   std::mutex mu_;

@@ -1,6 +1,7 @@
 #pragma once
 // Where login sessions live, keyed by token: the authentication guard resolves tokens through
-// it, the login service writes and removes them. main builds the one the process uses.
+// it, the login service writes and removes them, account administration revokes them. main builds
+// the one the process uses.
 #include <string>
 
 #include "base/result.hpp"
@@ -21,6 +22,10 @@ class SessionStore {
   // Fails (Unavailable) when sessions can be neither read nor written right now; a login asks
   // before it checks a password, so an outage tells nothing about the password.
   virtual base::Status CheckReachable() const = 0;
+  // Ends every session of the account except the one of `keepToken` (none when it is empty):
+  // after a password change, a deletion or a freeze.
+  virtual base::Status RevokeAccount(const std::string& userID,
+                                     const std::string& keepToken) const = 0;
 };
 
 }  // namespace common

@@ -1,5 +1,6 @@
 #include "middleware/auth.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "common/context.hpp"
@@ -22,11 +23,10 @@ std::string BearerToken(std::string_view authorization) {
 
 web::Handler AuthMiddleware(const common::SessionStore& sessions) {
   return [&sessions](web::Context& c) {
-    for (auto open : kOpenPaths) {
-      if (c.path().starts_with(open)) {
-        c.next();
-        return;
-      }
+    // Whole paths only: a route that merely starts like a login route is not open.
+    if (std::find(kOpenPaths.begin(), kOpenPaths.end(), c.path()) != kOpenPaths.end()) {
+      c.next();
+      return;
     }
     const std::string header = c.header("Authorization");
     if (header.empty()) {

@@ -5,9 +5,10 @@
 #include <limits>
 #include <optional>
 #include <utility>
-#include <vector>
 
+#include "cache/script.hpp"
 #include "common/context.hpp"
+#include "common/id_utils.hpp"
 #include "common/logger.hpp"
 
 namespace middleware {
@@ -28,6 +29,20 @@ std::int64_t WindowStart(std::int64_t nowMillis, std::int64_t intervalSeconds) {
   if (span > 0 && nowMillis < kMin + span) return kMin;
   if (span < 0 && nowMillis > kMax + span) return kMax;
   return nowMillis - span;
+}
+
+// Drops what left the window, counts what is left, records this request and renews the key's
+// expiry, all at once: simultaneous requests each see the ones recorded before them. Returns
+// the count before this request.
+const cache::Script& WindowScript() {
+  static const cache::Script script(R"lua(
+redis.call('ZREMRANGEBYSCORE', KEYS[1], '0', ARGV[1])
+local count = redis.call('ZCARD', KEYS[1])
+redis.call('ZADD', KEYS[1], ARGV[2], ARGV[3])
+redis.call('EXPIRE', KEYS[1], ARGV[4])
+return count
+)lua");
+  return script;
 }
 
 }  // namespace
@@ -61,24 +76,21 @@ std::string getRateLimitKey(const web::Context& c, std::string_view path) {
 bool checkRateLimit(cache::Redis& redis, const std::string& key, const config::RateLimitRule& rule,
                     std::int64_t nowMillis) {
   const std::string now = std::to_string(nowMillis);
-  const std::string windowStart = std::to_string(WindowStart(nowMillis, rule.Interval));
-  // One round trip; not a transaction, so simultaneous requests may overshoot by a little.
-  const std::vector<cache::Command> commands{
-      {"ZREMRANGEBYSCORE", key, "0", windowStart},
-      {"ZCARD", key},
-      {"ZADD", key, now, now},
-      {"EXPIRE", key, std::to_string(rule.Interval)},
-  };
-  const auto replies = redis.pipeline(commands);
-  if (!replies.ok()) {
-    common::LogError("限流检查失败: {}", replies.error().message);
+  // Unique per request, so that requests of one millisecond (or of several instances) each
+  // count; the score carries the time.
+  const std::string member = now + ":" + common::NewUUID();
+  auto reply = WindowScript().run(redis, {key},
+                                  {std::to_string(WindowStart(nowMillis, rule.Interval)), now,
+                                   member, std::to_string(rule.Interval)});
+  if (!reply.ok()) {
+    common::LogError("限流检查失败: {}", reply.error().message);
     return true;
   }
-  if (replies->size() != commands.size() || (*replies)[1].type != cache::Reply::Type::Integer) {
+  if (reply->type != cache::Reply::Type::Integer) {
     common::LogError("限流检查失败: {}", "ZCARD 应答异常");
     return true;
   }
-  return (*replies)[1].integer < rule.MaxRequests;
+  return reply->integer < rule.MaxRequests;
 }
 
 web::Handler RateLimitMiddleware(cache::Redis& redis) {

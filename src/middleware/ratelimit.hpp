@@ -1,6 +1,6 @@
 #pragma once
 // Rate limiter of the API group: a sliding window per client and path, kept in Redis as a
-// sorted set of request milliseconds, when rate_limit.enable is on.
+// sorted set with one member per request scored by its millisecond, when rate_limit.enable is on.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,7 +26,8 @@ config::RateLimitRule getRule(std::string_view path, const config::RateLimitConf
 std::string getRateLimitKey(const web::Context& c, std::string_view path);
 
 // Records this request and tells whether fewer than rule.MaxRequests requests were recorded in
-// the last rule.Interval seconds. A Redis failure is logged and lets the request through.
+// the last rule.Interval seconds, both in one atomic round trip. A Redis failure is logged and lets
+// the request through.
 bool checkRateLimit(cache::Redis& redis, const std::string& key, const config::RateLimitRule& rule,
                     std::int64_t nowMillis);
 

@@ -69,6 +69,10 @@ struct Field {
   DefaultValue insertDefault{};  // monostate: no default
   std::string_view description{};
   FieldFlags flags{};
+  // Stored text: the most its column takes, in characters (code points; a list counts joined
+  // with ',') and in bytes; 0 sets no limit. Checked by record::CheckTextLengths.
+  std::size_t maxLength = 0;
+  std::size_t maxBytes = 0;
 
   [[nodiscard]] Kind kind() const { return static_cast<Kind>(ptr.index()); }
   [[nodiscard]] const Nested<T>* nested() const {
@@ -151,7 +155,8 @@ requires std::derived_from<Derived, Base> Field<Derived> Rebase(const Field<Base
           return p;  // a pointer to a base member converts to one of the derived record
       },
       f.ptr);
-  return {f.member, f.column, f.json, std::move(ptr), f.insertDefault, f.description, f.flags};
+  return {f.member,      f.column, f.json,      std::move(ptr), f.insertDefault,
+          f.description, f.flags,  f.maxLength, f.maxBytes};
 }
 
 // The named fields of a described base record (in the order named), aimed at `Derived`. A record

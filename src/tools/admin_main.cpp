@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/logger.hpp"
+#include "common/session_store.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "modules/system/entity/sys_user.hpp"
@@ -31,6 +32,24 @@ struct CreateUserArgs {
   std::string realname;
   std::string phone;
   bool ifAbsent = false;
+};
+
+// The tool only creates accounts, which have no sessions yet; anything that would have to end
+// sessions is refused rather than done without them.
+class NoSessionStore final : public common::SessionStore {
+ public:
+  base::Status Save(const std::string&, const common::LoginUser&) const override {
+    return Refuse();
+  }
+  base::Result<common::LoginUser> Find(const std::string&) const override { return Refuse(); }
+  base::Status Remove(const std::string&) const override { return Refuse(); }
+  base::Status CheckReachable() const override { return Refuse(); }
+  base::Status RevokeAccount(const std::string&, const std::string&) const override {
+    return Refuse();
+  }
+
+ private:
+  static base::Error Refuse() { return base::Fail("artadvisor-admin does not manage sessions"); }
 };
 
 int Usage(std::string_view problem) {
@@ -133,7 +152,8 @@ int CreateUser(const CreateUserArgs& args) {
   user.Realname = args.realname;
   user.Phone = args.phone;
   user.Password = std::move(*password);
-  const auto service = sys::service::NewSysUserService(*database);
+  const NoSessionStore noSessions;
+  const auto service = sys::service::NewSysUserService(*database, noSessions);
   const auto st = service.Create(user);
   config::CloseDatabase(database);
   if (!st) {

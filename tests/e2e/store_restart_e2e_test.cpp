@@ -22,6 +22,7 @@
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/system/entity/sys_user.hpp"
+#include "modules/system/service/redis_session_store.hpp"
 #include "modules/system/service/sys_user_service.hpp"
 #include "modules/zq/entity/zq_school_major.hpp"
 #include "record/json_value.hpp"
@@ -76,7 +77,8 @@ class StoreRestartE2E : public ::testing::Test {
     student_.Realname = "重启测试";
     student_.Phone = "177" + run_.substr(0, 8);
     student_.Password = "restart-pw";
-    const auto users = modules::system::service::NewSysUserService(*db_);
+    const modules::system::service::RedisSessionStore sessions(*redis_);
+    const auto users = modules::system::service::NewSysUserService(*db_, sessions);
     ASSERT_TRUE(users.Create(student_).ok());
     for (int i = 0; i < kMajors; ++i) {
       modules::zq::entity::ZqSchoolMajor m;

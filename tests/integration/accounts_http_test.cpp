@@ -2,6 +2,8 @@
 // MariaDB and Redis: header forms of the guard, both logins, logout, and administrator rights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +53,7 @@ class AccountsHttpTest : public AccountsFixture {
         engine_.group("/api", {middleware::AuthMiddleware(*sessions_)}));
     sysAuth_ = modules::system::controller::NewAuthController(*db_, *sessions_);
     sysAuth_->RegisterRoutes(*api_);
-    users_ = modules::system::controller::NewSysUserController(*db_);
+    users_ = modules::system::controller::NewSysUserController(*db_, *sessions_);
     users_->RegisterRoutes(*api_);
     userAuth_ = modules::user::controller::NewAuthController(*db_, *sessions_);
     userAuth_->RegisterRoutes(*api_);
@@ -80,6 +82,13 @@ class AccountsHttpTest : public AccountsFixture {
     const std::string token = a.dataString("token");
     TrackToken(token);
     return token;
+  }
+
+  // Whether each token still resolves to a session.
+  std::vector<bool> Alive(const std::vector<std::string>& tokens) const {
+    std::vector<bool> out;
+    for (const auto& token : tokens) out.push_back(sessions_->Find(token).ok());
+    return out;
   }
 
   SysUser admin, student;
@@ -268,6 +277,39 @@ TEST_F(AccountsHttpTest, AdministratorCreatesChangesAndDeletesAnAccount) {
   EXPECT_EQ(login.message(), "用户不存在");
 }
 
+TEST_F(AccountsHttpTest, AccountTextLongerThanItsColumnIsRefused) {
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  // phone is VARCHAR(45): 45 characters of three bytes each fit, 46 do not.
+  std::string phone45;
+  for (int i = 0; i < 45; ++i) phone45 += "号";
+  struct Case {
+    const char* method;
+    std::string path, body, message;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/api/sys-users",
+       R"({"username":")" + std::string(101, 'u') + R"(","password":"pw"})",
+       "校验失败: username长度不能超过100个字符"},
+      {"PUT", "/api/sys-users/" + student.ID,
+       R"({"username":")" + student.Username + R"(","phone":")" + phone45 + R"(号"})",
+       "校验失败: phone长度不能超过45个字符"},
+      {"PATCH", "/api/sys-users/" + student.ID,
+       R"({"realname":")" + std::string(101, 'r') + R"("})",
+       "校验失败: realname长度不能超过100个字符"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    const auto a = CallAs(adm, c.method, c.path, c.body);
+    EXPECT_EQ(a.status, 400) << a.body;
+    EXPECT_EQ(a.message(), c.message);
+  }
+  EXPECT_EQ(Stored(student.ID)->Phone, student.Phone);
+  const auto fits =
+      CallAs(adm, "PATCH", "/api/sys-users/" + student.ID, R"({"phone":")" + phone45 + R"("})");
+  EXPECT_EQ(fits.status, 200) << fits.body;
+  EXPECT_EQ(Stored(student.ID)->Phone, phone45);
+}
+
 TEST_F(AccountsHttpTest, DocumentationListsEveryRouteWithItsTagAndScheme) {
   auto doc = record::ParseJson(docs::BuildSwaggerDoc(docs::SwaggerInfo(), engine_.routes()));
   ASSERT_TRUE(doc.ok()) << doc.error().message;  // the hand-written schemas are valid JSON
@@ -318,6 +360,121 @@ TEST_F(AccountsHttpTest, DocumentationListsEveryRouteWithItsTagAndScheme) {
   ASSERT_NE(create, nullptr);
   EXPECT_NE(create->find("properties")->find("password"), nullptr);
   EXPECT_EQ(definitions->find("entity.SysUser")->find("properties")->find("password"), nullptr);
+}
+
+TEST_F(AccountsHttpTest, OnlyTheLoginPathsThemselvesAreOpen) {
+  // Routes that merely begin like a login path need a session like any other.
+  for (const char* path : {"/user/auth/loginX", "/sys/auth/login/history"}) {
+    api_->GET(path, [](web::Context& c) { c.string(200, "reached"); });
+  }
+  for (const char* path : {"/api/user/auth/loginX", "/api/sys/auth/login/history"}) {
+    const auto a = Call("GET", path);
+    EXPECT_EQ(a.status, 401) << path << " " << a.body;
+    EXPECT_EQ(a.message(), "未登录") << path;
+  }
+  // The login paths still pass without a token (and refuse the bad body themselves).
+  EXPECT_EQ(Call("POST", "/api/user/auth/login", "{}").message(), "用户名和密码不能为空");
+}
+
+TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
+  struct Case {
+    const char* name;
+    const char* method;
+    std::string suffix;  // after /api/sys-users/<student id>
+    std::string body;
+    bool byStudent;             // made with the student's first session, else the administrator's
+    bool firstSessionSurvives;  // the session that made the change keeps working
+    bool othersSurvive;
+  };
+  const std::vector<Case> cases = {
+      {"own password change", "PUT", "/password",
+       R"({"oldPassword":"stu-pw","newPassword":"stu-pw-2"})", true, true, false},
+      {"password set by the administrator", "PATCH", "", R"({"password":"x","realname":"r"})",
+       false, false, false},
+      {"freeze with a number", "PATCH", "", R"({"status":2})", false, false, false},
+      {"freeze with a text", "PATCH", "", R"({"STATUS":"2"})", false, false, false},
+      {"soft delete by PATCH", "PATCH", "", R"({"del_flag":1})", false, false, false},
+      {"freeze by PUT", "PUT", "", "", false, false, false},
+      {"delete", "DELETE", "", "", false, false, false},
+      {"other changes", "PATCH", "", R"({"email":"x@y.z","status":1})", false, true, true},
+  };
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.name);
+    // A fresh student for each case, with two sessions.
+    const SysUser stu =
+        MakeAccount({Unique("rv" + std::to_string(n)), UniquePhone(100 + n), "stu-pw"});
+    const std::vector<std::string> tokens = {
+        LoginToken("/api/user/auth/login", stu.Phone, "stu-pw"),
+        LoginToken("/api/user/auth/login", stu.Phone, "stu-pw")};
+    ASSERT_EQ(Alive(tokens), (std::vector<bool>{true, true}));
+
+    std::string body = c.body;
+    if (c.body.empty() && std::string(c.method) == "PUT") {
+      body = R"({"username":")" + stu.Username + R"(","phone":")" + stu.Phone + R"(","status":2})";
+    }
+    const auto a = CallAs(c.byStudent ? tokens[0] : adm, c.method,
+                          "/api/sys-users/" + stu.ID + c.suffix, body);
+    ASSERT_EQ(a.status, 200) << a.body;
+
+    EXPECT_EQ(Alive(tokens), (std::vector<bool>{c.firstSessionSurvives, c.othersSurvive}));
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const auto info = CallAs(tokens[i], "GET", "/api/user/auth/info");
+      if (info.status != 200) {
+        EXPECT_EQ(info.message(), "登录已失效，请重新登录");
+      }
+    }
+    EXPECT_EQ(CallAs(adm, "GET", "/api/sys/auth/info").status, 200) << "the administrator stays";
+  }
+}
+
+TEST_F(AccountsHttpTest, AccountSetFollowsItsSessions) {
+  const std::string key = modules::system::service::RedisSessionStore::AccountKey(student.ID);
+  const std::string first = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  const std::string second = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  const auto members = [&] {
+    auto reply = redis_->command({"SMEMBERS", key});
+    std::vector<std::string> out;
+    if (reply) {
+      for (const auto& e : reply->elements) out.push_back(e.str);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto both = std::vector<std::string>{first, second};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(members(), both);
+  // It lives as long as a session does.
+  auto ttl = redis_->command({"TTL", key});
+  ASSERT_TRUE(ttl.ok());
+  EXPECT_GT(ttl->integer, 0);
+  EXPECT_LE(ttl->integer, SessionTTL(first) + 1);
+
+  // A session that ended (expired, logged out) leaves the set at the next login.
+  ASSERT_TRUE(redis_->del("login:token:" + first).ok());
+  const std::string third = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  auto expected = std::vector<std::string>{second, third};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(members(), expected);
+
+  // A session opened before accounts had sets joins its set when it is next used.
+  ASSERT_TRUE(redis_->del(key).ok());
+  EXPECT_EQ(CallAs(second, "GET", "/api/user/auth/info").status, 200);
+  EXPECT_EQ(members(), std::vector<std::string>{second});
+}
+
+TEST_F(AccountsHttpTest, AChangeWhoseSessionsCannotBeEndedIsReportedAsUnavailable) {
+  cache::Options closed;
+  closed.addr = "127.0.0.1:1";
+  closed.dialTimeout = std::chrono::milliseconds(300);
+  const auto deadRedis = cache::Redis::Create(closed);
+  const modules::system::service::RedisSessionStore deadStore(*deadRedis);
+  const auto service = modules::system::service::NewSysUserService(*db_, deadStore);
+  const SysUser stu = MakeAccount({Unique("dead"), UniquePhone(90), "stu-pw"});
+  const auto st = service.UpdatePassword(stu.ID, "stu-pw", "new-pw");
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().message, modules::system::service::kSessionsNotRevoked);
 }
 
 }  // namespace

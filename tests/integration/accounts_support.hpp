@@ -60,7 +60,7 @@ class AccountsFixture : public ::testing::Test {
     open_ = !HasFatalFailure();
     if (!open_) return;
     sessions_.emplace(*redis_);
-    service_.emplace(modules::system::service::NewSysUserService(*db_));
+    service_.emplace(modules::system::service::NewSysUserService(*db_, *sessions_));
     login_.emplace(modules::system::mapper::NewSysUserMapper(*db_), *sessions_);
     run_ = common::NewUUID().substr(0, 8);
   }
@@ -68,7 +68,10 @@ class AccountsFixture : public ::testing::Test {
   void TearDown() override {
     config::SetAppConfig(savedConfig_);
     if (!open_) return;
-    for (const auto& id : created_) (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {id});
+    for (const auto& id : created_) {
+      (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {id});
+      (void)redis_->del(modules::system::service::RedisSessionStore::AccountKey(id));
+    }
     for (const auto& token : tokens_) (void)redis_->del("login:token:" + token);
   }
 

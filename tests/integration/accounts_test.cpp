@@ -17,6 +17,20 @@
 namespace accounts_test {
 namespace {
 
+// ASCII digits as their full-width forms (U+FF10..U+FF19); other characters unchanged.
+std::string FullWidth(const std::string& s) {
+  std::string out;
+  for (const char ch : s) {
+    if (ch >= '0' && ch <= '9') {
+      out += "\xEF\xBC";
+      out += static_cast<char>(0x90 + (ch - '0'));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 std::string Upper(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return s;
@@ -54,8 +68,13 @@ TEST_F(AccountsServiceTest, LoginOutcomesForStudentAndAdministratorLogins) {
       {"admin deleted", false, deleted.Username, "right-pw", "用户不存在"},
       {"admin frozen, wrong password", false, frozen.Username, "wrong", "账号已被冻结"},
       {"admin wrong password", false, live.Username, "wrong", "用户名或密码错误"},
-      // The lookup ignores letter case, the hash does not.
-      {"admin other case", false, Upper(live.Username), "right-pw", "用户名或密码错误"},
+      // Names compare exactly: another letter case, trailing spaces, a NUL byte or full-width
+      // digits name no account.
+      {"admin other case", false, Upper(live.Username), "right-pw", "用户不存在"},
+      {"admin trailing spaces", false, live.Username + "   ", "right-pw", "用户不存在"},
+      {"student trailing spaces", true, live.Phone + "   ", "right-pw", "用户不存在"},
+      {"student trailing NUL", true, live.Phone + std::string(1, '\0'), "right-pw", "用户不存在"},
+      {"student full-width digits", true, FullWidth(live.Phone), "right-pw", "用户不存在"},
       {"admin success", false, live.Username, "right-pw", ""},
   };
   for (const auto& c : cases) {

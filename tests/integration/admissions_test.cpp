@@ -375,6 +375,42 @@ TEST_F(AdmissionsTest, PartialUpdateOfTheFullFamily) {
   EXPECT_EQ(Str(call("GET", path).data(), "majorName"), "雕塑");
 }
 
+TEST_F(AdmissionsTest, TextLongerThanItsColumnIsRefusedOnEveryWrite) {
+  Answer created = call("POST", "/zq-school-majors", R"({"schoolName":"甲校","kslx":"统考"})");
+  ASSERT_EQ(created.status, 200);
+  const std::string id = Str(created.data(), "id");
+  forget("zq_school_major", id);
+  const std::string path = "/zq-school-majors/" + id;
+  // kslx is VARCHAR(64), school_name VARCHAR(255), detail TEXT (65535 bytes).
+  const std::string tooLong(65, 'k');
+  const std::string longest(64, 'k');
+  struct Case {
+    const char* method;
+    std::string path, body, message;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/zq-school-majors", R"({"kslx":")" + tooLong + R"("})",
+       "校验失败: kslx长度不能超过64个字符"},
+      {"PUT", path, R"({"schoolName":")" + std::string(256, 's') + R"("})",
+       "校验失败: schoolName长度不能超过255个字符"},
+      {"PATCH", path, R"({"KSLX":")" + tooLong + R"("})", "校验失败: KSLX长度不能超过64个字符"},
+      {"PATCH", path, R"({"detail":")" + std::string(65536, 'd') + R"("})",
+       "校验失败: detail长度不能超过65535字节"},
+      {"POST", "/zq-school-majors/batch", R"([{"kslx":"a"},{"kslx":")" + tooLong + R"("}])",
+       "校验失败: kslx长度不能超过64个字符"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    Answer a = call(c.method, c.path, c.body);
+    EXPECT_EQ(a.status, 400);
+    EXPECT_EQ(a.message(), c.message);
+  }
+  EXPECT_EQ(Str(call("GET", path).data(), "kslx"), "统考");
+  // The longest text that fits is stored whole.
+  EXPECT_EQ(call("PATCH", path, R"({"kslx":")" + longest + R"("})").status, 200);
+  EXPECT_EQ(Str(call("GET", path).data(), "kslx"), longest);
+}
+
 TEST_F(AdmissionsTest, BatchCreateAndDelete) {
   const std::string table = "zq_calculation_major_2025_2";
   const std::string countSql = "SELECT COUNT(*) FROM " + table + " WHERE score_id = ?";
@@ -398,13 +434,24 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
   EXPECT_EQ(log_.rowsPerStatement(table, marker), (std::vector<std::size_t>{100, 50}));
   EXPECT_EQ(Count("SELECT COUNT(DISTINCT id) FROM " + table + " WHERE score_id = ?", marker), 150);
 
-  // The 120th record is too long for its column: the first batch is undone as well.
+  // The 120th record is too long for its column: refused before anything is written ...
   const std::string failing = "batch-" + common::NewUUID();
   markers_.push_back(failing);
   Answer bad = call("POST", "/zq-calculation-majors/batch", body(failing, 150, 119));
-  EXPECT_EQ(bad.status, 500);
-  EXPECT_FALSE(bad.message().empty());
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.message(), "校验失败: kslx长度不能超过64个字符");
   EXPECT_EQ(Count(countSql, failing), 0);
+  // ... and when the database refuses it (the mapper called without that check), the first
+  // statement of 100 rows is undone as well.
+  {
+    auto rows = record::ListFromJson<modules::zq::entity::ZqCalculationMajor>(
+        *record::ParseJson(body(failing, 150, 119)));
+    ASSERT_TRUE(rows.ok());
+    for (auto& r : *rows) r.ID = common::NewUUID();
+    const auto mapper = modules::zq::mapper::ZqCalculationMajorMapper(*db_);
+    EXPECT_FALSE(mapper.BatchCreate("", *rows, 100).ok());
+    EXPECT_EQ(Count(countSql, failing), 0);
+  }
 
   EXPECT_EQ(call("POST", "/zq-calculation-majors/batch", "[]").status, 200);
   EXPECT_EQ(call("POST", "/zq-calculation-majors/batch", R"({"a":1})").status, 400);

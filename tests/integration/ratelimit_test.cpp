@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -167,7 +169,7 @@ TEST_F(RateLimitTest, ZeroIntervalLetsEveryRequestThroughAndLeavesNoKey) {
   EXPECT_FALSE(Exists(key)) << "EXPIRE 0 deletes the key at once";
 }
 
-TEST_F(RateLimitTest, KeyHoldsRequestMillisecondsAndLivesForTheInterval) {
+TEST_F(RateLimitTest, KeyHoldsOneMemberPerRequestScoredByItsMillisecondAndLivesForTheInterval) {
   Configure(true, {45, 10});
   const std::string path = Path("/content");
   const std::string key = KeyOf(path);
@@ -175,24 +177,76 @@ TEST_F(RateLimitTest, KeyHoldsRequestMillisecondsAndLivesForTheInterval) {
   const std::int64_t before = middleware::UnixMillisNow();
   EXPECT_EQ(Serve(path, middleware::UnixMillisNow).status, 200);
   const std::int64_t after = middleware::UnixMillisNow();
-  // Two requests in one millisecond share a member.
+  // Two requests in one millisecond are two members with the same score.
   EXPECT_EQ(ServeAt(path, after + 5).status, 200);
   EXPECT_EQ(ServeAt(path, after + 5).status, 200);
 
   auto members = inspector_->command({"ZRANGE", key, "0", "-1", "WITHSCORES"});
   ASSERT_TRUE(members.ok());
-  ASSERT_EQ(members->elements.size(), 4u);  // member, score, member, score
-  const std::int64_t first = std::stoll(members->elements[0].str);
+  ASSERT_EQ(members->elements.size(), 6u);  // member, score three times
+  const std::int64_t first = std::stoll(members->elements[1].str);
   EXPECT_GE(first, before);
   EXPECT_LE(first, after);
-  EXPECT_EQ(members->elements[1].str, members->elements[0].str);  // score = member
-  EXPECT_EQ(members->elements[2].str, std::to_string(after + 5));
   EXPECT_EQ(members->elements[3].str, std::to_string(after + 5));
+  EXPECT_EQ(members->elements[5].str, std::to_string(after + 5));
+  EXPECT_NE(members->elements[2].str, members->elements[4].str);
 
   auto ttl = inspector_->command({"TTL", key});
   ASSERT_TRUE(ttl.ok());
   EXPECT_GT(ttl->integer, 0);
   EXPECT_LE(ttl->integer, 45);
+}
+
+TEST_F(RateLimitTest, FastSequentialRequestsAreEachCounted) {
+  Configure(true, {60, 3});
+  struct Case {
+    const char* name;
+    middleware::MillisClock clock;
+  };
+  const std::vector<Case> cases = {
+      {"one pinned millisecond", [] { return std::int64_t{1750000000000}; }},
+      {"the wall clock", middleware::UnixMillisNow},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("/fast-" + std::to_string(n));
+    const std::string key = KeyOf(path);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Serve(path, c.clock).status, 200) << "request " << i + 1;
+    EXPECT_EQ(Serve(path, c.clock).status, 429);
+    EXPECT_EQ(Card(key), 4);
+  }
+}
+
+TEST_F(RateLimitTest, ParallelRequestsAreCountedExactly) {
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 10;
+  constexpr std::int64_t kLimit = 25;
+  const std::string key = KeyOf(Path("/parallel"));
+  const config::RateLimitRule rule{60, kLimit};
+  const std::int64_t now = 1750000000000;
+  std::atomic<int> admitted{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kPerThread; ++i) {
+        if (middleware::checkRateLimit(*redis_, key, rule, now)) ++admitted;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(admitted.load(), kLimit);
+  EXPECT_EQ(Card(key), kThreads * kPerThread);
+}
+
+TEST_F(RateLimitTest, ScriptIsLoadedAgainAfterTheServerForgetsIt) {
+  Configure(true, {60, 1});
+  const std::string path = Path("/flushed");
+  KeyOf(path);
+  EXPECT_EQ(ServeAt(path, 1750000000000).status, 200);
+  ASSERT_TRUE(inspector_->command({"SCRIPT", "FLUSH"}).ok());
+  // Still counted (not failing open): the refusal shows the script ran.
+  EXPECT_EQ(ServeAt(path, 1750000000001).status, 429);
 }
 
 TEST_F(RateLimitTest, SwitchedOffLeavesRedisUntouched) {

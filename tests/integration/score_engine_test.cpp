@@ -501,6 +501,34 @@ TEST_F(ScoreEngineTest, BadSubmissionsWriteNothing) {
   EXPECT_TRUE(ScoresOf(user).empty());
 }
 
+TEST_F(ScoreEngineTest, StoredTextLongerThanItsColumnIsRefusedAndFittingTextIsStored) {
+  const auto user = User("stu");
+  // Lengths count characters: 64 four-byte characters fit VARCHAR(64), 65 do not.
+  std::string fits;
+  for (int i = 0; i < 64; ++i) fits += "\xF0\x9F\x98\x80";  // U+1F600
+  const auto withProvince = [this](const std::string& province) {
+    std::string body = SaveBody();
+    body.replace(body.find("北京"), std::string("北京").size(), province);
+    return body;
+  };
+  struct Case {
+    std::string body, message;
+  };
+  const std::vector<Case> cases = {
+      {withProvince(std::string(100, 'x')), "校验失败: Province长度不能超过64个字符"},
+      {withProvince(fits + "\xF0\x9F\x98\x80"), "校验失败: Province长度不能超过64个字符"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Send(user, "POST", "/api/user/score/save-score", c.body);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.message(), c.message);
+  }
+  EXPECT_TRUE(ScoresOf(user).empty());
+  const auto stored = Send(user, "POST", "/api/user/score/save-score", withProvince(fits));
+  EXPECT_EQ(stored.status, 200) << stored.message();
+  EXPECT_EQ(ScoresOf(user).size(), 1u);
+}
+
 TEST_F(ScoreEngineTest, CandidateSelectionAttachesUsableHistory) {
   auto both = Major("a");
   Seed(both);

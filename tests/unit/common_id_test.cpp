@@ -5,6 +5,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "common/id_utils.hpp"
@@ -77,6 +78,18 @@ TEST(IDGenerator, ProcessWideGeneratorGivesUniqueDecimalIDs) {
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 5000u);
+}
+
+TEST(IDGenerator, WorkerIdIsPlacedInItsBitsAndRangeChecked) {
+  IDGenerator gen([] { return IDGenerator::kEpochMillis + 1; }, 1023);
+  EXPECT_EQ(gen.NextID(), (std::int64_t{1} << 22) | (1023 << 12));
+  gen.setWorkerID(0);
+  EXPECT_EQ(gen.NextID(), (std::int64_t{1} << 22) | 1);
+  for (const std::int64_t bad : {std::int64_t{-1}, std::int64_t{1024}}) {
+    EXPECT_THROW(gen.setWorkerID(bad), std::out_of_range) << bad;
+    EXPECT_THROW(IDGenerator({}, bad), std::out_of_range) << bad;
+  }
+  EXPECT_EQ(gen.workerID(), 0);
 }
 
 TEST(NewUUID, IsCanonicalVersion4Text) {

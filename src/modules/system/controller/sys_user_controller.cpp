@@ -4,7 +4,9 @@
 #include "common/response.hpp"
 #include "docs/models.hpp"
 #include "middleware/admin.hpp"
+#include "middleware/auth.hpp"
 #include "record/codec.hpp"
+#include "record/text_length.hpp"
 #include "web/binding.hpp"
 
 namespace modules::system::controller {
@@ -31,6 +33,24 @@ void RegisterModels() {
                           R"("size":{"type":"integer"}}})");
   docs::RegisterModel(kFieldsModel, R"({"type":"object","description":"列名到新值的映射",)"
                                     R"("additionalProperties":true})");
+}
+
+// A stored change whose sessions could not be ended is the session store's fault: 503.
+void AnswerFailure(web::Context& c, int status, const base::Error& error) {
+  if (error.message == service::kSessionsNotRevoked) status = 503;
+  common::Error(c, status, error);
+}
+
+// 400 "校验失败: ..." when stored text is longer than its column.
+bool RefuseTooLong(web::Context& c, const base::Status& lengths) {
+  if (lengths) return false;
+  common::Error(c, 400, "校验失败: " + lengths.error().message);
+  return true;
+}
+
+// The token the request came with: a password change keeps this one session.
+std::string CallerToken(const web::Context& c) {
+  return middleware::BearerToken(c.header("Authorization"));
 }
 
 web::ParamDoc IdParam() {
@@ -155,6 +175,7 @@ void SysUserController::Create(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  if (RefuseTooLong(c, record::CheckTextLengths(req))) return;
   entity::SysUser user = req;  // the account members; the hash replaces the clear password
   user.Password = req.InitialPassword;
   user.CreateBy = common::GetLoginUserID(c);
@@ -171,10 +192,11 @@ void SysUserController::Update(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  if (RefuseTooLong(c, record::CheckTextLengths(user))) return;
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
   if (auto st = service_.Update(user); !st) {
-    common::Error(c, 500, st.error());
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c, user);
@@ -186,8 +208,9 @@ void SysUserController::UpdateFields(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (auto st = service_.UpdateFields(c.param("id"), *fields); !st) {
-    common::Error(c, 500, st.error());
+  if (RefuseTooLong(c, record::CheckColumnTextLengths<entity::SysUser>(*fields))) return;
+  if (auto st = service_.UpdateFields(c.param("id"), *fields, CallerToken(c)); !st) {
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c);
@@ -195,7 +218,7 @@ void SysUserController::UpdateFields(web::Context& c) {
 
 void SysUserController::Delete(web::Context& c) {
   if (auto st = service_.Delete(c.param("id")); !st) {
-    common::Error(c, 500, st.error());
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c);
@@ -207,15 +230,18 @@ void SysUserController::UpdatePassword(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (auto st = service_.UpdatePassword(c.param("id"), req.OldPassword, req.NewPassword); !st) {
-    common::Error(c, 400, st.error());
+  if (auto st =
+          service_.UpdatePassword(c.param("id"), req.OldPassword, req.NewPassword, CallerToken(c));
+      !st) {
+    AnswerFailure(c, 400, st.error());
     return;
   }
   common::Success(c);
 }
 
-std::unique_ptr<SysUserController> NewSysUserController(db::Database& db) {
-  return std::make_unique<SysUserController>(service::NewSysUserService(db));
+std::unique_ptr<SysUserController> NewSysUserController(db::Database& db,
+                                                        const common::SessionStore& sessions) {
+  return std::make_unique<SysUserController>(service::NewSysUserService(db, sessions));
 }
 
 }  // namespace modules::system::controller

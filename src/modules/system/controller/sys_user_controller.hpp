@@ -46,6 +46,8 @@ class SysUserController {
   service::SysUserService service_;
 };
 
-std::unique_ptr<SysUserController> NewSysUserController(db::Database& db);
+// Account changes end sessions in `sessions` (which must outlive the controller).
+std::unique_ptr<SysUserController> NewSysUserController(db::Database& db,
+                                                        const common::SessionStore& sessions);
 
 }  // namespace modules::system::controller

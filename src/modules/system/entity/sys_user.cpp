@@ -1,5 +1,7 @@
 #include "modules/system/entity/sys_user.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::system::entity {
 
 const record::Description<SysUser>& SysUser::Describe() {
@@ -7,7 +9,7 @@ const record::Description<SysUser>& SysUser::Describe() {
   constexpr record::FieldFlags kNullable{.nullable = true};
   // Hash and salt have no JSON key: no answer shows them and no body can set them.
   constexpr record::FieldFlags kSecret{.secret = true};
-  static const record::Description<SysUser> d{
+  static const auto d = common::WithColumnLengths(record::Description<SysUser>{
       "entity.SysUser",
       TableName(),
       {
@@ -75,7 +77,7 @@ const record::Description<SysUser>& SysUser::Describe() {
             {},
             "是否显示历年线差"},
           F{"ProgramType", "program_type", "programType", &SysUser::ProgramType, {}, "所属程序"},
-      }};
+      }});
   return d;
 }
 

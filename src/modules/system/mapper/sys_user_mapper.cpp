@@ -1,5 +1,7 @@
 #include "modules/system/mapper/sys_user_mapper.hpp"
 
+#include <type_traits>
+
 #include "db/page_window.hpp"
 #include "db/partial_update.hpp"
 #include "db/records.hpp"
@@ -15,16 +17,26 @@ const std::string& Table() {
   return quoted;
 }
 
+// The collation of an older table may call "13910000004 ", "１３９..." or another letter case
+// equal to the value; only an exact match counts, so those rows are skipped here.
 base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
                                 const std::string& value) {
   const std::string sql = "SELECT * FROM " + Table() + " WHERE " + db::QuoteIdentifier(column) +
-                          " = ? AND del_flag = 0 ORDER BY " + Table() + ".`id` LIMIT 1";
+                          " = ? AND del_flag = 0 ORDER BY " + Table() + ".`id`";
   auto rs = db.query(sql, {value});
   if (!rs) return rs.error();
   auto users = db::ReadRecords<SysUser>(*rs);
   if (!users) return users.error();
-  if (users->empty()) return base::Fail(std::string(kRecordNotFound));
-  return std::move(users->front());
+  const auto* field = SysUser::Describe().byColumn(column);
+  for (auto& user : *users) {
+    bool exact = false;
+    record::VisitStored(*field, user, [&](const auto& member) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, std::string>)
+        exact = member == value;
+    });
+    if (exact) return std::move(user);
+  }
+  return base::Fail(std::string(kRecordNotFound));
 }
 
 }  // namespace

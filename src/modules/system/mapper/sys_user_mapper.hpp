@@ -28,7 +28,8 @@ class SysUserMapper {
   // Live accounts (del_flag 0) in the page window, with their total. A failing count leaves the
   // total 0; the row query's error is the one returned.
   base::Result<SysUserPage> FindAll(long long page, long long size) const;
-  // Live account lookups; no match gives "record not found". Ties go to the smallest id.
+  // Live account lookups by exact value (byte for byte, whatever the column's collation); no
+  // match gives "record not found". Ties go to the smallest id.
   base::Result<entity::SysUser> FindByID(const std::string& id) const;
   base::Result<entity::SysUser> FindByUsername(const std::string& username) const;
   base::Result<entity::SysUser> FindByPhone(const std::string& phone) const;

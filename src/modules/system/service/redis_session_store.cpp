@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "record/codec.hpp"
 
@@ -10,17 +11,45 @@ namespace modules::system::service {
 namespace {
 
 constexpr std::string_view kTokenKeyPrefix = "login:token:";
+constexpr std::string_view kAccountKeyPrefix = "login:account:";
 constexpr std::chrono::seconds kSessionTTL{24 * 60 * 60};
 
-std::string TokenKey(const std::string& token) {
-  return std::string(kTokenKeyPrefix) + token;
+const std::string& TTLText() {
+  static const std::string text = std::to_string(kSessionTTL.count());
+  return text;
+}
+
+base::Result<std::vector<std::string>> Members(cache::Redis& redis, const std::string& key) {
+  auto reply = redis.command({"SMEMBERS", key});
+  if (!reply) return reply.error();
+  std::vector<std::string> out;
+  out.reserve(reply->elements.size());
+  for (auto& e : reply->elements) out.push_back(std::move(e.str));
+  return out;
 }
 
 }  // namespace
 
+std::string RedisSessionStore::TokenKey(const std::string& token) {
+  return std::string(kTokenKeyPrefix) + token;
+}
+
+std::string RedisSessionStore::AccountKey(const std::string& userID) {
+  return std::string(kAccountKeyPrefix) + userID;
+}
+
 base::Status RedisSessionStore::Save(const std::string& token,
                                      const common::LoginUser& user) const {
-  return redis_->set(TokenKey(token), record::ToJson(user), kSessionTTL);
+  // The session key first: a token in the set whose key is missing counts as ended.
+  const std::string accountKey = AccountKey(user.ID);
+  auto saved = redis_->pipeline({
+      {"SET", TokenKey(token), record::ToJson(user), "EX", TTLText()},
+      {"SADD", accountKey, token},
+      {"EXPIRE", accountKey, TTLText()},
+  });
+  if (!saved) return saved.error();
+  pruneEnded(accountKey);
+  return {};
 }
 
 base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token) const {
@@ -31,7 +60,14 @@ base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token
   auto json = record::ParseJson(**text);
   common::LoginUser user;
   if (!json || !record::FromJson(*json, user)) return base::Fail("登录信息异常");
-  (void)redis_->expire(key, kSessionTTL);  // a failed renewal only shortens the session
+  // Renewal keeps the account's set alive with its sessions; SADD enrols sessions opened before
+  // accounts had sets. A failed renewal only shortens the session.
+  const std::string accountKey = AccountKey(user.ID);
+  (void)redis_->pipeline({
+      {"EXPIRE", key, TTLText()},
+      {"SADD", accountKey, token},
+      {"EXPIRE", accountKey, TTLText()},
+  });
   return user;
 }
 
@@ -41,6 +77,37 @@ base::Status RedisSessionStore::Remove(const std::string& token) const {
 
 base::Status RedisSessionStore::CheckReachable() const {
   return redis_->ping();
+}
+
+base::Status RedisSessionStore::RevokeAccount(const std::string& userID,
+                                              const std::string& keepToken) const {
+  const std::string accountKey = AccountKey(userID);
+  auto tokens = Members(*redis_, accountKey);
+  if (!tokens) return tokens.error();
+  std::vector<cache::Command> commands;
+  for (const auto& token : *tokens) {
+    if (!keepToken.empty() && token == keepToken) continue;
+    commands.push_back({"DEL", TokenKey(token)});
+    commands.push_back({"SREM", accountKey, token});
+  }
+  if (commands.empty()) return {};
+  auto done = redis_->pipeline(commands);
+  if (!done) return done.error();
+  return {};
+}
+
+void RedisSessionStore::pruneEnded(const std::string& accountKey) const {
+  auto tokens = Members(*redis_, accountKey);
+  if (!tokens || tokens->empty()) return;
+  std::vector<cache::Command> checks;
+  checks.reserve(tokens->size());
+  for (const auto& token : *tokens) checks.push_back({"EXISTS", TokenKey(token)});
+  auto exists = redis_->pipeline(checks);
+  if (!exists) return;  // tidying only; the next login tries again
+  cache::Command remove{"SREM", accountKey};
+  for (std::size_t i = 0; i < tokens->size(); ++i)
+    if ((*exists)[i].integer == 0) remove.push_back((*tokens)[i]);
+  if (remove.size() > 2) (void)redis_->command(remove);
 }
 
 }  // namespace modules::system::service

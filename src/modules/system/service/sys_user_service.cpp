@@ -1,5 +1,9 @@
 #include "modules/system/service/sys_user_service.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
 #include "common/password.hpp"
@@ -16,6 +20,26 @@ constexpr std::int64_t kStatusNormal = 1;
 base::Error HashFailure(const base::Error& error) {
   common::ProcessLog("密码加密失败: " + error.message);
   return base::Fail("密码加密失败: " + error.message + ",请联系管理员");
+}
+
+// Column names compare without regard to case, as MySQL compares them.
+bool SameColumn(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool SetsCredentials(const record::JsonObject& fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const auto& field) {
+    return SameColumn(field.first, "password") || SameColumn(field.first, "salt");
+  });
+}
+
+bool SetsLockColumns(const record::JsonObject& fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const auto& field) {
+    return SameColumn(field.first, "status") || SameColumn(field.first, "del_flag");
+  });
 }
 
 }  // namespace
@@ -42,20 +66,29 @@ base::Status SysUserService::Create(entity::SysUser& user) const {
 
 base::Status SysUserService::Update(entity::SysUser& user) const {
   user.UpdateTime = record::Time::Now();
-  return mapper_.Update(user);
+  if (auto st = mapper_.Update(user); !st) return st;
+  return revokeIfLocked(user.ID);
 }
 
-base::Status SysUserService::UpdateFields(const std::string& id,
-                                          const record::JsonObject& fields) const {
-  return mapper_.UpdateFields(id, fields);
+base::Status SysUserService::UpdateFields(const std::string& id, const record::JsonObject& fields,
+                                          const std::string& callerToken) const {
+  if (auto st = mapper_.UpdateFields(id, fields); !st) return st;
+  if (SetsCredentials(fields)) {
+    if (auto st = revoke(id, callerToken); !st) return st;
+  }
+  // The stored row tells, whatever form the new value took ("2", 2.0, ...).
+  if (SetsLockColumns(fields)) return revokeIfLocked(id);
+  return {};
 }
 
 base::Status SysUserService::Delete(const std::string& id) const {
-  return mapper_.Delete(id);
+  if (auto st = mapper_.Delete(id); !st) return st;
+  return revoke(id, {});
 }
 
 base::Status SysUserService::UpdatePassword(const std::string& id, const std::string& oldPassword,
-                                            const std::string& newPassword) const {
+                                            const std::string& newPassword,
+                                            const std::string& callerToken) const {
   auto account = mapper_.FindByID(id);
   if (!account) return base::Fail("用户不存在");
   auto oldHash = common::Encrypt(account->Username, oldPassword, account->Salt);
@@ -63,11 +96,28 @@ base::Status SysUserService::UpdatePassword(const std::string& id, const std::st
   if (!HashMatches(*oldHash, account->Password)) return base::Fail("原密码错误");
   auto newHash = common::Encrypt(account->Username, newPassword, account->Salt);
   if (!newHash) return HashFailure(newHash.error());
-  return mapper_.UpdateFields(id, {{"password", record::JsonValue(std::move(*newHash))}});
+  if (auto st = mapper_.UpdateFields(id, {{"password", record::JsonValue(std::move(*newHash))}});
+      !st)
+    return st;
+  return revoke(id, callerToken);
 }
 
-SysUserService NewSysUserService(db::Database& db) {
-  return SysUserService(mapper::NewSysUserMapper(db));
+base::Status SysUserService::revoke(const std::string& id, const std::string& keepToken) const {
+  if (auto st = sessions_->RevokeAccount(id, keepToken); !st) {
+    common::LogError("结束账号会话失败: {}: {}", id, st.error().message);
+    return base::Fail(std::string(kSessionsNotRevoked));
+  }
+  return {};
+}
+
+base::Status SysUserService::revokeIfLocked(const std::string& id) const {
+  const auto stored = mapper_.FindByID(id);  // live accounts only
+  if (stored && stored->Status != entity::SysUser::kStatusFrozen) return {};
+  return revoke(id, {});
+}
+
+SysUserService NewSysUserService(db::Database& db, const common::SessionStore& sessions) {
+  return SysUserService(mapper::NewSysUserMapper(db), sessions);
 }
 
 }  // namespace modules::system::service

@@ -12,6 +12,7 @@
 #include "middleware/admin.hpp"
 #include "modules/zq/controller/resource_table.hpp"
 #include "record/codec.hpp"
+#include "record/text_length.hpp"
 #include "web/binding.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
@@ -20,6 +21,13 @@
 namespace modules::zq::controller {
 
 inline constexpr std::string_view kBindError = "参数错误";
+
+// Stored text longer than its column: 400 "校验失败: ..." (true when answered).
+inline bool RefuseTooLong(web::Context& c, const base::Status& lengths) {
+  if (lengths) return false;
+  common::Error(c, 400, "校验失败: " + lengths.error().message);
+  return true;
+}
 
 template <typename Service, const ResourceInfo& Info>
 class GenericController {
@@ -92,6 +100,7 @@ class GenericController {
   void Create(web::Context& c) {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
+    if (RefuseTooLong(c, record::CheckTextLengths(rec))) return;
     auto created = service_.Create(std::move(rec));
     if (!created) return common::Error(c, 500, created.error());
     common::Success(c, *created);
@@ -101,6 +110,7 @@ class GenericController {
   void Update(web::Context& c) {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
+    if (RefuseTooLong(c, record::CheckTextLengths(rec))) return;
     rec.ID = c.param("id");
     if (auto st = service_.Update(rec); !st) return common::Error(c, 500, st.error());
     common::Success(c, rec);
@@ -110,6 +120,7 @@ class GenericController {
   void UpdateFields(web::Context& c) {
     auto fields = web::BindJsonMap(c);
     if (!fields) return common::Error(c, 400, kBindError);
+    if (RefuseTooLong(c, record::CheckColumnTextLengths<Record>(*fields))) return;
     if (auto st = service_.UpdateFields(c.param("id"), *fields); !st)
       return common::Error(c, 500, st.error());
     common::Success(c);
@@ -125,6 +136,9 @@ class GenericController {
   void BatchCreate(web::Context& c) {
     auto records = web::BindJsonList<Record>(c);
     if (!records) return common::Error(c, 400, kBindError);
+    for (const auto& rec : *records) {
+      if (RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+    }
     if (auto st = service_.BatchCreate("", *records); !st) return common::Error(c, 500, st.error());
     common::Success(c);
   }

@@ -5,7 +5,10 @@
 #include <optional>
 #include <set>
 
+#include "common/column_lengths.hpp"
+#include "modules/zq/entity/zq_user_score.hpp"
 #include "record/codec.hpp"
+#include "record/text_length.hpp"
 
 namespace modules::zq::dto {
 
@@ -68,21 +71,25 @@ const record::Description<SaveScoreRequest>& SaveScoreRequest::Describe() {
   // CreateBy is never read from the body: the endpoint sets the login user.
   constexpr record::FieldFlags kRequired{.required = true};
   constexpr record::FieldFlags kPresent{.present = true};
+  // Text that is stored (lists joined with ',') may be no longer than its column.
+  const auto Stored = [](F f, std::string_view column) {
+    return common::StoredAs(std::move(f), entity::ZqUserScore::TableName(), column);
+  };
   // clang-format off
   static const record::Description<R> description{
       "dto.SaveScoreRequest",
       {},
       {
-          F{"CognitioPolyclinic", {}, "CognitioPolyclinic", &R::CognitioPolyclinic, {}, "考试类型(文科/理科)", kRequired},
-          F{"SubjectList", {}, "SubjectList", &R::SubjectList, {}, "选考科目", kPresent},
-          F{"ProfessionalCategory", {}, "ProfessionalCategory", &R::ProfessionalCategory, {}, "专业类别", kRequired},
-          F{"ProfessionalCategoryChildren", {}, "ProfessionalCategoryChildren", &R::ProfessionalCategoryChildren, {}, "专业子级", kPresent},
+          Stored(F{"CognitioPolyclinic", {}, "CognitioPolyclinic", &R::CognitioPolyclinic, {}, "考试类型(文科/理科)", kRequired}, "cognitio_polyclinic"),
+          Stored(F{"SubjectList", {}, "SubjectList", &R::SubjectList, {}, "选考科目", kPresent}, "subjects"),
+          Stored(F{"ProfessionalCategory", {}, "ProfessionalCategory", &R::ProfessionalCategory, {}, "专业类别", kRequired}, "professional_category"),
+          Stored(F{"ProfessionalCategoryChildren", {}, "ProfessionalCategoryChildren", &R::ProfessionalCategoryChildren, {}, "专业子级", kPresent}, "professional_category_children"),
           F{"ProfessionalCategoryChildrenScore", {}, "ProfessionalCategoryChildrenScore", &R::ProfessionalCategoryChildrenScore, {}, "专业子级成绩", kPresent},
           F{"ProfessionalScore", {}, "ProfessionalScore", &R::ProfessionalScore, {}, "统考成绩", kPresent},
           F{"CulturalScore", {}, "CulturalScore", &R::CulturalScore, {}, "文化成绩", kPresent},
           F{"EnglishScore", {}, "EnglishScore", &R::EnglishScore, {}, "英文成绩", kPresent},
           F{"ChineseScore", {}, "ChineseScore", &R::ChineseScore, {}, "中文成绩", kPresent},
-          F{"Province", {}, "Province", &R::Province, {}, "高考省份", kRequired},
+          Stored(F{"Province", {}, "Province", &R::Province, {}, "高考省份", kRequired}, "province"),
       }};
   // clang-format on
   return description;
@@ -95,6 +102,9 @@ base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& bod
 }
 
 base::Status SaveScoreRequest::Validate() {
+  // 0. stored text fits its column
+  if (auto st = record::CheckTextLengths(*this); !st) return st;
+
   // 1. subject track
   if (CognitioPolyclinic != kLiberalArts && CognitioPolyclinic != kSciences)
     return base::Fail("考试类型必须是'文科'或'理科'");

@@ -1,5 +1,7 @@
 #include "modules/zq/entity/zq_calculation_major.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqCalculationMajor>& ZqCalculationMajor::Describe() {
@@ -7,7 +9,7 @@ const record::Description<ZqCalculationMajor>& ZqCalculationMajor::Describe() {
   using F = record::Field<R>;
   const auto plan = record::Inherit<R, MajorPlan>;
   // clang-format off
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqCalculationMajor",
       TableName(),
       record::Fields<R>(
@@ -24,7 +26,7 @@ const record::Description<ZqCalculationMajor>& ZqCalculationMajor::Describe() {
           F{"OtherScoreLimitation", "other_score_limitation", "otherScoreLimitation", &R::OtherScoreLimitation},
           plan({"RulesEnrollProbabilitySx", "Kslx"}),
           F{"PrivateStudentConvertedScore", "private_student_converted_score", "privateStudentConvertedScore", &R::PrivateStudentConvertedScore},
-          plan({"PrivateRulesEnrollProbability", "PrivateProbabilityOperator", "State"}))};
+          plan({"PrivateRulesEnrollProbability", "PrivateProbabilityOperator", "State"}))});
   // clang-format on
   return description;
 }

@@ -1,11 +1,13 @@
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqHistoryMajorEnroll>& ZqHistoryMajorEnroll::Describe() {
   using R = ZqHistoryMajorEnroll;
   using F = record::Field<R>;
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqHistoryMajorEnroll",
       TableName(),
       // clang-format off
@@ -40,7 +42,7 @@ const record::Description<ZqHistoryMajorEnroll>& ZqHistoryMajorEnroll::Describe(
           F{"MajorTypeChild", "major_type_child", "majorTypeChild", &R::MajorTypeChild},
           F{"MainSubjects", "main_subjects", "mainSubjects", &R::MainSubjects},
           F{"Tuition", "tuition", "tuition", &R::Tuition},
-      }};
+      }});
   // clang-format on
   return description;
 }

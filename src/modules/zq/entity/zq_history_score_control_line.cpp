@@ -1,11 +1,13 @@
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqHistoryScoreControlLine>& ZqHistoryScoreControlLine::Describe() {
   using R = ZqHistoryScoreControlLine;
   using F = record::Field<R>;
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqHistoryScoreControlLine",
       TableName(),
       // clang-format off
@@ -21,7 +23,7 @@ const record::Description<ZqHistoryScoreControlLine>& ZqHistoryScoreControlLine:
           F{"CreateTime", "create_time", "createTime", &R::CreateTime},
           F{"UpdateBy", "update_by", "updateBy", &R::UpdateBy},
           F{"UpdateTime", "update_time", "updateTime", &R::UpdateTime},
-      }};
+      }});
   // clang-format on
   return description;
 }

@@ -1,5 +1,7 @@
 #include "modules/zq/entity/zq_school_major.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqSchoolMajor>& ZqSchoolMajor::Describe() {
@@ -7,7 +9,7 @@ const record::Description<ZqSchoolMajor>& ZqSchoolMajor::Describe() {
   using F = record::Field<R>;
   const auto plan = record::Inherit<R, MajorPlan>;
   // clang-format off
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqSchoolMajor",
       TableName(),
       record::Fields<R>(
@@ -25,7 +27,7 @@ const record::Description<ZqSchoolMajor>& ZqSchoolMajor::Describe() {
           F{"CheckMaster", "check_master", "checkMaster", &R::CheckMaster},
           plan({"Limitation", "ProfessionalScoreLimitation", "EnglishScoreLimitation",
                 "ChineseScoreLimitation", "CulturalScoreLimitation", "Kslx",
-                "PrivateProbabilityOperator", "PrivateRulesEnrollProbability", "State"}))};
+                "PrivateProbabilityOperator", "PrivateRulesEnrollProbability", "State"}))});
   // clang-format on
   return description;
 }

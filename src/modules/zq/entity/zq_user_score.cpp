@@ -1,11 +1,13 @@
 #include "modules/zq/entity/zq_user_score.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqUserScore>& ZqUserScore::Describe() {
   using R = ZqUserScore;
   using F = record::Field<R>;
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqUserScore",
       TableName(),
       // clang-format off
@@ -40,7 +42,7 @@ const record::Description<ZqUserScore>& ZqUserScore::Describe() {
           F{"KcjNum", "kcj_num", "kcjNum", &R::KcjNum, std::int64_t{0}, "可冲击专业数量"},
           F{"JwtNum", "jwt_num", "jwtNum", &R::JwtNum, std::int64_t{0}, "较稳妥专业数量"},
           F{"CalculationTableName", "calculation_table_name", "calculationTableName", &R::CalculationTableName, {}, "记录结果表名"},
-      }};
+      }});
   // clang-format on
   return description;
 }

@@ -1,11 +1,13 @@
 #include "modules/zq/entity/zq_volunteer.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqVolunteer>& ZqVolunteer::Describe() {
   using R = ZqVolunteer;
   using F = record::Field<R>;
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqVolunteer",
       TableName(),
       // clang-format off
@@ -20,7 +22,7 @@ const record::Description<ZqVolunteer>& ZqVolunteer::Describe() {
           F{"UpdateBy", "update_by", "updateBy", &R::UpdateBy, {}, "更新人"},
           F{"UpdateTime", "update_time", "updateTime", &R::UpdateTime, {}, "更新日期"},
           F{"SysOrgCode", "sys_org_code", "sysOrgCode", &R::SysOrgCode, {}, "所属部门"},
-      }};
+      }});
   // clang-format on
   return description;
 }

@@ -1,11 +1,13 @@
 #include "modules/zq/entity/zq_volunteer_record.hpp"
 
+#include "common/column_lengths.hpp"
+
 namespace modules::zq::entity {
 
 const record::Description<ZqVolunteerRecord>& ZqVolunteerRecord::Describe() {
   using R = ZqVolunteerRecord;
   using F = record::Field<R>;
-  static const record::Description<R> description{
+  static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqVolunteerRecord",
       TableName(),
       // clang-format off
@@ -23,7 +25,7 @@ const record::Description<ZqVolunteerRecord>& ZqVolunteerRecord::Describe() {
           F{"StudentConvertedScore", "student_converted_score", "studentConvertedScore", &R::StudentConvertedScore, double{0}, "折合分数"},
           F{"Fctj", "fctj", "fctj", &R::Fctj, std::int64_t{0}, "服从调剂"},
           F{"CalculationMajorID", "calculation_major_id", "calculationMajorId", &R::CalculationMajorID, {}, "专业折算id"},
-      }};
+      }});
   // clang-format on
   return description;
 }
