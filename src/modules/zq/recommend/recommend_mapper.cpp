@@ -254,7 +254,7 @@ base::Result<dto::MajorFilterOptions> RecommendMapper::FindFilterOptions(
   for (const auto& f : facets) {
     if (!sql.empty()) sql += " UNION ALL ";
     sql += fmt::format(
-        "SELECT '{0}' AS facet, {1} AS value, COUNT(cm.id) AS count{2}"
+        "SELECT '{0}' AS facet, {1} AS facet_value, COUNT(cm.id) AS facet_count{2}"
         " AND {1} IS NOT NULL AND {1} <> '' GROUP BY {1}",
         f.name, f.column, from);
     args.emplace_back(scoreID);
@@ -276,7 +276,7 @@ base::Result<dto::MajorFilterOptions> RecommendMapper::FindFilterOptions(
     auto* list = listOf(*row[0]);
     if (list == nullptr) continue;
     std::int64_t count = 0;
-    std::from_chars(row[2]->data(), row[2]->data() + row[2]->size(), count);
+    (void)std::from_chars(row[2]->data(), row[2]->data() + row[2]->size(), count);
     list->push_back({*row[1], count});
   }
   for (auto* list : {&options.Province, &options.SchoolNature, &options.InstitutionType,
