@@ -58,7 +58,7 @@ struct MajorSeed {
   std::optional<double> probability;  // nullopt: NULL
   std::string batch = "本科";
   std::string state = "1";
-  std::string typeChild;
+  std::string typeChild{};
   std::int64_t planNum = 3;
 };
 

@@ -335,7 +335,9 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
   std::map<std::string, std::vector<std::string>> enums;
   for (const auto& p : get->find("parameters")->asArray()) {
     const std::string name = Text(p.find("name"));
-    if (name != "page" && name != "size") EXPECT_NE(p.find("x-example"), nullptr) << name;
+    if (name != "page" && name != "size") {
+      EXPECT_NE(p.find("x-example"), nullptr) << name;
+    }
     if (const auto* values = p.find("enum"))
       for (const auto& v : values->asArray()) enums[name].push_back(Text(&v));
   }
