@@ -10,12 +10,7 @@
 #include "modules/user/controller/auth_controller.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
-#include "modules/zq/controller/zq_calculation_major_controller.hpp"
-#include "modules/zq/controller/zq_history_major_enroll_controller.hpp"
-#include "modules/zq/controller/zq_school_major_controller.hpp"
-#include "modules/zq/controller/zq_user_score_controller.hpp"
-#include "modules/zq/controller/zq_volunteer_controller.hpp"
-#include "modules/zq/controller/zq_volunteer_record_controller.hpp"
+#include "modules/zq/controller/resource_controllers.hpp"
 
 namespace app {
 namespace {
@@ -34,6 +29,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   Controllers out;
   out.sessions = std::make_shared<const modules::system::service::RedisSessionStore>(redis);
   const common::SessionStore& sessions = *out.sessions;
+  namespace zq = modules::zq::controller;
 
   api.use(middleware::SecurityMiddleware());
   api.use(middleware::RateLimitMiddleware(redis));
@@ -42,12 +38,12 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
 
   Register(out, modules::system::controller::NewAuthController(db, sessions), api);
   Register(out, modules::system::controller::NewSysUserController(db), api);
-  Register(out, modules::zq::controller::NewZqSchoolMajorController(db), api);
-  Register(out, modules::zq::controller::NewZqHistoryMajorEnrollController(db), api);
-  Register(out, modules::zq::controller::NewZqCalculationMajorController(db), api);
-  Register(out, modules::zq::controller::NewZqUserScoreController(db), api);
-  Register(out, modules::zq::controller::NewZqVolunteerController(db), api);
-  Register(out, modules::zq::controller::NewZqVolunteerRecordController(db), api);
+  Register(out, zq::NewResourceController<zq::ZqSchoolMajorController>(db), api);
+  Register(out, zq::NewResourceController<zq::ZqHistoryMajorEnrollController>(db), api);
+  Register(out, zq::NewResourceController<zq::ZqCalculationMajorController>(db), api);
+  Register(out, zq::NewResourceController<zq::ZqUserScoreController>(db), api);
+  Register(out, zq::NewResourceController<zq::ZqVolunteerController>(db), api);
+  Register(out, zq::NewResourceController<zq::ZqVolunteerRecordController>(db), api);
   Register(out, modules::user::controller::NewUserScoreController(db, redis), api);
   Register(out, modules::user::controller::NewAuthController(db, sessions), api);
   Register(out, modules::user::controller::NewUserMajorController(db, redis), api);

@@ -82,6 +82,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   Section(root, "server", cfg.Server, [](const YAML::Node& n, ServerConfig& c) {
     Read(n, "port", c.Port);
     Read(n, "trusted_proxies", c.TrustedProxies);
+    Read(n, "cors_origins", c.CorsOrigins);
   });
   Section(root, "security", cfg.Security, [](const YAML::Node& n, SecurityConfig& c) {
     Read(n, "enable", c.Enable);

@@ -17,6 +17,7 @@ struct LogConfig {
 struct ServerConfig {
   std::int64_t Port = 0;
   std::vector<std::string> TrustedProxies;  // IPs or CIDRs whose forwarding headers count
+  std::vector<std::string> CorsOrigins;     // origins given CORS headers; empty: any origin
 };
 struct SecurityConfig {
   bool Enable = false;

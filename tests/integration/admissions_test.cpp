@@ -14,13 +14,8 @@
 #include "common/login_user.hpp"
 #include "config/config.hpp"
 #include "db/database.hpp"
-#include "modules/zq/controller/zq_calculation_major_controller.hpp"
-#include "modules/zq/controller/zq_history_major_enroll_controller.hpp"
-#include "modules/zq/controller/zq_school_major_controller.hpp"
-#include "modules/zq/controller/zq_user_score_controller.hpp"
-#include "modules/zq/controller/zq_volunteer_controller.hpp"
-#include "modules/zq/controller/zq_volunteer_record_controller.hpp"
-#include "modules/zq/mapper/zq_calculation_major_mapper.hpp"
+#include "modules/zq/controller/resource_controllers.hpp"
+#include "modules/zq/mapper/resource_mappers.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
 #include "web/engine.hpp"
@@ -102,17 +97,20 @@ class AdmissionsTest : public ::testing::Test {
                                                                 c.set("loginUser", user);
                                                               c.next();
                                                             }}));
-    controllers_.schoolMajors = zc::NewZqSchoolMajorController(*db_);
+    controllers_.schoolMajors = zc::NewResourceController<zc::ZqSchoolMajorController>(*db_);
     controllers_.schoolMajors->RegisterRoutes(*api_);
-    controllers_.historyEnrolls = zc::NewZqHistoryMajorEnrollController(*db_);
+    controllers_.historyEnrolls =
+        zc::NewResourceController<zc::ZqHistoryMajorEnrollController>(*db_);
     controllers_.historyEnrolls->RegisterRoutes(*api_);
-    controllers_.calculationMajors = zc::NewZqCalculationMajorController(*db_);
+    controllers_.calculationMajors =
+        zc::NewResourceController<zc::ZqCalculationMajorController>(*db_);
     controllers_.calculationMajors->RegisterRoutes(*api_);
-    controllers_.userScores = zc::NewZqUserScoreController(*db_);
+    controllers_.userScores = zc::NewResourceController<zc::ZqUserScoreController>(*db_);
     controllers_.userScores->RegisterRoutes(*api_);
-    controllers_.volunteers = zc::NewZqVolunteerController(*db_);
+    controllers_.volunteers = zc::NewResourceController<zc::ZqVolunteerController>(*db_);
     controllers_.volunteers->RegisterRoutes(*api_);
-    controllers_.volunteerRecords = zc::NewZqVolunteerRecordController(*db_);
+    controllers_.volunteerRecords =
+        zc::NewResourceController<zc::ZqVolunteerRecordController>(*db_);
     controllers_.volunteerRecords->RegisterRoutes(*api_);
   }
 
@@ -427,7 +425,7 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
 
 // The score intake writes calculation rows inside its own transaction: a rollback takes them.
 TEST_F(AdmissionsTest, BatchCreateOnTheCallersTransaction) {
-  const auto mapper = modules::zq::mapper::NewZqCalculationMajorMapper(*db_);
+  const auto mapper = modules::zq::mapper::ZqCalculationMajorMapper(*db_);
   const std::string marker = "tx-" + common::NewUUID();
   markers_.push_back(marker);
   std::vector<modules::zq::entity::ZqCalculationMajor> rows(3);

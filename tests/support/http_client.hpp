@@ -38,14 +38,16 @@ HttpResponse SendHttp(int port, const HttpRequest& request,
 // The value of an Authorization header for basic authentication: "Basic " + base64(user:password).
 std::string BasicAuthorization(std::string_view user, std::string_view password);
 
-// The five headers the service answers to a request that carries `origin`.
+// The five headers the service answers to a request from an allowed `origin`, when
+// security.header_key is `signatureHeader`.
 inline std::vector<std::pair<std::string, std::string>> ExpectedCorsHeaders(
-    const std::string& origin) {
+    const std::string& origin, const std::string& signatureHeader = "X-App-Sign") {
   return {
       {"Access-Control-Allow-Origin", origin},
-      {"Access-Control-Allow-Methods", "POST, GET, OPTIONS, PUT, DELETE, UPDATE"},
+      {"Access-Control-Allow-Methods", "POST, GET, OPTIONS, PUT, PATCH, DELETE"},
       {"Access-Control-Allow-Headers",
-       "Origin, X-Requested-With, Content-Type, Accept, Authorization, X-App-Sign"},
+       "Origin, X-Requested-With, Content-Type, Accept, Authorization, X-App-Timestamp, " +
+           signatureHeader},
       {"Access-Control-Expose-Headers",
        "Content-Length, Access-Control-Allow-Origin, Access-Control-Allow-Headers, "
        "Cache-Control, Content-Language, Content-Type"},

@@ -73,9 +73,7 @@ base::Status SysUserMapper::UpdateFields(const std::string& id,
   if (fields.empty()) return {};
   auto set = db::BuildSetList<SysUser>(fields);
   set.args.emplace_back(id);
-  if (auto r =
-          db_->exec("UPDATE " + Table() + " SET " + set.sql + " WHERE id = ?", set.args);
-      !r)
+  if (auto r = db_->exec("UPDATE " + Table() + " SET " + set.sql + " WHERE id = ?", set.args); !r)
     return r.error();
   return {};
 }

@@ -24,6 +24,7 @@ inline constexpr std::string_view kBindError = "参数错误";
 template <typename Service, const ResourceInfo& Info>
 class GenericController {
  public:
+  using ServiceType = Service;
   using Record = typename Service::Record;
 
   explicit GenericController(Service service) : service_(std::move(service)) {}

@@ -1,11 +1,4 @@
-#include "modules/zq/controller/zq_calculation_major_controller.hpp"
+#include "modules/zq/controller/resource_controllers.hpp"
 
-namespace modules::zq::controller {
-
-template class GenericController<service::ZqCalculationMajorService, kCalculationMajors>;
-
-std::unique_ptr<ZqCalculationMajorController> NewZqCalculationMajorController(db::Database& db) {
-  return std::make_unique<ZqCalculationMajorController>(service::NewZqCalculationMajorService(db));
-}
-
-}  // namespace modules::zq::controller
+template class modules::zq::controller::GenericController<
+    modules::zq::service::ZqCalculationMajorService, modules::zq::controller::kCalculationMajors>;

@@ -1,11 +1,4 @@
-#include "modules/zq/controller/zq_volunteer_controller.hpp"
+#include "modules/zq/controller/resource_controllers.hpp"
 
-namespace modules::zq::controller {
-
-template class GenericController<service::ZqVolunteerService, kVolunteers>;
-
-std::unique_ptr<ZqVolunteerController> NewZqVolunteerController(db::Database& db) {
-  return std::make_unique<ZqVolunteerController>(service::NewZqVolunteerService(db));
-}
-
-}  // namespace modules::zq::controller
+template class modules::zq::controller::GenericController<modules::zq::service::ZqVolunteerService,
+                                                          modules::zq::controller::kVolunteers>;

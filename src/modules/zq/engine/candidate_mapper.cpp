@@ -9,7 +9,7 @@ namespace modules::zq::engine {
 
 namespace {
 
-// The school name comes from the chosen school-child row of each code.
+// The school name comes from the chosen school-child row of each code (see school_child_choice).
 constexpr const char* kSelectItems =
     "SELECT sm.school_code, sc.school_name, sm.major_code, sm.major_name, sm.major_type, "
     "sm.major_type_child, sm.plan_num, sm.main_subjects, sm.limitation, "

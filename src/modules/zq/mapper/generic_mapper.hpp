@@ -78,8 +78,7 @@ class GenericMapper {
     if (fields.empty()) return {};
     auto set = db::BuildSetList<T>(fields);
     set.args.emplace_back(id);
-    if (auto r = db_->exec("UPDATE " + Table() + " SET " + set.sql + " WHERE `id` = ?",
-                                   set.args);
+    if (auto r = db_->exec("UPDATE " + Table() + " SET " + set.sql + " WHERE `id` = ?", set.args);
         !r)
       return r.error();
     return {};

@@ -16,6 +16,7 @@ namespace modules::zq::service {
 template <typename Mapper>
 class GenericService {
  public:
+  using MapperType = Mapper;
   using Record = typename Mapper::Record;
 
   explicit GenericService(Mapper mapper) : mapper_(std::move(mapper)) {}
