@@ -118,10 +118,10 @@ std::optional<std::string> ReadListFilters(web::Context& c, zq::recommend::Recom
   namespace rec = zq::recommend;
   const auto sort = rec::ParseSortKey(c.query("sort"));
   if (!sort) return "参数错误: sort";
-  const auto order = rec::ParseOrder(c.query("order"));
-  if (!order) return "参数错误: order";
+  std::optional<bool> ascending;
+  if (!rec::ParseOrder(c.query("order"), ascending)) return "参数错误: order";
   query.Sort = *sort;
-  query.Ascending = *order;
+  query.Ascending = ascending;
   query.Keyword = c.query("keyword");
   query.Batch = c.query("batch");
   query.Probability = c.query("probability");

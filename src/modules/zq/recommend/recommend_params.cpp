@@ -22,11 +22,14 @@ std::optional<SortKey> ParseSortKey(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::optional<bool>> ParseOrder(std::string_view text) {
-  if (text.empty()) return std::optional<bool>{};
-  if (text == "asc") return std::optional<bool>{true};
-  if (text == "desc") return std::optional<bool>{false};
-  return std::nullopt;
+bool ParseOrder(std::string_view text, std::optional<bool>& ascending) {
+  if (text.empty()) {
+    ascending.reset();
+    return true;
+  }
+  if (text != "asc" && text != "desc") return false;
+  ascending = text == "asc";
+  return true;
 }
 
 }  // namespace modules::zq::recommend

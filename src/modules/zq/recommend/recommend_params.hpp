@@ -16,9 +16,9 @@ std::vector<std::string> SplitAnyOf(std::string_view text);
 // "probability", "planNum" or "schoolCode"; empty reads as probability. Anything else: nullopt.
 std::optional<SortKey> ParseSortKey(std::string_view text);
 
-// "asc" -> true, "desc" -> false, empty -> absent (the key's default). Anything else: the
-// outer nullopt.
-std::optional<std::optional<bool>> ParseOrder(std::string_view text);
+// "asc" -> true, "desc" -> false, empty -> absent (the key's default), into `ascending`.
+// Anything else: false, `ascending` untouched.
+bool ParseOrder(std::string_view text, std::optional<bool>& ascending);
 
 // The values the API description lists.
 inline constexpr std::string_view kSortValues[] = {"probability", "planNum", "schoolCode"};
