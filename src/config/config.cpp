@@ -132,6 +132,9 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "password", c.Password);
     Read(n, "db", c.DB);
   });
+  Section(root, "recommend", cfg.Recommend, [](const YAML::Node& n, RecommendConfig& c) {
+    Read(n, "history_years", c.HistoryYears);
+  });
   return cfg;
 }
 

@@ -62,6 +62,10 @@ struct RedisConfig {
   std::int64_t DB = 0;
 };
 
+struct RecommendConfig {
+  std::int64_t HistoryYears = 0;  // history years shown per listed major; 0: two
+};
+
 struct AppConfigRecord {
   LogConfig Log;
   ServerConfig Server;
@@ -70,6 +74,7 @@ struct AppConfigRecord {
   SwaggerConfig Swagger;
   DatabaseConfig Database;
   RedisConfig Redis;
+  RecommendConfig Recommend;
 };
 
 // The process-wide configuration. All zero until LoadConfig fills it.

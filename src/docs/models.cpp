@@ -43,6 +43,8 @@ std::string PropertySchema(const ModelProperty& p) {
       return withDescription(R"("type":"integer")");
     case record::Kind::Double:
       return withDescription(R"("type":"number")");
+    case record::Kind::Bool:
+      return withDescription(R"("type":"boolean")");
     case record::Kind::Time:
       return withDescription(R"("type":"string","format":"date-time")");
     case record::Kind::StringList:

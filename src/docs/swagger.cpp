@@ -62,6 +62,13 @@ json::object Parameter(const web::ParamDoc& p) {
   out["name"] = p.name;
   out["in"] = p.in;
   if (p.required || p.in == "path") out["required"] = true;
+  if (!p.enumValues.empty()) {
+    json::array values;
+    for (const auto& v : p.enumValues) values.emplace_back(v);
+    out["enum"] = std::move(values);
+  }
+  // Swagger 2.0 has no example for non-body parameters; the UI reads this extension.
+  if (!p.example.empty()) out["x-example"] = p.example;
   return out;
 }
 
@@ -85,6 +92,27 @@ json::object BodyParameter(const web::RouteDoc& d) {
           {"schema", std::move(schema)}};
 }
 
+std::string_view ErrorDescription(int status) {
+  switch (status) {
+    case 400:
+      return "参数错误";
+    case 401:
+      return "未登录或登录已过期";
+    case 403:
+      return "签名无效或无权访问";
+    case 404:
+      return "记录不存在";
+    case 429:
+      return "请求过于频繁";
+    case 500:
+      return "服务器内部错误";
+    case 503:
+      return "服务暂不可用，请稍后再试";
+    default:
+      return "错误";
+  }
+}
+
 json::object Responses(const web::RouteDoc& d) {
   json::value data;
   if (d.responseModel.empty()) {
@@ -96,7 +124,11 @@ json::object Responses(const web::RouteDoc& d) {
   }
   json::object envelope{{"type", "object"}, {"properties", json::object{{"data", data}}}};
   json::object schema{{"allOf", json::array{Ref("common.Response"), std::move(envelope)}}};
-  return {{"200", json::object{{"description", "OK"}, {"schema", std::move(schema)}}}};
+  json::object out{{"200", json::object{{"description", "OK"}, {"schema", std::move(schema)}}}};
+  for (const int status : d.errorStatuses)
+    out[std::to_string(status)] =
+        json::object{{"description", ErrorDescription(status)}, {"schema", Ref("common.Response")}};
+  return out;
 }
 
 json::object Operation(const web::RouteInfo& r) {

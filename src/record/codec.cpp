@@ -62,6 +62,12 @@ bool ReadDouble(const JsonValue& v, double& out) {
   return true;
 }
 
+bool ReadBool(const JsonValue& v, bool& out) {
+  if (!v.isBool()) return false;
+  out = v.asBool();
+  return true;
+}
+
 bool ReadTime(const JsonValue& v, Time& out) {
   if (!v.isString()) return false;
   auto parsed = Time::ParseRfc3339(v.asString());

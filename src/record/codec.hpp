@@ -18,6 +18,7 @@ void WriteNumberMap(std::string& out, const NumberMap& map);
 bool ReadString(const JsonValue& v, std::string& out);
 bool ReadInt(const JsonValue& v, std::int64_t& out);
 bool ReadDouble(const JsonValue& v, double& out);
+bool ReadBool(const JsonValue& v, bool& out);
 bool ReadTime(const JsonValue& v, Time& out);
 // An array of strings; a null item reads as "".
 bool ReadStringList(const JsonValue& v, std::vector<std::string>& out);
@@ -45,6 +46,8 @@ void WriteMember(std::string& out, const Field<T>& f, const T& rec) {
             out += std::to_string(m);
           else if constexpr (std::is_same_v<M, double>)
             AppendJsonNumber(out, m);
+          else if constexpr (std::is_same_v<M, bool>)
+            out += m ? "true" : "false";
           else if constexpr (std::is_same_v<M, Time>)
             WriteTime(out, m, f.flags.nullable);
           else if constexpr (std::is_same_v<M, NumberMap>)
@@ -73,6 +76,8 @@ base::Status ReadMember(const Field<T>& f, const JsonValue& v, T& rec) {
             ok = ReadInt(v, m);
           else if constexpr (std::is_same_v<M, double>)
             ok = ReadDouble(v, m);
+          else if constexpr (std::is_same_v<M, bool>)
+            ok = ReadBool(v, m);
           else if constexpr (std::is_same_v<M, Time>)
             ok = ReadTime(v, m);
           else if constexpr (std::is_same_v<M, NumberMap>)

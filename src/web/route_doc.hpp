@@ -13,6 +13,8 @@ struct ParamDoc {
   bool required = false;
   std::string defaultValue;  // empty: none
   std::string description;
+  std::vector<std::string> enumValues{};  // the only values accepted; empty: any
+  std::string example{};                  // empty: none
 };
 
 struct RouteDoc {
@@ -24,7 +26,8 @@ struct RouteDoc {
   std::string bodyArrayItemType;  // "string" for arrays of ids, otherwise empty
   std::string responseModel;      // model of "data" in the envelope; empty: null data
   bool responseIsArray = false;
-  bool secured = true;  // carries the "Bearer" scheme
+  bool secured = true;               // carries the "Bearer" scheme
+  std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

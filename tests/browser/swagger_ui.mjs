@@ -15,7 +15,7 @@ const CHROMIUM = '/usr/bin/chromium';
 const RUN_TIMEOUT_MS = 60_000;
 const STEP_TIMEOUT_MS = 20_000;
 
-// Operations per tag, as the API registers them (57 in all).
+// Operations per tag, as the API registers them (58 in all).
 const EXPECTED_TAGS = new Map([
   ['认证', 6],
   ['用户管理', 7],
@@ -25,9 +25,9 @@ const EXPECTED_TAGS = new Map([
   ['用户分数', 9],
   ['志愿', 5],
   ['志愿明细', 5],
-  ['用户专业', 1],
+  ['用户专业', 2],
 ]);
-const EXPECTED_OPERATIONS = 57;
+const EXPECTED_OPERATIONS = 58;
 
 // The flags keep Chromium off the network: this machine refuses outside connections, and a
 // headless run as root needs --no-sandbox.

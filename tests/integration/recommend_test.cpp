@@ -2,6 +2,7 @@
 // bounds, filters, page window, order, history, errors. Every test seeds rows under a score id
 // and school codes unique to the run and removes exactly those rows afterwards.
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +27,10 @@
 #include "db/records.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/zq/engine/candidate_mapper.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
+#include "modules/zq/entity/zq_school_major.hpp"
 #include "modules/zq/entity/zq_user_score.hpp"
 #include "modules/zq/recommend/major_recommender.hpp"
 #include "record/json_value.hpp"
@@ -54,6 +58,8 @@ struct MajorSeed {
   std::optional<double> probability;  // nullopt: NULL
   std::string batch = "本科";
   std::string state = "1";
+  std::string typeChild{};
+  std::int64_t planNum = 3;
 };
 
 struct HistorySeed {
@@ -62,6 +68,7 @@ struct HistorySeed {
   std::string batch;
   std::string year;
   double admissionLine = 0;
+  std::int64_t enrollNum = 0;
 };
 
 // "school/major" of each row, in page order.
@@ -100,6 +107,7 @@ class RecommendTest : public ::testing::Test {
     (void)db.exec("DELETE FROM zq_school_child WHERE school_code LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_school WHERE id LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_history_major_enroll WHERE school_code LIKE ?", {run_ + "%"});
+    (void)db.exec("DELETE FROM zq_school_major WHERE school_code LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {UserId()});
     (void)redis_->del("user:score:" + UserId());
   }
@@ -118,6 +126,34 @@ class RecommendTest : public ::testing::Test {
     }
   }
 
+  // A school with its facts behind one school-child row whose id sorts as `childId`; several
+  // calls with one code and different schools give a code several school-child rows.
+  void AddSchoolFacts(const std::string& school, const std::string& schoolKey,
+                      const std::string& childId, const std::string& province,
+                      const std::string& nature, const std::string& type) {
+    const std::string id = Code(school) + "-" + schoolKey;
+    ASSERT_TRUE(
+        db_->exec("INSERT INTO zq_school (id, school_name, school_icon, province, school_nature, "
+                  "institution_type) VALUES (?,?,?,?,?,?)",
+                  {id, "学院" + schoolKey, "icon-" + schoolKey, province, nature, type}));
+    ASSERT_TRUE(db_->exec(
+        "INSERT INTO zq_school_child (id, school_id, school_name, school_code) VALUES (?,?,?,?)",
+        {Code(school) + "-" + childId, id, "学院" + schoolKey, Code(school)}));
+  }
+
+  // Every row of the query, read page by page with `size` rows a page.
+  [[nodiscard]] std::vector<zdto::UserMajorDTO> AllPages(RecommendQuery q, int size) const {
+    std::vector<zdto::UserMajorDTO> rows;
+    q.Size = size;
+    for (q.Page = 1;; ++q.Page) {
+      auto page = Recommend(q);
+      if (page.Rows.empty()) break;
+      for (auto& r : page.Rows) rows.push_back(std::move(r));
+      if (q.Page > 100) break;
+    }
+    return rows;
+  }
+
   void AddMajors(const std::vector<MajorSeed>& seeds) {
     std::vector<ZqCalculationMajor> rows;
     std::vector<std::string> nullIds;
@@ -133,7 +169,8 @@ class RecommendTest : public ::testing::Test {
       r.MajorType = kMajorType;
       r.Batch = s.batch;
       r.State = s.state;
-      r.PlanNum = 3;
+      r.PlanNum = s.planNum;
+      r.MajorTypeChild = s.typeChild;
       r.StudentOldConvertedScore = 512.5;
       r.EnrollProbability = s.probability.value_or(0);
       if (!s.probability) nullIds.push_back(r.ID);
@@ -163,6 +200,7 @@ class RecommendTest : public ::testing::Test {
       h.ProbabilityOperator = "文*0+专*1";
       h.AdmissionLine = s.admissionLine;
       h.ControlLine = 200;
+      h.EnrollNum = s.enrollNum;
       rows.push_back(std::move(h));
     }
     ASSERT_TRUE(db::InsertBatches(*db_, ZqHistoryMajorEnroll::TableName(), rows, 100).ok());
@@ -285,7 +323,7 @@ TEST_F(RecommendTest, PageIsClampedToOneToAHundredRows) {
 }
 
 TEST_F(RecommendTest, KeywordAndBatchNarrowTotalCountsAndPage) {
-  AddSchool("A", "青岚美术学院", 2);  // two school-child rows: the page repeats A's majors
+  AddSchool("A", "青岚美术学院", 2);  // two school-child rows: each major still listed once
   AddSchool("B", "白鹭师范大学");
   AddMajors({{"A", "M1", "油画", 95, "本科提前批"},
              {"A", "M2", "雕塑", 65},
@@ -299,16 +337,16 @@ TEST_F(RecommendTest, KeywordAndBatchNarrowTotalCountsAndPage) {
     std::vector<std::int64_t> bands;
     std::vector<std::string> page;
   } cases[] = {
-      {"", "", 5, {1, 1, 1, 1}, {"A/M1", "A/M1", "B/M3", "A/M2", "A/M2", "B/M1", "B/M2"}},
-      {"油画", "", 2, {1, 0, 0, 1}, {"A/M1", "A/M1", "B/M1"}},
-      {"青岚", "", 2, {0, 1, 0, 1}, {"A/M1", "A/M1", "A/M2", "A/M2"}},
+      {"", "", 5, {1, 1, 1, 1}, {"A/M1", "B/M3", "A/M2", "B/M1", "B/M2"}},
+      {"油画", "", 2, {1, 0, 0, 1}, {"A/M1", "B/M1"}},
+      {"青岚", "", 2, {0, 1, 0, 1}, {"A/M1", "A/M2"}},
       {"师范", "", 3, {1, 0, 1, 0}, {"B/M3", "B/M1", "B/M2"}},
       {"%", "", 1, {0, 0, 1, 0}, {"B/M3"}},  // wildcards in the keyword are literal
       {"_", "", 0, {0, 0, 0, 0}, {}},
-      {"", "本科提前批", 2, {0, 0, 0, 1}, {"A/M1", "A/M1", "B/M2"}},
-      {"", "提前", 2, {0, 0, 0, 1}, {"A/M1", "A/M1", "B/M2"}},
-      {"", "批", 5, {1, 1, 1, 1}, {"A/M1", "A/M1", "B/M3", "A/M2", "A/M2", "B/M1", "B/M2"}},
-      {"油画", "本科提前批", 1, {0, 0, 0, 1}, {"A/M1", "A/M1"}},
+      {"", "本科提前批", 2, {0, 0, 0, 1}, {"A/M1", "B/M2"}},
+      {"", "提前", 2, {0, 0, 0, 1}, {"A/M1", "B/M2"}},
+      {"", "批", 5, {1, 1, 1, 1}, {"A/M1", "B/M3", "A/M2", "B/M1", "B/M2"}},
+      {"油画", "本科提前批", 1, {0, 0, 0, 1}, {"A/M1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("keyword=" + c.keyword + " batch=" + c.batch);
@@ -349,7 +387,10 @@ TEST_F(RecommendTest, HistoryOfTheLastTwoYearsIsAttachedByNameAndBatch) {
                       R"("admissionLine":220,"controlLine":200},"2025":{)"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find(R"(},"enrollProbability":90,"studentScore":512.5})"), std::string::npos)
+  EXPECT_NE(json.find(R"(},"enrollProbability":90,"studentScore":512.5,"province":"",)"
+                      R"("schoolNature":"","institutionType":"","schoolIcon":"",)"
+                      R"("probabilityKnown":true})"),
+            std::string::npos)
       << json;
 }
 
@@ -417,6 +458,185 @@ TEST_F(RecommendTest, UnwritableStandardOutputDoesNotFailTheQuery) {
   EXPECT_EQ(page->Total, 1);
 }
 
+// A code with three school-child rows (of three schools) is listed once per major, with the
+// school that candidate selection keeps, on every page and in every band.
+TEST_F(RecommendTest, EachMajorIsListedOnceWithTheSchoolCandidateSelectionKeeps) {
+  AddSchoolFacts("A", "s2", "c2", "浙江", "民办", "艺术类");
+  AddSchoolFacts("A", "s1", "c1", "江苏", "公办", "综合类");  // smallest child id: the one kept
+  AddSchoolFacts("A", "s3", "c3", "山东", "公办", "师范类");
+  std::vector<MajorSeed> seeds;
+  for (int i = 0; i < 23; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "M%02d", i);
+    seeds.push_back({"A", code, "专业" + std::to_string(i), 40.0 + i * 2.5});
+  }
+  AddMajors(seeds);
+
+  const auto first = Recommend(Query());
+  EXPECT_EQ(first.Total, 23);
+  const auto rows = AllPages(Query(), 4);
+  std::set<std::string> distinct;
+  for (const auto& r : rows) {
+    distinct.insert(r.MajorCode);
+    EXPECT_EQ(r.SchoolName, "学院s1");
+    EXPECT_EQ(r.Province, "江苏");
+  }
+  EXPECT_EQ(rows.size(), 23u);
+  EXPECT_EQ(distinct.size(), 23u);
+
+  const std::vector<std::int64_t> bands = Bands(first.ProbCount);
+  const char* words[] = {"难录取", "可冲击", "较稳妥", "可保底"};
+  for (int b = 0; b < 4; ++b) {
+    SCOPED_TRACE(words[b]);
+    auto q = Query();
+    q.Probability = words[b];
+    EXPECT_EQ(static_cast<std::int64_t>(AllPages(q, 3).size()), bands[static_cast<size_t>(b)]);
+  }
+
+  // Candidate selection names the same school for the code.
+  modules::zq::entity::ZqSchoolMajor plan;
+  plan.ID = common::NewUUID();
+  plan.SchoolCode = Code("A");
+  plan.MajorCode = "M00";
+  plan.MajorName = "专业0";
+  plan.MajorType = "选择测试类" + run_;
+  plan.Category = kCategory;
+  plan.State = "1";
+  ASSERT_TRUE(db::Insert(*db_, modules::zq::entity::ZqSchoolMajor::TableName(), plan).ok());
+  auto candidates =
+      modules::zq::engine::CandidateMapper().SelectCandidates(*db_, plan.MajorType, kCategory);
+  ASSERT_TRUE(candidates.ok()) << candidates.error().message;
+  ASSERT_EQ(candidates->size(), 1u);
+  EXPECT_EQ(candidates->front().SchoolName, "学院s1");
+}
+
+// Each filter narrows the total, the band counts and the pages alike; a comma list means any of.
+TEST_F(RecommendTest, SchoolAndMajorFiltersNarrowTotalBandsAndEveryPage) {
+  AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");
+  AddSchoolFacts("B", "b", "c1", "浙江", "民办", "艺术类");
+  AddSchoolFacts("C", "c", "c1", "江苏", "民办", "师范类");
+  AddSchoolFacts("C", "x", "c2", "山东", "公办", "综合类");  // not the kept row: never matches
+  AddMajors({{"A", "M1", "油画", 95, "本科", "1", "绘画"},
+             {"A", "M2", "雕塑", 65, "本科", "1", "雕塑"},
+             {"B", "M1", "设计", 80, "本科", "1", "设计"},
+             {"B", "M2", "动画", 30, "本科", "1", "绘画"},
+             {"C", "M1", "美术学", 75, "本科", "1", "绘画"},
+             {"C", "M2", "书法", std::nullopt, "本科", "1", "书法"}});
+  const struct {
+    std::vector<std::string> provinces, natures, types, children;
+    std::vector<std::string> rows;  // in page order
+    std::vector<std::int64_t> bands;
+  } cases[] = {
+      {{"江苏"}, {}, {}, {}, {"A/M1", "C/M1", "A/M2", "C/M2"}, {0, 1, 1, 1}},
+      {{"江苏", "浙江"},
+       {},
+       {},
+       {},
+       {"A/M1", "B/M1", "C/M1", "A/M2", "B/M2", "C/M2"},
+       {1, 1, 2, 1}},
+      {{"山东"}, {}, {}, {}, {}, {0, 0, 0, 0}},
+      {{}, {"民办"}, {}, {}, {"B/M1", "C/M1", "B/M2", "C/M2"}, {1, 0, 2, 0}},
+      {{}, {}, {"综合类", "师范类"}, {}, {"A/M1", "C/M1", "A/M2", "C/M2"}, {0, 1, 1, 1}},
+      {{}, {}, {}, {"绘画"}, {"A/M1", "C/M1", "B/M2"}, {1, 0, 1, 1}},
+      {{"江苏"}, {"民办"}, {}, {"绘画", "书法"}, {"C/M1", "C/M2"}, {0, 0, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.rows));
+    auto q = Query();
+    q.Provinces = c.provinces;
+    q.SchoolNatures = c.natures;
+    q.InstitutionTypes = c.types;
+    q.MajorTypeChildren = c.children;
+    const auto page = Recommend(q);
+    EXPECT_EQ(page.Total, static_cast<std::int64_t>(c.rows.size()));
+    EXPECT_EQ(Bands(page.ProbCount), c.bands);
+    EXPECT_EQ(Codes(AllPages(q, 1), run_), c.rows);
+  }
+}
+
+TEST_F(RecommendTest, SortKeysAndOrdersBreakTiesBySchoolThenMajor) {
+  using modules::zq::recommend::SortKey;
+  AddSchool("A", "甲学院");
+  AddSchool("B", "乙学院");
+  AddMajors({{"B", "M1", "x", 80, "本科", "1", "", 5},
+             {"A", "M2", "x", 80, "本科", "1", "", 9},
+             {"A", "M1", "x", 50, "本科", "1", "", 5},
+             {"B", "M0", "x", std::nullopt, "本科", "1", "", 1}});
+  const struct {
+    SortKey sort;
+    std::optional<bool> ascending;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {SortKey::Probability, std::nullopt, {"A/M2", "B/M1", "A/M1", "B/M0"}},
+      {SortKey::Probability, false, {"A/M2", "B/M1", "A/M1", "B/M0"}},
+      {SortKey::Probability, true, {"B/M0", "A/M1", "A/M2", "B/M1"}},
+      {SortKey::PlanNum, std::nullopt, {"A/M2", "A/M1", "B/M1", "B/M0"}},
+      {SortKey::PlanNum, true, {"B/M0", "A/M1", "B/M1", "A/M2"}},
+      {SortKey::SchoolCode, std::nullopt, {"A/M1", "A/M2", "B/M0", "B/M1"}},
+      {SortKey::SchoolCode, false, {"B/M0", "B/M1", "A/M1", "A/M2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.rows));
+    auto q = Query();
+    q.Sort = c.sort;
+    q.Ascending = c.ascending;
+    EXPECT_EQ(Codes(Recommend(q).Rows, run_), c.rows);
+    EXPECT_EQ(Codes(AllPages(q, 1), run_), c.rows);
+  }
+}
+
+TEST_F(RecommendTest, RowsCarryTheSchoolFactsAndWhetherTheProbabilityIsKnown) {
+  AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");
+  AddMajors({{"A", "M1", "油画", 0}});
+  const struct {
+    std::string category;
+    bool known;
+  } cases[] = {{kMajorType, true}, {"表演类", false}, {"音乐类", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    auto q = Query();
+    q.ProfessionalCategory = c.category;
+    const auto page = Recommend(q);
+    ASSERT_EQ(page.Rows.size(), 1u);
+    const auto& row = page.Rows.front();
+    EXPECT_EQ(row.Province, "江苏");
+    EXPECT_EQ(row.SchoolNature, "公办");
+    EXPECT_EQ(row.InstitutionType, "综合类");
+    EXPECT_EQ(row.SchoolIcon, "icon-a");
+    EXPECT_EQ(row.ProbabilityKnown, c.known);
+  }
+}
+
+TEST_F(RecommendTest, HistoryCarriesEnrolmentCountsForTheConfiguredYears) {
+  AddSchool("A", "测试学院");
+  AddMajors({{"A", "M1", "油画", 90}});
+  AddHistory({{"A", "油画", "本科", "2025", 230, 12},
+              {"A", "油画", "本科", "2024", 220, 7},
+              {"A", "油画", "本科", "2023", 210, 5}});
+  const auto saved = config::AppConfig();
+  const struct {
+    std::int64_t configured;
+    std::map<std::string, std::int64_t> counts;
+  } cases[] = {{0, {{"2024", 7}, {"2025", 12}}},
+               {2, {{"2024", 7}, {"2025", 12}}},
+               {3, {{"2023", 5}, {"2024", 7}, {"2025", 12}}},
+               {1, {{"2025", 12}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.configured);
+    auto cfg = saved;
+    cfg.Recommend.HistoryYears = c.configured;
+    config::SetAppConfig(cfg);
+    const auto page = Recommend(Query());
+    ASSERT_EQ(page.Rows.size(), 1u);
+    ASSERT_TRUE(page.Rows[0].HistoryMajorEnrollMap.has_value());
+    std::map<std::string, std::int64_t> counts;
+    for (const auto& [year, h] : *page.Rows[0].HistoryMajorEnrollMap)
+      counts[year] = h.EnrollmentCount;
+    EXPECT_EQ(counts, c.counts);
+  }
+  config::SetAppConfig(saved);
+}
+
 // ---- the endpoint, in process, behind a stand-in for the authentication guard ----
 
 class UserMajorEndpointTest : public RecommendTest {
@@ -448,8 +668,11 @@ class UserMajorEndpointTest : public RecommendTest {
   }
 
   std::pair<int, JsonValue> Get(const std::string& query) {
-    const web::Response resp =
-        engine_.serve(web::Request{"GET", "/api/user/major/list" + query, {}, "", "127.0.0.1"});
+    return GetPath("/api/user/major/list" + query);
+  }
+
+  std::pair<int, JsonValue> GetPath(const std::string& target) {
+    const web::Response resp = engine_.serve(web::Request{"GET", target, {}, "", "127.0.0.1"});
     auto parsed = record::ParseJson(resp.body);
     EXPECT_TRUE(parsed.ok()) << resp.body;
     return {resp.status == 0 ? 200 : resp.status, parsed.ok() ? *parsed : JsonValue()};
@@ -506,6 +729,93 @@ TEST_F(UserMajorEndpointTest, AnswersThePageRecordWithParametersEchoedAsRead) {
     for (const auto& item : items.asArray()) majors.push_back(item.find("majorCode")->asString());
     EXPECT_EQ(majors, c.majors);
     EXPECT_TRUE(items.asArray().front().find("historyMajorEnrollMap")->isObject());
+  }
+}
+
+TEST_F(UserMajorEndpointTest, FiltersAndSortingComeFromTheQueryStringAndBadValuesAre400) {
+  SaveActiveScore();
+  AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");
+  AddSchoolFacts("B", "b", "c1", "浙江", "民办", "艺术类");
+  AddMajors({{"A", "M1", "油画", 95, "本科", "1", "绘画", 2},
+             {"B", "M1", "设计", 80, "本科", "1", "设计", 9},
+             {"B", "M2", "动画", 30, "本科", "1", "绘画", 4}});
+  const struct {
+    std::string query;
+    int status;
+    std::string message;              // of a 400
+    std::vector<std::string> majors;  // "school/major" in order
+  } cases[] = {
+      {"?province=%E6%B5%99%E6%B1%9F", 200, "", {"B/M1", "B/M2"}},  // 浙江
+      {"?province=%E6%B5%99%E6%B1%9F,%20%E6%B1%9F%E8%8B%8F", 200, "", {"A/M1", "B/M1", "B/M2"}},
+      {"?schoolNature=%E5%85%AC%E5%8A%9E", 200, "", {"A/M1"}},                      // 公办
+      {"?institutionType=%E8%89%BA%E6%9C%AF%E7%B1%BB", 200, "", {"B/M1", "B/M2"}},  // 艺术类
+      {"?majorTypeChild=%E7%BB%98%E7%94%BB", 200, "", {"A/M1", "B/M2"}},            // 绘画
+      {"?sort=planNum", 200, "", {"B/M1", "B/M2", "A/M1"}},
+      {"?sort=planNum&order=asc", 200, "", {"A/M1", "B/M2", "B/M1"}},
+      {"?sort=schoolCode", 200, "", {"A/M1", "B/M1", "B/M2"}},
+      {"?sort=schoolCode&order=desc", 200, "", {"B/M1", "B/M2", "A/M1"}},
+      {"?order=asc", 200, "", {"B/M2", "B/M1", "A/M1"}},
+      {"?sort=name", 400, "参数错误: sort", {}},
+      {"?sort=PlanNum", 400, "参数错误: sort", {}},
+      {"?order=up", 400, "参数错误: order", {}},
+      {"?sort=bad&order=bad", 400, "参数错误: sort", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto [status, body] = Get(c.query);
+    ASSERT_EQ(status, c.status);
+    if (status == 400) {
+      EXPECT_EQ(body.find("message")->asString(), c.message);
+      continue;
+    }
+    const JsonValue& list = *body.find("data")->find("list");
+    EXPECT_EQ(list.find("total")->asInt(), static_cast<std::int64_t>(c.majors.size()));
+    std::vector<std::string> majors;
+    for (const auto& item : list.find("items")->asArray())
+      majors.push_back(item.find("schoolCode")->asString().substr(run_.size()) + "/" +
+                       item.find("majorCode")->asString());
+    EXPECT_EQ(majors, c.majors);
+  }
+}
+
+// The filter values agree with the list: each value's count is the total of the list narrowed
+// by it, and the counts of one filter add up to the rows that have a value for it.
+TEST_F(UserMajorEndpointTest, FilterValuesCountTheMajorsTheListNarrowsTo) {
+  const auto [noScore, noScoreBody] = GetPath("/api/user/major/filters");
+  EXPECT_EQ(noScore, 500);
+  EXPECT_EQ(noScoreBody.find("message")->asString(), "未找到激活的成绩记录");
+
+  SaveActiveScore();
+  AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");
+  AddSchoolFacts("A", "z", "c2", "西藏", "公办", "综合类");  // not the kept row
+  AddSchoolFacts("B", "b", "c1", "浙江", "民办", "艺术类");
+  AddSchoolFacts("C", "c", "c1", "江苏", "民办", "");
+  AddMajors({{"A", "M1", "油画", 95, "本科", "1", "绘画"},
+             {"A", "M2", "雕塑", 65, "本科提前批", "1", "雕塑"},
+             {"B", "M1", "设计", 80, "本科", "1", "设计"},
+             {"B", "M2", "动画", 30, "本科", "1", "绘画"},
+             {"C", "M1", "美术学", 75, "本科", "1", "绘画"},
+             {"C", "M2", "书法", std::nullopt, "本科", "0", "书法"}});  // state 0: not listed
+  const auto [status, body] = GetPath("/api/user/major/filters");
+  ASSERT_EQ(status, 200);
+  const JsonValue& data = *body.find("data");
+  EXPECT_EQ(record::ToJson(data),
+            R"({"province":[{"value":"江苏","count":3},{"value":"浙江","count":2}],)"
+            R"("schoolNature":[{"value":"民办","count":3},{"value":"公办","count":2}],)"
+            R"("institutionType":[{"value":"综合类","count":2},{"value":"艺术类","count":2}],)"
+            R"("batch":[{"value":"本科","count":4},{"value":"本科提前批","count":1}],)"
+            R"("majorTypeChild":[{"value":"绘画","count":3},{"value":"设计","count":1},)"
+            R"({"value":"雕塑","count":1}]})");
+  for (const std::string key : {"province", "schoolNature", "institutionType", "majorTypeChild"}) {
+    for (const auto& option : data.find(key)->asArray()) {
+      const std::string value = option.find("value")->asString();
+      SCOPED_TRACE(key + "=" + value);
+      std::string encoded;
+      for (const unsigned char ch : value) encoded += fmt::format("%{:02X}", ch);
+      const auto [listed, list] = Get("?size=100&" + key + "=" + encoded);
+      ASSERT_EQ(listed, 200);
+      EXPECT_EQ(list.find("data")->find("total")->asInt(), option.find("count")->asInt());
+    }
   }
 }
 

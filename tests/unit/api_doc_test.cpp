@@ -4,6 +4,7 @@
 // nor Redis, so no services are needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,7 +128,11 @@ std::vector<Op> ExpectedOperations() {
       {"post", "/user/auth/logout", "认证", "用户登出", "", "", "object"},
       {"get", "/user/auth/info", "认证", "获取当前登录用户信息", "", "", "entity.LoginUser"},
       {"get", "/user/major/list", "用户专业", "获取推荐专业列表",
-       "page=1 size=10 keyword= batch= probability=", "", "controller.UserMajorPage"},
+       "page=1 size=10 keyword= batch= probability= province= schoolNature= institutionType= "
+       "majorTypeChild= sort= order=",
+       "", "controller.UserMajorPage"},
+      {"get", "/user/major/filters", "用户专业", "获取推荐专业筛选项", "", "",
+       "dto.MajorFilterOptions"},
   };
   ops.insert(ops.end(), user.begin(), user.end());
   return ops;
@@ -200,7 +205,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 57u);
+  ASSERT_EQ(expected.size(), 58u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -263,7 +268,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 57u);
+  EXPECT_EQ(seen.size(), 58u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
@@ -318,6 +323,50 @@ TEST_F(ApiDocTest, EveryModelReferenceResolvesToADefinedObject) {
   const auto* account = definitions_->find("entity.SysUser")->find("properties");
   EXPECT_EQ(account->find("password"), nullptr);
   EXPECT_EQ(account->find("salt"), nullptr);
+}
+
+// The list's closed value sets are enumerations, its parameters carry examples, and the
+// operations of the recommended list document their error answers with the envelope.
+TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
+  const auto* list = paths_->find("/user/major/list");
+  ASSERT_NE(list, nullptr);
+  const auto* get = list->find("get");
+  ASSERT_NE(get, nullptr);
+  std::map<std::string, std::vector<std::string>> enums;
+  for (const auto& p : get->find("parameters")->asArray()) {
+    const std::string name = Text(p.find("name"));
+    if (name != "page" && name != "size") {
+      EXPECT_NE(p.find("x-example"), nullptr) << name;
+    }
+    if (const auto* values = p.find("enum"))
+      for (const auto& v : values->asArray()) enums[name].push_back(Text(&v));
+  }
+  EXPECT_EQ(enums, (std::map<std::string, std::vector<std::string>>{
+                       {"probability", {"难录取", "可冲击", "较稳妥", "可保底"}},
+                       {"sort", {"probability", "planNum", "schoolCode"}},
+                       {"order", {"desc", "asc"}}}));
+  const struct {
+    std::string path;
+    std::vector<std::string> statuses;
+  } cases[] = {{"/user/major/list", {"200", "400", "401", "403", "429", "500", "503"}},
+               {"/user/major/filters", {"200", "401", "403", "429", "500", "503"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto& responses = *paths_->find(c.path)->find("get")->find("responses");
+    std::vector<std::string> statuses;
+    for (const auto& [status, answer] : responses.asObject()) {
+      statuses.push_back(status);
+      if (status != "200") {
+        EXPECT_EQ(Short(answer.find("schema")), "common.Response");
+        EXPECT_NE(Text(answer.find("description")), "<absent>");
+      }
+    }
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, c.statuses);
+  }
+  // Operations that name no error answers keep the 200 alone.
+  const auto& score = *paths_->find("/user/score/list")->find("get")->find("responses");
+  EXPECT_EQ(score.asObject().size(), 1u);
 }
 
 // Texts with quotes, backslashes and markup, wherever a description can carry them, leave the

@@ -151,6 +151,45 @@ TEST(JsonCodec, ReadersAcceptOnlyTheirJsonTypes) {
   EXPECT_EQ(t.toRfc3339(), "2025-06-01T09:30:00+08:00");
   EXPECT_FALSE(detail::ReadTime(JsonValue("2025-06-01 01:30:00"), t));
   EXPECT_FALSE(detail::ReadTime(JsonValue(1748741400000), t));
+
+  bool flag = false;
+  EXPECT_TRUE(detail::ReadBool(JsonValue(true), flag));
+  EXPECT_TRUE(flag);
+  for (const JsonValue& bad : {JsonValue(0), JsonValue("false"), JsonValue()}) {
+    flag = true;
+    EXPECT_FALSE(detail::ReadBool(bad, flag)) << ToJson(bad);
+    EXPECT_TRUE(flag);
+  }
+}
+
+// A boolean member is written as true or false, read back, and typed "boolean" in its model.
+struct FlagRecord {
+  std::string Name;
+  bool Known = true;
+  static const Description<FlagRecord>& Describe() {
+    using F = Field<FlagRecord>;
+    static const Description<FlagRecord> d{
+        "test.FlagRecord",
+        {},
+        {F{"Name", {}, "name", &FlagRecord::Name}, F{"Known", {}, "known", &FlagRecord::Known}}};
+    return d;
+  }
+};
+
+TEST(JsonCodec, BooleanMembersWriteAndReadTrueOrFalse) {
+  const struct {
+    bool known;
+    std::string json;
+  } cases[] = {{true, R"({"name":"a","known":true})"}, {false, R"({"name":"a","known":false})"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(ToJson(FlagRecord{"a", c.known}), c.json);
+    FlagRecord back{"", !c.known};
+    ASSERT_TRUE(FromJson(*ParseJson(c.json), back).ok());
+    EXPECT_EQ(back.Known, c.known);
+  }
+  FlagRecord bad;
+  EXPECT_FALSE(FromJson(*ParseJson(R"({"known":"yes"})"), bad).ok());
 }
 
 TEST(JsonCodec, TimesAreTextOrNullWhenNullableAndZero) {

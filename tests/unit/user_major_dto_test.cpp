@@ -27,6 +27,9 @@ UserMajorDTO Major() {
   m.State = "1";
   m.EnrollProbability = 72.99;
   m.StudentScore = 228;
+  m.Province = "江苏";
+  m.SchoolNature = "公办";
+  m.InstitutionType = "艺术类";
   return m;
 }
 
@@ -44,7 +47,10 @@ constexpr const char* kHead =
     R"("tuition":"","detail":"备注","category":"历史类","batch":"本科",)"
     R"("rulesEnrollProbability":"","probabilityOperator":"","rulesEnrollProbabilitySx":"",)"
     R"("kslx":"","state":"1","historyMajorEnrollMap":)";
-constexpr const char* kTail = R"(,"enrollProbability":72.99,"studentScore":228})";
+// The school facts and the model flag come after the members the list always had.
+constexpr const char* kTail =
+    R"(,"enrollProbability":72.99,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
+    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true})";
 
 TEST(UserMajorDTOJson, HistoryMapIsNullEmptyOrKeyedByYearInOrder) {
   UserMajorDTO absent = Major();

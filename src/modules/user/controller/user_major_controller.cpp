@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/zq/recommend/recommend_params.hpp"
 #include "modules/zq/recommend/recommend_query.hpp"
 #include "record/codec.hpp"
 #include "web/binding.hpp"
@@ -26,6 +30,8 @@ void RegisterModels() {
   docs::RegisterRecordModel<zq::dto::ZqHistoryMajorEnrollDTO>();
   docs::RegisterRecordModel<zq::dto::UserMajorDTO>();
   docs::RegisterRecordModel<zq::dto::ProbabilityCountDTO>();
+  docs::RegisterRecordModel<zq::dto::FilterValueCount>();
+  docs::RegisterRecordModel<zq::dto::MajorFilterOptions>();
   docs::RegisterModel(
       kListModel, R"({"type":"object","properties":{)"
                   R"("items":{"type":"array","items":{"$ref":"#/definitions/dto.UserMajorDTO"}},)"
@@ -37,6 +43,37 @@ void RegisterModels() {
                                   R"("size":{"type":"integer"}}})");
 }
 
+const std::vector<int> kErrorStatuses = {400, 401, 403, 429, 500, 503};
+
+std::vector<std::string> Words(std::span<const std::string_view> words) {
+  return {words.begin(), words.end()};
+}
+
+// The filters and sorting of the list, shared by the operations that honour them.
+std::vector<web::ParamDoc> ListFilterParams() {
+  namespace rec = zq::recommend;
+  const auto param = [](std::string name, std::string description, std::string example) {
+    web::ParamDoc p{std::move(name), "query", "string", false, "", std::move(description)};
+    p.example = std::move(example);
+    return p;
+  };
+  std::vector<web::ParamDoc> params = {
+      param("keyword", "专业名称或院校名称关键词", "美术"),
+      param("batch", "录取批次", "本科"),
+      param("probability", "录取概率档位：难录取、可冲击、较稳妥、可保底", "较稳妥"),
+      param("province", "院校省份，逗号分隔表示任一", "江苏,浙江"),
+      param("schoolNature", "办学性质，逗号分隔表示任一", "公办"),
+      param("institutionType", "院校类型，逗号分隔表示任一", "艺术类"),
+      param("majorTypeChild", "专业子类，逗号分隔表示任一", "美术学"),
+      param("sort", "排序字段（默认 probability）", "planNum"),
+      param("order", "排序方向（probability、planNum 默认 desc，schoolCode 默认 asc）", "asc"),
+  };
+  params[2].enumValues = Words(rec::kBandWords);
+  params[7].enumValues = Words(rec::kSortValues);
+  params[8].enumValues = Words(rec::kOrderValues);
+  return params;
+}
+
 web::RouteDoc ListDoc() {
   web::RouteDoc doc;
   doc.tag = kTag;
@@ -44,11 +81,20 @@ web::RouteDoc ListDoc() {
   doc.params = {
       {"page", "query", "integer", false, "1", "页码"},
       {"size", "query", "integer", false, "10", "每页数量（最多100）"},
-      {"keyword", "query", "string", false, "", "专业名称或院校名称关键词"},
-      {"batch", "query", "string", false, "", "录取批次"},
-      {"probability", "query", "string", false, "", "录取概率档位：难录取、可冲击、较稳妥、可保底"},
   };
+  const auto filters = ListFilterParams();
+  doc.params.insert(doc.params.end(), filters.begin(), filters.end());
   doc.responseModel = kPageModel;
+  doc.errorStatuses = kErrorStatuses;
+  return doc;
+}
+
+web::RouteDoc FiltersDoc() {
+  web::RouteDoc doc;
+  doc.tag = kTag;
+  doc.summary = "获取推荐专业筛选项";
+  doc.responseModel = "dto.MajorFilterOptions";
+  doc.errorStatuses = {401, 403, 429, 500, 503};
   return doc;
 }
 
@@ -68,35 +114,68 @@ std::string ListJson(const zq::dto::RecommendMajorPage& page) {
 
 }  // namespace
 
+std::optional<std::string> ReadListFilters(web::Context& c, zq::recommend::RecommendQuery& query) {
+  namespace rec = zq::recommend;
+  const auto sort = rec::ParseSortKey(c.query("sort"));
+  if (!sort) return "参数错误: sort";
+  std::optional<bool> ascending;
+  if (!rec::ParseOrder(c.query("order"), ascending)) return "参数错误: order";
+  query.Sort = *sort;
+  query.Ascending = ascending;
+  query.Keyword = c.query("keyword");
+  query.Batch = c.query("batch");
+  query.Probability = c.query("probability");
+  query.Provinces = rec::SplitAnyOf(c.query("province"));
+  query.SchoolNatures = rec::SplitAnyOf(c.query("schoolNature"));
+  query.InstitutionTypes = rec::SplitAnyOf(c.query("institutionType"));
+  query.MajorTypeChildren = rec::SplitAnyOf(c.query("majorTypeChild"));
+  return std::nullopt;
+}
+
 void UserMajorController::RegisterRoutes(web::RouterGroup& api) {
   RegisterModels();
   auto group = api.group("/user/major");
   group.GET(
       "/list", [this](web::Context& c) { List(c); }, ListDoc());
+  group.GET(
+      "/filters", [this](web::Context& c) { Filters(c); }, FiltersDoc());
 }
 
 void UserMajorController::List(web::Context& c) {
   const long long page = web::QueryInt(c, "page", "1");
   const long long size = web::QueryInt(c, "size", "10");
-  const std::string userID = common::GetLoginUserID(c);
-
   zq::recommend::RecommendQuery query;
-  query.Keyword = c.query("keyword");
+  if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
   query.Page = ToInt(page);
   query.Size = ToInt(size);
-  query.Batch = c.query("batch");
-  query.Probability = c.query("probability");
 
-  auto score = userScoreService_.GetActiveByID(userID);
-  if (!score) return common::Error(c, 500, score.error());
-  query.ScoreID = score->ID;
-  query.ProfessionalCategory = score->ProfessionalCategory;
-  query.CalculationTableName = score->CalculationTableName;
+  if (!ReadActiveScore(c, query)) return;
 
   auto result = recommender_.List(std::move(query));
   if (!result) return common::Error(c, 500, result.error());
   // "page" and "size" go back as the client sent them, before the query's bounds.
   common::SuccessPage(c, common::RawJson{ListJson(*result)}, result->Total, page, size);
+}
+
+bool UserMajorController::ReadActiveScore(web::Context& c,
+                                          zq::recommend::RecommendQuery& query) const {
+  auto score = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
+  if (!score) {
+    common::Error(c, 500, score.error());
+    return false;
+  }
+  query.ScoreID = score->ID;
+  query.ProfessionalCategory = score->ProfessionalCategory;
+  query.CalculationTableName = score->CalculationTableName;
+  return true;
+}
+
+void UserMajorController::Filters(web::Context& c) {
+  zq::recommend::RecommendQuery query;
+  if (!ReadActiveScore(c, query)) return;
+  auto options = recommender_.FilterOptions(query);
+  if (!options) return common::Error(c, 500, options.error());
+  common::Success(c, common::RawJson{record::ToJson(*options)});
 }
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis) {

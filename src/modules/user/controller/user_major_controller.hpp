@@ -1,6 +1,8 @@
 #pragma once
 // The logged-in student's recommended majors under /user/major.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "modules/user/service/user_score_service.hpp"
 #include "modules/zq/recommend/major_recommender.hpp"
@@ -19,11 +21,20 @@ class UserMajorController {
 
   // One page of the majors recommended for the caller's active score.
   void List(web::Context& c);
+  // The values of the list's filters for the caller's active score, with their counts.
+  void Filters(web::Context& c);
 
  private:
+  // The active score's identity in `query`; false after answering the failure.
+  bool ReadActiveScore(web::Context& c, zq::recommend::RecommendQuery& query) const;
+
   service::UserScoreService userScoreService_;
   zq::recommend::MajorRecommender recommender_;
 };
+
+// Reads the list's filters and sorting from the query string into `query`; the 400 message of
+// a bad sort or order.
+std::optional<std::string> ReadListFilters(web::Context& c, zq::recommend::RecommendQuery& query);
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
 

@@ -16,7 +16,7 @@ namespace modules::zq::dto {
 struct ZqHistoryMajorEnrollDTO {
   std::string Year;
   std::string EnrollmentCode;
-  std::int64_t EnrollmentCount = 0;  // never filled
+  std::int64_t EnrollmentCount = 0;  // enroll_num of that year
   std::string RulesEnrollProbability;
   std::string ProbabilityOperator;
   double AdmissionLine = 0;

@@ -23,16 +23,32 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
     return record::Description<R>{
         "dto.UserMajorDTO",
         {},
-        record::Fields<R>(std::move(plan),
-                          F{"HistoryMajorEnrollMap",
-                            {},
-                            "historyMajorEnrollMap",
-                            record::Nest(&R::HistoryMajorEnrollMap),
-                            {},
-                            "按年份的历史录取数据"},
-                          F{"EnrollProbability", "enroll_probability", "enrollProbability",
-                            &R::EnrollProbability},
-                          F{"StudentScore", "studentScore", "studentScore", &R::StudentScore})};
+        record::Fields<R>(
+            std::move(plan),
+            F{"HistoryMajorEnrollMap",
+              {},
+              "historyMajorEnrollMap",
+              record::Nest(&R::HistoryMajorEnrollMap),
+              {},
+              "按年份的历史录取数据"},
+            F{"EnrollProbability", "enroll_probability", "enrollProbability",
+              &R::EnrollProbability},
+            F{"StudentScore", "studentScore", "studentScore", &R::StudentScore},
+            F{"Province", "province", "province", &R::Province, {}, "院校所在省份"},
+            F{"SchoolNature", "schoolNature", "schoolNature", &R::SchoolNature, {}, "办学性质"},
+            F{"InstitutionType",
+              "institutionType",
+              "institutionType",
+              &R::InstitutionType,
+              {},
+              "院校类型"},
+            F{"SchoolIcon", "school_icon", "schoolIcon", &R::SchoolIcon, {}, "院校图标"},
+            F{"ProbabilityKnown",
+              {},
+              "probabilityKnown",
+              &R::ProbabilityKnown,
+              {},
+              "是否有录取概率模型（表演类、音乐类为 false，其概率 0 表示未知）"})};
   }();
   return description;
 }

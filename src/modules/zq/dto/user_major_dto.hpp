@@ -22,6 +22,13 @@ struct UserMajorDTO : entity::MajorPlan {
   std::optional<std::map<std::string, ZqHistoryMajorEnrollDTO>> HistoryMajorEnrollMap;
   double EnrollProbability = 0;
   double StudentScore = 0;
+  // The chosen school's facts (empty when the code has no school).
+  std::string Province;
+  std::string SchoolNature;
+  std::string InstitutionType;
+  std::string SchoolIcon;
+  // False for the categories without a probability model: their stored 0 means "unknown".
+  bool ProbabilityKnown = true;
 
   static const record::Description<UserMajorDTO>& Describe();
 };

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "db/records.hpp"
+#include "modules/zq/engine/school_child_choice.hpp"
 
 namespace modules::zq::engine {
 
 namespace {
 
-// The school name comes from one school-child row per code: the one with the lowest id, named
-// explicitly so that the statement is valid under ONLY_FULL_GROUP_BY (MySQL 8's default).
-constexpr const char* kSelectCandidates =
+// The school name comes from the chosen school-child row of each code (see school_child_choice).
+constexpr const char* kSelectItems =
     "SELECT sm.school_code, sc.school_name, sm.major_code, sm.major_name, sm.major_type, "
     "sm.major_type_child, sm.plan_num, sm.main_subjects, sm.limitation, "
     "sm.chinese_score_limitation, sm.english_score_limitation, sm.cultural_score_limitation, "
@@ -18,18 +18,14 @@ constexpr const char* kSelectCandidates =
     "sm.batch, sm.rules_enroll_probability, sm.probability_operator, "
     "sm.private_rules_enroll_probability, sm.private_probability_operator, "
     "sm.rules_enroll_probability_sx, sm.kslx, sm.state "
-    "FROM zq_school_major sm "
-    "LEFT JOIN (SELECT c.school_id,c.school_name,c.school_code FROM zq_school_child c "
-    "JOIN (SELECT MIN(id) AS id FROM zq_school_child GROUP BY school_code) f ON f.id = c.id) sc "
-    "ON sc.school_code = sm.school_code "
-    "LEFT JOIN zq_school s ON s.id = sc.school_id "
-    "WHERE sm.state > 0";
+    "FROM zq_school_major sm";
 
 }  // namespace
 
 base::Result<std::vector<dto::SchoolMajorDTO>> CandidateMapper::SelectCandidates(
     db::Executor& ex, const std::string& majorType, const std::string& category) const {
-  std::string sql = kSelectCandidates;
+  std::string sql = kSelectItems + JoinChosenSchoolChild("sm.school_code") +
+                    " LEFT JOIN zq_school s ON s.id = sc.school_id WHERE sm.state > 0";
   db::Args args;
   if (!majorType.empty()) {
     sql += " AND sm.major_type = ?";

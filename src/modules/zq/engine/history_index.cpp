@@ -6,6 +6,7 @@ dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::ZqHistoryMajorEnroll& 
   dto::ZqHistoryMajorEnrollDTO d;
   d.Year = row.Year;
   d.EnrollmentCode = row.EnrollmentCode;
+  d.EnrollmentCount = row.EnrollNum;
   d.RulesEnrollProbability = row.RulesEnrollProbability;
   d.ProbabilityOperator = row.ProbabilityOperator;
   d.AdmissionLine = row.AdmissionLine;

@@ -1,5 +1,6 @@
 #include "modules/zq/recommend/major_recommender.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -8,7 +9,10 @@
 
 #include <fmt/format.h>
 
+#include "common/id_utils.hpp"
+#include "config/config.hpp"
 #include "modules/zq/engine/history_index.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 #include "record/time.hpp"
 
 namespace modules::zq::recommend {
@@ -26,12 +30,22 @@ std::string WithoutBatchWord(std::string batch) {
 
 }  // namespace
 
+std::vector<std::string> ListHistoryYears() {
+  const std::int64_t configured = config::AppConfig().Recommend.HistoryYears;
+  const int count = configured > 0 ? static_cast<int>(std::min<std::int64_t>(configured, 50)) : 2;
+  const int newest = std::stoi(common::OldYearList.front());
+  std::vector<std::string> years;
+  for (int i = 0; i < count; ++i) years.push_back(std::to_string(newest - i));
+  return years;
+}
+
 base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery query) const {
   if (query.ProfessionalCategory.empty()) return base::Fail("专业类型错误");
   if (!query.Batch.empty()) query.Batch = WithoutBatchWord(std::move(query.Batch));
 
   auto page = mapper_.FindPage(query);
   if (!page) return page.error();
+  MarkProbabilityKnown(page->Rows, query.ProfessionalCategory);
 
   const auto start = std::chrono::steady_clock::now();
   AttachHistory(page->Rows);
@@ -47,13 +61,20 @@ base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery quer
 void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const {
   if (rows.empty()) return;
 
-  const auto keys = engine::CollectHistoryQueryKeys(rows);
+  auto keys = engine::CollectHistoryQueryKeys(rows);
+  keys.years = ListHistoryYears();
   // The first row's category and major type stand for the whole page (one score, one category).
   auto history = history_.SelectUsable(*db_, keys.schoolCodes, keys.majorNames,
                                        rows.front().Category, rows.front().MajorType, keys.years);
   // History is an extra: without it the rows still go out, with no map.
   if (!history) return;
   engine::AttachHistory(rows, *history, keys.years);
+}
+
+void MarkProbabilityKnown(std::vector<dto::UserMajorDTO>& rows,
+                          const std::string& professionalCategory) {
+  const bool known = !engine::IsProbabilityExemptCategory(professionalCategory);
+  for (auto& row : rows) row.ProbabilityKnown = known;
 }
 
 }  // namespace modules::zq::recommend

@@ -1,6 +1,7 @@
 #pragma once
-// The recommended majors of a score: the page from the calculation table, then the history of
-// the last two years for the whole page.
+// The recommended majors of a score: the page from the calculation table, then the configured
+// history years for the whole page.
+#include <string>
 #include <vector>
 
 #include "base/result.hpp"
@@ -21,14 +22,27 @@ class MajorRecommender {
   // category.
   [[nodiscard]] base::Result<dto::RecommendMajorPage> List(RecommendQuery query) const;
 
- private:
-  // Attaches the history of the last two years to every row with one query. When the history
+  // The values of the list's filters among the score's rows, with their counts.
+  [[nodiscard]] base::Result<dto::MajorFilterOptions> FilterOptions(
+      const RecommendQuery& query) const {
+    return mapper_.FindFilterOptions(query.ScoreID, query.CalculationTableName);
+  }
+
+  // Attaches the configured history years to every row with one query. When the history
   // cannot be read the rows keep no map at all.
   void AttachHistory(std::vector<dto::UserMajorDTO>& rows) const;
 
+ private:
   db::Database* db_;
   RecommendMapper mapper_;
   engine::HistoryMapper history_;
 };
+
+// The history years the list shows, newest first: recommend.history_years of them (default two).
+std::vector<std::string> ListHistoryYears();
+
+// Marks every row of a score of this category as having a probability model or not.
+void MarkProbabilityKnown(std::vector<dto::UserMajorDTO>& rows,
+                          const std::string& professionalCategory);
 
 }  // namespace modules::zq::recommend

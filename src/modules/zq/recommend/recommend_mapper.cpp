@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "db/records.hpp"
+#include "modules/zq/engine/school_child_choice.hpp"
 #include "modules/zq/recommend/query_cost_time.hpp"
 #include "modules/zq/recommend/recommend_mapper.hpp"
 
@@ -41,18 +42,40 @@ constexpr std::string_view kListItems =
     "cm.main_subjects, cm.limitation, cm.other_score_limitation, s.province as province, "
     "s.school_nature as schoolNature, s.institution_type as institutionType";
 
-constexpr std::string_view kListJoins =
-    " LEFT JOIN zq_school_child sc ON sc.school_code = cm.school_code"
-    " LEFT JOIN zq_school_research_teaching srt ON srt.school_id = sc.school_id"
-    " LEFT JOIN zq_school s ON s.id = sc.school_id";
+// One school-child row per code, the one candidate selection kept, so every calculation row
+// is listed once.
+std::string ListJoins() {
+  return engine::JoinChosenSchoolChild("cm.school_code") +
+         " LEFT JOIN zq_school s ON s.id = sc.school_id";
+}
 
-// Best chances first, NULL probabilities last (MariaDB and MySQL sort NULL below every number,
-// so DESC alone puts them at the end), then school and major so that pages are stable. Written
-// without an "IS NULL" term so that the index (score_id, enroll_probability DESC, school_code,
-// major_code) delivers the rows of one score already in this order, without a sort; cm.id,
-// the implicit tail of that index, settles rows that agree on all three.
+// The default order (probability, descending): best chances first, NULL probabilities last (MariaDB
+// and MySQL sort NULL below every number, so DESC alone puts them at the end), then school and
+// major so that pages are stable. Written without an "IS NULL" term so that the index (score_id,
+// enroll_probability DESC, school_code, major_code) delivers the rows of one score already in this
+// order, without a sort; cm.id, the implicit tail of that index, settles rows that agree on all
+// three.
 constexpr std::string_view kListOrder =
     " ORDER BY cm.enroll_probability DESC, cm.school_code, cm.major_code, cm.id";
+
+// Any other order: the key in the asked direction, ties by school code, then major code (cm.id
+// keeps pages stable when both agree).
+std::string OrderClause(const RecommendQuery& query) {
+  const bool ascending = query.IsAscending();
+  if (query.Sort == SortKey::Probability && !ascending) return std::string(kListOrder);
+  const std::string_view direction = ascending ? " ASC" : " DESC";
+  switch (query.Sort) {
+    case SortKey::Probability:
+      return fmt::format(" ORDER BY cm.enroll_probability{}, cm.school_code, cm.major_code, cm.id",
+                         direction);
+    case SortKey::PlanNum:
+      return fmt::format(" ORDER BY cm.plan_num{}, cm.school_code, cm.major_code, cm.id",
+                         direction);
+    case SortKey::SchoolCode:
+      break;
+  }
+  return fmt::format(" ORDER BY cm.school_code{}, cm.major_code, cm.id", direction);
+}
 
 // A major name or a school name containing the keyword. EXISTS keeps one row per calculation
 // row however many school-child rows share its school code.
@@ -99,6 +122,16 @@ WhereClause BuildWhere(const RecommendQuery& query) {
     w.sql += kBatchCondition;
     w.args.emplace_back(ContainsPattern(query.Batch));
   }
+  // The school facts are those of the row's chosen school (alias s, joined when NarrowsBySchool).
+  const auto anyOf = [&w](std::string_view column, const std::vector<std::string>& values) {
+    if (values.empty()) return;
+    w.sql += fmt::format(" AND {} IN ?", column);
+    w.args.emplace_back(values);
+  };
+  anyOf("s.province", query.Provinces);
+  anyOf("s.school_nature", query.SchoolNatures);
+  anyOf("s.institution_type", query.InstitutionTypes);
+  anyOf("cm.major_type_child", query.MajorTypeChildren);
   return w;
 }
 
@@ -113,8 +146,11 @@ std::string_view BandFilter(const std::string& probability) {
   return {};
 }
 
-// Page at least 1, size 10 when below 1 and at most 100.
-std::string PageClause(int page, int size) {
+// Page at least 1, size 10 when below 1 and at most 100; no window for every row.
+std::string PageClause(const RecommendQuery& query) {
+  if (query.AllRows) return {};
+  const int page = query.Page;
+  const int size = query.Size;
   const std::int64_t p = std::max(page, 1);
   const std::int64_t s = size < 1 ? kDefaultSize : std::min(size, kMaxSize);
   return fmt::format(" LIMIT {} OFFSET {}", s, (p - 1) * s);
@@ -151,11 +187,14 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
 
   const WhereClause where = BuildWhere(query);
   const std::string from = " FROM " + db::QuoteIdentifier(tableName) + " cm";
-  const std::string countSql = "SELECT COUNT(cm.id)" + from + where.sql;
-  const std::string bandSql = "SELECT " + std::string(kBandItems) + from + where.sql;
-  const std::string listSql = "SELECT " + std::string(kListItems) + from + std::string(kListJoins) +
-                              where.sql + std::string(BandFilter(query.Probability)) +
-                              std::string(kListOrder) + PageClause(query.Page, query.Size);
+  // The counts read the school only when a school fact narrows them: one chosen row per code
+  // keeps them equal to the rows listed.
+  const std::string countFrom = query.NarrowsBySchool() ? from + ListJoins() : from;
+  const std::string countSql = "SELECT COUNT(cm.id)" + countFrom + where.sql;
+  const std::string bandSql = "SELECT " + std::string(kBandItems) + countFrom + where.sql;
+  const std::string listSql = "SELECT " + std::string(kListItems) + from + ListJoins() + where.sql +
+                              std::string(BandFilter(query.Probability)) + OrderClause(query) +
+                              PageClause(query);
 
   db::Database& db = *db_;
   QueryCostTime cost;
@@ -193,6 +232,60 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
   auto majors = ReadMajors(listRows);
   if (!majors) return majors.error().wrap("failed to query recommend major list");
   return dto::RecommendMajorPage{std::move(*majors), *total, *bands};
+}
+
+base::Result<dto::MajorFilterOptions> RecommendMapper::FindFilterOptions(
+    const std::string& scoreID, const std::string& tableName) const {
+  if (tableName.empty()) return base::Fail("CalculationTableName is empty");
+  // One grouped select per filter, joined by UNION ALL: every selected item is the group's
+  // column, an aggregate or a constant.
+  const std::string from = " FROM " + db::QuoteIdentifier(tableName) + " cm" + ListJoins() +
+                           " WHERE cm.state > 0 AND cm.score_id = ?";
+  const struct {
+    std::string_view name;
+    std::string_view column;
+  } facets[] = {{"province", "s.province"},
+                {"schoolNature", "s.school_nature"},
+                {"institutionType", "s.institution_type"},
+                {"batch", "cm.batch"},
+                {"majorTypeChild", "cm.major_type_child"}};
+  std::string sql;
+  db::Args args;
+  for (const auto& f : facets) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += fmt::format(
+        "SELECT '{0}' AS facet, {1} AS facet_value, COUNT(cm.id) AS facet_count{2}"
+        " AND {1} IS NOT NULL AND {1} <> '' GROUP BY {1}",
+        f.name, f.column, from);
+    args.emplace_back(scoreID);
+  }
+  auto rows = db_->query(sql, args);
+  if (!rows) return rows.error().wrap("failed to query filter options");
+
+  dto::MajorFilterOptions options;
+  const auto listOf = [&options](std::string_view facet) -> std::vector<dto::FilterValueCount>* {
+    if (facet == "province") return &options.Province;
+    if (facet == "schoolNature") return &options.SchoolNature;
+    if (facet == "institutionType") return &options.InstitutionType;
+    if (facet == "batch") return &options.Batch;
+    if (facet == "majorTypeChild") return &options.MajorTypeChild;
+    return nullptr;
+  };
+  for (const auto& row : rows->rows) {
+    if (row.size() != 3 || !row[0] || !row[1] || !row[2]) continue;
+    auto* list = listOf(*row[0]);
+    if (list == nullptr) continue;
+    std::int64_t count = 0;
+    (void)std::from_chars(row[2]->data(), row[2]->data() + row[2]->size(), count);
+    list->push_back({*row[1], count});
+  }
+  for (auto* list : {&options.Province, &options.SchoolNature, &options.InstitutionType,
+                     &options.Batch, &options.MajorTypeChild}) {
+    std::sort(list->begin(), list->end(), [](const auto& a, const auto& b) {
+      return a.Count != b.Count ? a.Count > b.Count : a.Value < b.Value;
+    });
+  }
+  return options;
 }
 
 }  // namespace modules::zq::recommend

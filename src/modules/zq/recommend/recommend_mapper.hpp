@@ -1,7 +1,10 @@
 #pragma once
 // The SQL of the recommended-major list.
+#include <string>
 #include "base/result.hpp"
 #include "db/database.hpp"
+
+#include "modules/zq/dto/major_filter_options.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
 #include "modules/zq/recommend/recommend_query.hpp"
 
@@ -15,6 +18,11 @@ class RecommendMapper {
   // counts of every matching row and one page (optionally one band) of them, without history.
   // The three statements run at the same time, each on a connection of its own.
   [[nodiscard]] base::Result<dto::RecommendMajorPage> FindPage(const RecommendQuery& query) const;
+
+  // The values of the list's filters among the score's listed rows, each with its row count
+  // (the school facts of each row's chosen school); empty and NULL values are left out.
+  [[nodiscard]] base::Result<dto::MajorFilterOptions> FindFilterOptions(
+      const std::string& scoreID, const std::string& tableName) const;
 
  private:
   db::Database* db_;

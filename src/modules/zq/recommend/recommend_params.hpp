@@ -1,0 +1,28 @@
+#pragma once
+// The list's query parameters read from their text: the "any of" lists, the sort key and the
+// order. Shared by the list, the what-if and the export.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/zq/recommend/recommend_query.hpp"
+
+namespace modules::zq::recommend {
+
+// "a, b,,c" -> {"a", "b", "c"}: comma-separated values, trimmed, empty ones dropped.
+std::vector<std::string> SplitAnyOf(std::string_view text);
+
+// "probability", "planNum" or "schoolCode"; empty reads as probability. Anything else: nullopt.
+std::optional<SortKey> ParseSortKey(std::string_view text);
+
+// "asc" -> true, "desc" -> false, empty -> absent (the key's default), into `ascending`.
+// Anything else: false, `ascending` untouched.
+bool ParseOrder(std::string_view text, std::optional<bool>& ascending);
+
+// The values the API description lists.
+inline constexpr std::string_view kSortValues[] = {"probability", "planNum", "schoolCode"};
+inline constexpr std::string_view kOrderValues[] = {"desc", "asc"};
+inline constexpr std::string_view kBandWords[] = {"难录取", "可冲击", "较稳妥", "可保底"};
+
+}  // namespace modules::zq::recommend
