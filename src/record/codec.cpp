@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <boost/beast/core/string.hpp>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace record::detail {
 
@@ -96,6 +98,10 @@ bool ReadStringList(const JsonValue& v, std::vector<std::string>& out) {
 bool ReadNumberMap(const JsonValue& v, NumberMap& out) {
   if (!v.isObject()) return false;
   NumberMap map;
+  // A repeated name keeps its first position and its last value; the index keeps that linear,
+  // so a body with many names costs no more than reading it.
+  std::unordered_map<std::string_view, std::size_t> position;
+  position.reserve(v.asObject().size());
   for (const auto& [name, number] : v.asObject()) {
     double value = 0;
     if (number.isNumber()) {
@@ -103,11 +109,11 @@ bool ReadNumberMap(const JsonValue& v, NumberMap& out) {
     } else if (!number.isNull()) {
       return false;
     }
-    auto it = std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == name; });
-    if (it != map.end()) {
-      it->second = value;
-    } else {
+    const auto [it, added] = position.try_emplace(name, map.size());
+    if (added) {
       map.emplace_back(name, value);
+    } else {
+      map[it->second].second = value;
     }
   }
   out = std::move(map);
