@@ -1,0 +1,73 @@
+// Probability operator expressions ("文*0.5+专*0.5"), as admissions data carries them: the
+// weighted score of any expression is a number (never NaN), zero scores weigh zero, and the
+// probability pass driven by the expression stores a probability between 0 and 100.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.hpp"
+#include "modules/zq/service/score_util.hpp"
+#include "modules/zq/service/zq_calculation_major_service_pass.hpp"
+
+namespace {
+
+namespace service = modules::zq::service;
+
+struct Scores {
+  double cultural;
+  double professional;
+};
+// Zero, typical, the maxima and a fractional pair.
+constexpr Scores kScores[] = {{0, 0}, {520, 230}, {750, 300}, {456.5, 187.25}};
+
+// One candidate of the given rule whose expression and three history years carry `expression`.
+double ProbabilityOf(const std::string& expression, const std::string& rule) {
+  service::ControlLineMap lines;
+  lines["本科"].CulturalScore = 350;
+  lines["本科"].SpecialScore = 180;
+
+  modules::zq::dto::SchoolMajorDTO major;
+  major.Batch = "本科";
+  major.MajorType = "美术类";
+  major.PrivateRulesEnrollProbability = rule;
+  major.PrivateProbabilityOperator = expression;
+  const struct {
+    const char* year;
+    double admission;
+    double control;
+  } history[] = {{"2022", 520, 340}, {"2023", 540, 345}, {"2024", 510, 350}};
+  for (const auto& h : history) {
+    auto& entry = major.HistoryMajorEnrollMap[h.year];
+    entry.Year = h.year;
+    entry.ProbabilityOperator = expression;
+    entry.AdmissionLine = h.admission;
+    entry.ControlLine = h.control;
+  }
+  std::vector<modules::zq::dto::SchoolMajorDTO> candidates{std::move(major)};
+
+  modules::user::vo::UserScoreVO score;
+  score.CulturalScore = 520;
+  score.ProfessionalScore = 230;
+  service::SetEnrollProbabilities(lines, candidates, score);
+  return candidates.front().EnrollProbability;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string expression(reinterpret_cast<const char*>(data), size);
+  for (const auto& s : kScores) {
+    const double weighted = service::ConvertIntoScore(s.cultural, s.professional, expression);
+    fuzz::Require(!std::isnan(weighted), "a weighted score is a number");
+    if (s.cultural == 0 && s.professional == 0)
+      fuzz::Require(weighted == 0, "zero scores weigh zero");
+  }
+  for (const char* rule : {"文过专排", "专过文排", "文线专排"}) {
+    const double probability = ProbabilityOf(expression, rule);
+    fuzz::Require(probability >= 0 && probability <= 100, "a probability lies within 0..100");
+  }
+  return 0;
+}
