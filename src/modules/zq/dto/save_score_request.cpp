@@ -94,7 +94,9 @@ bool ReadScoreMap(const record::JsonValue& v, ScoreMap& out) {
       return false;
     }
     // A repeated key keeps its first position and takes the last value, as a map would.
-    auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == name; });
+    // (Structured bindings are captured explicitly: clang 14, used for fuzzing, needs that.)
+    auto it = std::find_if(out.begin(), out.end(),
+                           [&name = name](const auto& e) { return e.first == name; });
     if (it != out.end()) {
       it->second = value;
     } else {
@@ -159,9 +161,9 @@ base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& bod
   std::array<bool, kFields.size()> present{};
   // Members are read in body order, so a later key naming the same field wins.
   for (const auto& [key, value] : body.asObject()) {
-    const auto* field = std::find_if(kFields.begin(), kFields.end(), [&](const BoundField& f) {
-      return EqualsIgnoreCase(f.key, key);
-    });
+    const auto* field =
+        std::find_if(kFields.begin(), kFields.end(),
+                     [&key = key](const BoundField& f) { return EqualsIgnoreCase(f.key, key); });
     if (field == kFields.end()) continue;
     auto& seen = present[static_cast<std::size_t>(field - kFields.begin())];
     if (value.isNull()) {
@@ -169,7 +171,7 @@ base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& bod
       continue;
     }
     const bool ok = std::visit(
-        [&](auto member) {
+        [&, &value = value](auto member) {
           auto& target = req.*member;
           using M = std::remove_cvref_t<decltype(target)>;
           if constexpr (std::is_same_v<M, std::string>) {
