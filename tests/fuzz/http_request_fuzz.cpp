@@ -5,6 +5,7 @@
 // handlers here do not fail), and answer nothing after refusing a request it could not read.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ using namespace std::chrono_literals;
 // Longer than any read the server should need on loopback; reaching it means a connection the
 // server left open after the client finished.
 constexpr timeval kSocketTimeout{10, 0};
+constexpr int kOn = 1;
 // Small, so that inputs (at most 16 KiB, see http_request.options) can exceed it.
 constexpr std::size_t kMaxBodyBytes = 4096;
 
@@ -47,7 +49,7 @@ class LoopbackServer {
       : server_(engine_, web::ServerOptions{.address = "127.0.0.1",
                                             .port = 0,
                                             .ioThreads = 1,
-                                            .workerThreads = 2,
+                                            .workerThreads = 1,
                                             .maxBodyBytes = kMaxBodyBytes}) {
     engine_.useGlobal(web::Recovery());
     for (const char* method : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"})
@@ -91,6 +93,7 @@ std::string Exchange(int port, std::string_view bytes) {
   fuzz::Require(s.fd() >= 0, "a client socket opens");
   ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
   ::setsockopt(s.fd(), SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
+  ::setsockopt(s.fd(), IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -111,6 +114,9 @@ std::string Exchange(int port, std::string_view bytes) {
   std::string answer;
   char buf[16384];
   while (true) {
+    // Acknowledge at once: the server writes pipelined answers one after the other, and a
+    // delayed acknowledgement would hold each next one back (Nagle) for tens of milliseconds.
+    ::setsockopt(s.fd(), IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
     const ssize_t n = ::recv(s.fd(), buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     fuzz::Require(n >= 0 || errno != EAGAIN, "the server closes a finished connection");
