@@ -206,6 +206,10 @@ std::optional<Time> Time::ParseRfc3339(std::string_view text) {
   // The zero time is written as that instant ("0001-01-01T00:00:00Z"), so reading it back
   // gives the zero time again: a record keeps its unset times unset.
   if (instant == Time::Micros(std::chrono::milliseconds(kZeroUnixMillis))) return Time();
+  // Times are written in +08:00 with a four-digit year; an instant that has none there
+  // ("9999-12-31T23:00:00Z") could not be written back, nor stored.
+  const int year = ToCivil(instant + kShanghaiOffset).year;
+  if (year < 0 || year > 9999) return std::nullopt;
   return Time(instant);
 }
 
