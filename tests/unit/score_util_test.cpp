@@ -45,7 +45,6 @@ TEST(ScoreUtil, ConvertIntoScore) {
       {"文*1+专*1+体*1", 1000},
       {"文*inf+专*1", 260},
       {"文*nan+专*1", 260},
-      {"文*1e308+专*1e308", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);

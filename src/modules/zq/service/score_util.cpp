@@ -53,10 +53,7 @@ double ConvertIntoScore(double culturalValue, double professionalValue,
       score += (cultural ? culturalValue : professionalValue) * coefficient;
     }
   }
-  // Coefficients so large that the score overflows make no score either: an infinite one
-  // would turn the probability into NaN.
-  const double rounded = round(score, 4);
-  return std::isfinite(rounded) ? rounded : 0;
+  return round(score, 4);
 }
 
 bool CrossingControlLine(std::string_view rulesEnrollProbability, double culturalScore,

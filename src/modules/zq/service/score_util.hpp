@@ -12,7 +12,7 @@ namespace modules::zq::service {
 
 // Weighted score by an expression of "label*coefficient" terms joined by "+": a label that
 // contains "文" weighs the cultural value, any other the professional one. Malformed terms
-// add nothing. Rounded to four places; 0 when the score overflows.
+// add nothing. Rounded to four places.
 double ConvertIntoScore(double culturalValue, double professionalValue,
                         std::string_view probabilityOperator);
 
