@@ -187,22 +187,30 @@ std::optional<Time> Time::ParseRfc3339(std::string_view text) {
   bool validDate = false;
   const auto dateTimeSeparator = +[](Scanner& s) { return s.oneOf('T', 't'); };
   if (!ScanDateTime(in, dateTimeSeparator, c, validDate) || !validDate) return std::nullopt;
-  Time::Micros wall = FromCivil(c);
+  Time::Micros instant = FromCivil(c);  // the wall time until the offset is applied
   if (in.oneOf('Z', 'z')) {
     if (!in.atEnd()) return std::nullopt;
-    return Time(wall);
+  } else {
+    const char sign = in.peek();
+    if (sign != '+' && sign != '-') return std::nullopt;
+    in.literal(sign);
+    int offHours = 0;
+    int offMinutes = 0;
+    if (!in.digits(2, offHours) || !in.literal(':') || !in.digits(2, offMinutes) || !in.atEnd() ||
+        offHours > 23 || offMinutes > 59) {
+      return std::nullopt;
+    }
+    const minutes offset = hours(offHours) + minutes(offMinutes);
+    instant = sign == '+' ? instant - offset : instant + offset;
   }
-  const char sign = in.peek();
-  if (sign != '+' && sign != '-') return std::nullopt;
-  in.literal(sign);
-  int offHours = 0;
-  int offMinutes = 0;
-  if (!in.digits(2, offHours) || !in.literal(':') || !in.digits(2, offMinutes) || !in.atEnd() ||
-      offHours > 23 || offMinutes > 59) {
-    return std::nullopt;
-  }
-  const minutes offset = hours(offHours) + minutes(offMinutes);
-  return Time(sign == '+' ? wall - offset : wall + offset);
+  // The zero time is written as that instant ("0001-01-01T00:00:00Z"), so reading it back
+  // gives the zero time again: a record keeps its unset times unset.
+  if (instant == Time::Micros(std::chrono::milliseconds(kZeroUnixMillis))) return Time();
+  // Times are written in +08:00 with a four-digit year; an instant that has none there
+  // ("9999-12-31T23:00:00Z") could not be written back, nor stored.
+  const int year = ToCivil(instant + kShanghaiOffset).year;
+  if (year < 0 || year > 9999) return std::nullopt;
+  return Time(instant);
 }
 
 std::string Time::toDbText() const {

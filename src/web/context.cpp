@@ -13,8 +13,9 @@ constexpr std::string_view kContentType = "Content-Type";
 Context::Context(Request request, std::string clientIp)
     : req_(std::move(request)), clientIp_(std::move(clientIp)) {
   const TargetParts target = SplitTarget(req_.target);
-  // Routing sees the decoded path; a malformed escape leaves the path as sent.
-  auto decoded = PercentDecode(target.path, false);
+  // Routing sees the decoded path. A malformed escape, or a path that does not start with '/'
+  // ("%2Fapi/x", only the decoding would make it one), is left as sent and matches no route.
+  auto decoded = target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
   path_ = decoded ? std::move(*decoded) : std::string(target.path);
   query_ = std::string(target.query);
 }

@@ -8,7 +8,12 @@ namespace web {
 namespace urls = boost::urls;
 
 TargetParts SplitTarget(std::string_view target) {
-  if (!target.starts_with('/')) {
+  // Proxies send "scheme://authority/path". Only that form is parsed as an absolute URI: Boost.URL
+  // 1.81 asserts on one without authority and with an empty path ("a:?q").
+  const auto colon = target.find(':');
+  const bool absoluteForm =
+      colon != std::string_view::npos && target.substr(colon + 1).starts_with("//");
+  if (!target.starts_with('/') && absoluteForm) {
     if (const auto url = urls::parse_absolute_uri(target)) {
       const std::string_view path = url->encoded_path();
       return {path.empty() ? std::string_view("/") : path, url->encoded_query()};

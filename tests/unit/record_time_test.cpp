@@ -44,6 +44,24 @@ TEST(RecordTime, ParsesRfc3339WithAnyOffset) {
   EXPECT_EQ(fractional->toRfc3339(), "2025-06-01T09:30:00.123456+08:00");
 }
 
+TEST(RecordTime, RejectsInstantsWithoutAFourDigitYearInShanghai) {
+  for (const char* text : {"9999-12-31T16:00:00Z", "0000-01-01T00:00:00+23:59"})
+    EXPECT_FALSE(Time::ParseRfc3339(text)) << text;
+  for (const char* text : {"9999-12-31T15:59:59Z", "0000-01-01T00:00:00+08:00"})
+    EXPECT_TRUE(Time::ParseRfc3339(text)) << text;
+}
+
+TEST(RecordTime, TheZeroTimeReadsBackAsZero) {
+  for (const char* text : {"0001-01-01T00:00:00Z", "0001-01-01T08:00:00+08:00"}) {
+    const auto parsed = Time::ParseRfc3339(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_TRUE(parsed->isZero()) << text;
+  }
+  const auto later = Time::ParseRfc3339("0001-01-01T00:00:00.000001Z");
+  ASSERT_TRUE(later);
+  EXPECT_FALSE(later->isZero());
+}
+
 TEST(RecordTime, RejectsTextThatIsNotRfc3339) {
   for (const char* text :
        {"", "2025-06-01", "2025-06-01 09:30:00+08:00", "2025-06-01T09:30:00",

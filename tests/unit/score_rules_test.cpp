@@ -43,6 +43,8 @@ TEST(ScoreUtil, ConvertIntoScore) {
       {"文*0.33333333", 160},
       {"文*0.0000123", 0.0059},
       {"文*1+专*1+体*1", 1000},
+      {"文*inf+专*1", 260},
+      {"文*nan+专*1", 260},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);

@@ -141,7 +141,10 @@ TEST(WebRouter, UnmatchedPathOrMethodIs404AfterGlobalMiddleware) {
        std::vector<std::pair<const char*, const char*>>{{"GET", "/nope"},
                                                         {"DELETE", "/api/items"},
                                                         {"GET", "/api/items"},
-                                                        {"POST", "/api/user/score"}}) {
+                                                        {"POST", "/api/user/score"},
+                                                        // slashes only the decoding would make
+                                                        {"POST", "%2Fapi/items"},
+                                                        {"POST", "http://h:1%2Fapi/items"}}) {
     marker = {};
     const auto r = engine.serve(Req(method, target));
     EXPECT_EQ(r.status, 404) << method << " " << target;

@@ -22,12 +22,13 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
   }
 }
 
-// The whole text as a decimal number; anything else (blanks included) gives 0.
+// The whole text as a finite decimal number; anything else (blanks, "inf" and "nan" included)
+// gives 0.
 double ParseCoefficient(std::string_view text) {
   double value = 0;
   const auto* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc{} || ptr != end) return 0;
+  if (ec != std::errc{} || ptr != end || !std::isfinite(value)) return 0;
   return value;
 }
 
