@@ -39,9 +39,9 @@ SetList BuildSetList(const record::JsonObject& fields,
   for (const auto& [key, value] : sorted) {
     if (!out.sql.empty()) out.sql += ',';
     out.sql += QuoteIdentifier(key) + "=?";
-    const bool secret =
-        std::any_of(secretColumns.begin(), secretColumns.end(),
-                    [&](std::string_view c) { return boost::beast::iequals(c, key); });
+    const bool secret = std::any_of(
+        secretColumns.begin(), secretColumns.end(),
+        [column = key](std::string_view c) { return boost::beast::iequals(c, column); });
     if (secret && !value->isNull())
       out.args.push_back(
           Value::Secret(value->isString() ? value->asString() : record::ToJson(*value)));
