@@ -72,9 +72,15 @@ class TreeBuilder {
     text_.append(s.data(), s.size());
     return true;
   }
-  bool on_int64(std::int64_t i, string_view, error_code&) {
+  bool on_int64(std::int64_t i, string_view s, error_code&) {
+    // "-0" is negative zero, like "-0.0": as an integer it would lose the sign that writing keeps.
+    const char first = text_.empty() ? (s.empty() ? '\0' : s.front()) : text_.front();
     text_.clear();
-    add(JsonValue(i));
+    if (i == 0 && first == '-') {
+      add(JsonValue(-0.0));
+    } else {
+      add(JsonValue(i));
+    }
     return true;
   }
   bool on_uint64(std::uint64_t, string_view s, error_code& ec) { return addDouble(s, ec); }
@@ -123,9 +129,9 @@ class TreeBuilder {
     double d = 0;
     const auto [ptr, err] = std::from_chars(text_.data(), text_.data() + text_.size(), d);
     if (err == std::errc::result_out_of_range) {
-      // Underflow reads as zero; overflow has no double to stand for it.
+      // Underflow reads as zero of the same sign; overflow has no double to stand for it.
       if (IsUnderflow(text_)) {
-        d = 0;
+        d = text_.front() == '-' ? -0.0 : 0.0;
       } else {
         numberError_ = "number " + text_ + " out of range";
         ec = boost::json::error::exponent_overflow;

@@ -16,7 +16,7 @@
 
 namespace {
 
-// The first writing may normalise (-0 and 2.0 read back as integers); from then on the text
+// The first writing may normalise (2.0 reads back as an integer); from then on the text
 // must be a fixed point.
 void CheckValueRoundTrip(const record::JsonValue& value) {
   const std::string first = record::ToJson(value);

@@ -1,33 +1,37 @@
-// Probability operator expressions ("文*0.5+专*0.5"), as admissions data carries them: zero
-// scores weigh zero whatever the expression, and the probability pass driven by an expression
-// stores a probability between 0 and 100. The one exception is an expression whose scores
-// overflow (coefficients near the largest double): those are infinite, no column holds them, and
-// the save fails as a whole, which the integration tests check.
+// Probability operator expressions ("文*0.5+专*0.5"), as admissions data carries them, against
+// any student scores that score validation accepts. Zero scores weigh zero whatever the
+// expression, and whenever the student's weighted score can be stored, the probability pass
+// driven by the expression gives a finite probability between 0 and 100. The one exception is an
+// expression whose weighted score overflows (coefficients near the largest double): no column
+// holds an infinite score, so that save fails as a whole, which the integration tests check.
+//
+// Input: the expression, followed by 16 bytes read from the end (the student's cultural score,
+// then the professional one, each spread over its accepted range).
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fuzz_check.hpp"
 #include "modules/zq/engine/probability_pass.hpp"
 #include "modules/zq/engine/score_rules.hpp"
+#include "modules/zq/engine/student_score.hpp"
 
 namespace {
 
-namespace service = modules::zq::engine;
+namespace engine = modules::zq::engine;
 
-struct Scores {
-  double cultural;
-  double professional;
-};
-// The student's and the control lines' scores of ProbabilityOf, and the maxima.
-constexpr Scores kScores[] = {{520, 230}, {350, 180}, {750, 300}};
+// The ranges score validation accepts.
+constexpr double kCulturalMax = 750;
+constexpr double kProfessionalMax = 300;
 
 // One candidate of the given rule whose expression and three history years carry `expression`.
-double ProbabilityOf(const std::string& expression, const std::string& rule) {
-  service::ControlLineMap lines;
+double ProbabilityOf(const std::string& expression, const std::string& rule,
+                     const engine::StudentScore& score) {
+  engine::ControlLineMap lines;
   lines["本科"].CulturalScore = 350;
   lines["本科"].SpecialScore = 180;
 
@@ -49,27 +53,28 @@ double ProbabilityOf(const std::string& expression, const std::string& rule) {
     entry.ControlLine = h.control;
   }
   std::vector<modules::zq::dto::SchoolMajorDTO> candidates{std::move(major)};
-
-  modules::zq::engine::StudentScore score;
-  score.CulturalScore = 520;
-  score.ProfessionalScore = 230;
-  service::SetEnrollProbabilities(lines, candidates, score);
+  engine::SetEnrollProbabilities(lines, candidates, score);
   return candidates.front().EnrollProbability;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string expression(reinterpret_cast<const char*>(data), size);
-  fuzz::Require(service::ConvertIntoScore(0, 0, expression) == 0, "zero scores weigh zero");
-  bool storable = true;
-  for (const auto& s : kScores)
-    storable = storable &&
-               std::isfinite(service::ConvertIntoScore(s.cultural, s.professional, expression));
+  FuzzedDataProvider input(data, size);
+  engine::StudentScore score;
+  score.CulturalScore = input.ConsumeFloatingPointInRange(0.0, kCulturalMax);
+  score.ProfessionalScore = input.ConsumeFloatingPointInRange(0.0, kProfessionalMax);
+  const std::string expression = input.ConsumeRemainingBytesAsString();
+
+  fuzz::Require(engine::ConvertIntoScore(0, 0, expression) == 0, "zero scores weigh zero");
+  const bool storable = std::isfinite(
+      engine::ConvertIntoScore(score.CulturalScore, score.ProfessionalScore, expression));
   for (const char* rule : {"文过专排", "专过文排", "文线专排"}) {
-    const double probability = ProbabilityOf(expression, rule);
+    // Run for every expression, so that the sanitizers also watch the ones that overflow.
+    const double probability = ProbabilityOf(expression, rule, score);
     if (storable)
-      fuzz::Require(probability >= 0 && probability <= 100, "a probability lies within 0..100");
+      fuzz::Require(std::isfinite(probability) && probability >= 0 && probability <= 100,
+                    "a storable score gives a probability within 0..100");
   }
   return 0;
 }

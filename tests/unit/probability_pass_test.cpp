@@ -139,6 +139,15 @@ TEST(ProbabilityPass, OutcomePerCandidate) {
          lines = {{"本科", Line("本科", 0, 0)}};
        },
        0, 228},
+      {"control line converted by terms that overflow both ways",
+       [](auto& m, auto& s, auto&) {
+         const std::string op = "专*1e307+专*-1e307";
+         m.PrivateRulesEnrollProbability = "文线专排";
+         m.PrivateProbabilityOperator = op;
+         m.HistoryMajorEnrollMap = {{"2025", History("2025", 240, 200, op)}};
+         s.ProfessionalScore = 0;
+       },
+       0, 0},
       {"no usable history year", [](auto& m, auto&, auto&) { m.HistoryMajorEnrollMap.clear(); }, 0,
        228},
   };

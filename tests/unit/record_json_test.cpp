@@ -105,6 +105,19 @@ TEST(JsonParser, DoublesRoundTripExactly) {
   }
 }
 
+TEST(JsonParser, NegativeZeroKeepsItsSignWhateverItsForm) {
+  for (const char* text : {"-0", "-0.0", "-0e10", "-1e-400"}) {
+    auto parsed = ParseJson(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->type(), JsonValue::Type::Double) << text;
+    EXPECT_TRUE(std::signbit(parsed->asDouble())) << text;
+    EXPECT_EQ(ToJson(*parsed), "-0") << text;
+  }
+  auto zero = ParseJson("0");
+  ASSERT_TRUE(zero);
+  EXPECT_TRUE(zero->isInt());
+}
+
 TEST(JsonParser, RepeatedKeysCountWithTheirLastOccurrence) {
   auto parsed = ParseJson(R"({"name":"a","NAME":"b","name":"c"})");
   ASSERT_TRUE(parsed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "common/logger.hpp"
@@ -83,7 +84,9 @@ void SetOne(const ControlLineMap& controlLines, dto::SchoolMajorDTO& major,
   }
   const double nowYearProvincialControlLine =
       ConvertIntoScore(culturalControlLine, specialControlLine, op);
-  if (nowYearProvincialControlLine <= 0) {
+  // NaN counts as no line: an expression whose terms overflow in opposite directions makes the
+  // converted line NaN, and a NaN margin would become a NaN probability that no column stores.
+  if (std::isnan(nowYearProvincialControlLine) || nowYearProvincialControlLine <= 0) {
     major.EnrollProbability = 0;
     return;
   }
