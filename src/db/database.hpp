@@ -28,6 +28,8 @@ struct Options {
   // Off: Open connects nothing and the first statement meets the server (a process that only
   // builds its routes, such as the API description test).
   bool checkOnOpen = true;
+  // Told the duration of every statement (metrics); runs on the caller's thread, keep it cheap.
+  std::function<void(std::chrono::nanoseconds)> onStatement;
 };
 
 // One logged statement: the SQL with its values written in (secrets as '***').
