@@ -115,3 +115,16 @@ TEST(StartUpE2E, UnknownKeysAreWarnedWithTheNearestKnownKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartUpE2E, ServerHostSetsTheListenAddress) {
+  test_support::ServiceProcess service({.overrides = {{"server.host", "127.0.0.1"}}});
+  EXPECT_EQ(service.get("/healthz").status, 200);
+  EXPECT_NE(
+      service.stderrText().find("服务器启动: http://127.0.0.1:" + std::to_string(service.port())),
+      std::string::npos)
+      << service.stderrText();
+}
+
+}  // namespace
