@@ -9,14 +9,19 @@
 #include <stdexcept>
 #include <thread>
 
+#include "command_line.hpp"
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
+#include "common/metrics.hpp"
 #include "common/worker_lease.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "config/server_options.hpp"
 #include "docs/swagger.hpp"
 #include "middleware/cors.hpp"
+#include "ops/health_routes.hpp"
+#include "ops/metrics_routes.hpp"
+#include "ops/readiness.hpp"
 #include "request_log.hpp"
 #include "routes.hpp"
 #include "web/engine.hpp"
@@ -39,8 +44,11 @@ sigset_t BlockShutdownSignals() {
   return set;
 }
 
-void ServeTask(web::Server& server, std::int64_t port) {
-  const std::string url = fmt::format("http://localhost:{}", port);
+void ServeTask(web::Server& server, const std::string& host, std::int64_t port) {
+  const std::string shownHost = host.empty()                          ? "localhost"
+                                : host.find(':') != std::string::npos ? "[" + host + "]"
+                                                                      : host;
+  const std::string url = fmt::format("http://{}:{}", shownHost, port);
   common::Info("服务器启动: {}", url);
   common::Info("Swagger文档: {}/swagger/index.html", url);
   common::ProcessLog("服务器启动: " + url);
@@ -53,13 +61,17 @@ void ServeTask(web::Server& server, std::int64_t port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto exitStatus = app::RunCommandLine(argc, argv)) {
+    std::fflush(nullptr);
+    return *exitStatus;
+  }
   const sigset_t signals = BlockShutdownSignals();
 
   config::LoadConfig(argc, argv);
   common::InitLogger();
   common::Info("========== 应用启动 ==========");
   const auto& cfg = config::AppConfig();
-  auto openedDatabase = config::OpenDatabase(cfg.Database);
+  auto openedDatabase = config::OpenDatabase(cfg.Database, common::metrics::ObserveStatement);
   if (!openedDatabase) common::ProcessFatal("数据库连接失败:" + openedDatabase.error().message);
   std::unique_ptr<db::Database> database = std::move(openedDatabase).value();
   common::Info("数据库初始化完成");
@@ -86,8 +98,16 @@ int main(int argc, char** argv) {
   }
   web::Engine& engine = *engineHolder;
   engine.useGlobal(web::Recovery());
-  engine.useGlobal(app::requestLogMiddleware());
+  engine.useGlobal(app::requestLogMiddleware(
+      [&engine](const web::Context& c) { return engine.trustsPeer(c.request()); }));
+  engine.useGlobal(ops::MetricsMiddleware());
   engine.useGlobal(middleware::CorsMiddleware());
+
+  ops::Readiness readiness(cfg.Database, cfg.Redis);
+  ops::RegisterHealthRoutes(engine, readiness);
+  ops::WatchStores(*database, *redis);
+  if (auto st = ops::RegisterMetricsRoute(engine, cfg.Metrics); !st)
+    common::ProcessFatal("启动失败: " + st.error().message);
 
   if (cfg.Swagger.User.empty())
     common::ProcessFatal("启动失败: swagger.user 不能为空，无法创建文档页面的基本认证");
@@ -99,9 +119,10 @@ int main(int argc, char** argv) {
 
   const std::int64_t port = cfg.Server.Port == 0 ? kDefaultPort : cfg.Server.Port;
   web::ServerOptions serverOptions = config::ServerLimits(cfg.Server);
+  serverOptions.address = cfg.Server.Host;  // empty: every interface
   serverOptions.port = port;
   web::Server server(engine, serverOptions);
-  std::thread serverTask(ServeTask, std::ref(server), port);
+  std::thread serverTask(ServeTask, std::ref(server), cfg.Server.Host, port);
 
   int received = 0;
   sigwait(&signals, &received);

@@ -63,13 +63,27 @@ Redis::~Redis() {
 base::Result<std::vector<Reply>> Redis::pipeline(const std::vector<Command>& commands) {
   if (commands.empty()) return std::vector<Reply>{};
   auto conn = pool_->acquire();
-  if (!conn) return TransportError(conn.error());
+  if (!conn) {
+    ++failures_;
+    return TransportError(conn.error());
+  }
   auto replies = (*conn)->roundTrip(commands);
   pool_->release(std::move(*conn));
-  if (!replies) return TransportError(replies.error());
+  if (!replies) {
+    ++failures_;
+    return TransportError(replies.error());
+  }
   // Every reply was read, so the connection stays in step even when one command failed.
-  if (auto st = FirstError(*replies); !st) return st.error();
+  if (auto st = FirstError(*replies); !st) {
+    // NOSCRIPT is the expected first answer to a script's EVALSHA, not a fault.
+    if (!st.error().message.starts_with("NOSCRIPT")) ++failures_;
+    return st.error();
+  }
   return replies;
+}
+
+std::uint64_t Redis::failures() const {
+  return failures_.load(std::memory_order_relaxed);
 }
 
 base::Result<Reply> Redis::command(const Command& argv) {

@@ -1,6 +1,7 @@
 #pragma once
 // The Redis layer: a bounded pool of hiredis connections. Commands travel as argument
 // vectors, never as format strings carrying input.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -53,9 +54,14 @@ class Redis {
   base::Status expire(const std::string& key, std::chrono::seconds ttl);
   void close();
 
+  // Commands that failed since start: the server could not be reached or answered in time, or
+  // replied with an error (metrics).
+  [[nodiscard]] std::uint64_t failures() const;
+
  private:
   explicit Redis(std::shared_ptr<Pool> pool);
   std::shared_ptr<Pool> pool_;
+  std::atomic<std::uint64_t> failures_{0};
 };
 
 }  // namespace cache

@@ -1,12 +1,14 @@
 #pragma once
-// The HTML application log file behind the process-wide logger; usable on its own so that a
-// logger can be opened over any directory (tests do this without touching the process one).
+// The application log file behind the process-wide logger: an HTML page (the default) or JSON
+// Lines. Usable on its own so that a logger can be opened over any directory (tests do this
+// without touching the process one).
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
+#include "common/log_line.hpp"
 #include "common/logger.hpp"
 
 namespace common {
@@ -17,17 +19,20 @@ class HtmlLogger {
   };
 
  public:
-  // Creates `dir` with its parents, opens (appending) today's next numbered file and writes
-  // the page header. The error is the line to print ("创建日志目录失败: ...").
+  // Creates `dir` with its parents, opens (appending) today's next numbered file (.html, or
+  // .jsonl for JSON Lines) and writes the page header. The error is the line to print
+  // ("创建日志目录失败: ...").
   static base::Result<std::unique_ptr<HtmlLogger>> Open(const std::string& dir, int level,
-                                                        bool console);
-  HtmlLogger(Key, int fd, std::string path, int level, bool console);
+                                                        bool console,
+                                                        LogFormat format = LogFormat::Html);
+  HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format);
   ~HtmlLogger();
   HtmlLogger(const HtmlLogger&) = delete;
   HtmlLogger& operator=(const HtmlLogger&) = delete;
 
   // One entry: dropped below the threshold; otherwise one file write, then the console echo.
-  void write(Level level, std::string_view message);
+  void write(Level level, std::string_view message) { write(LogEntry{level, message}); }
+  void write(const LogEntry& entry);
   // Writes the footer and closes the file; later entries are dropped.
   void close();
 
@@ -39,6 +44,7 @@ class HtmlLogger {
   std::string path_;
   int level_;
   bool console_;
+  LogFormat format_;
 };
 
 }  // namespace common

@@ -14,6 +14,7 @@
 
 #include "base/html.hpp"
 #include "common/html_log.hpp"
+#include "common/log_context.hpp"
 #include "config/config.hpp"
 #include "record/time.hpp"
 
@@ -101,6 +102,19 @@ std::string Header(const std::string& date) {
 
 constexpr std::string_view kFooter = "</div>\n</body>\n</html>";
 
+// date-N.<extension> with N = 1 + the files of that date and extension.
+std::string NumberedFileName(const std::string& dir, const std::string& date,
+                             std::string_view extension) {
+  std::size_t existing = 0;
+  glob_t matches{};
+  if (::glob(JoinPath(dir, fmt::format("{}*.{}", date, extension)).c_str(), 0, nullptr, &matches) ==
+      0) {
+    existing = matches.gl_pathc;
+  }
+  ::globfree(&matches);
+  return JoinPath(dir, fmt::format("{}-{}.{}", date, existing + 1, extension));
+}
+
 std::unique_ptr<HtmlLogger>& DefaultLogger() {
   static std::unique_ptr<HtmlLogger> logger;
   return logger;
@@ -110,37 +124,50 @@ std::unique_ptr<HtmlLogger>& DefaultLogger() {
 
 // ---- HtmlLogger ----
 
-HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console)
-    : fd_(fd), path_(std::move(path)), level_(level), console_(console) {}
+HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format)
+    : fd_(fd), path_(std::move(path)), level_(level), console_(console), format_(format) {}
 
 HtmlLogger::~HtmlLogger() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& dir, int level,
-                                                           bool console) {
+                                                           bool console, LogFormat format) {
   if (auto made = MakeDirectories(dir); !made) {
     return base::Fail("创建日志目录失败: " + made.error().message);
   }
   const std::string date = record::LocalDate();
-  std::string path = LogFileName(dir, date);
+  const bool html = format == LogFormat::Html;
+  std::string path = html ? LogFileName(dir, date) : NumberedFileName(dir, date, "jsonl");
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return base::Fail("创建日志文件失败: open " + path + ": " + ErrorText(errno));
-  WriteAll(fd, Header(date));
-  return std::make_unique<HtmlLogger>(Key{}, fd, std::move(path), level, console);
+  if (html) WriteAll(fd, Header(date));
+  return std::make_unique<HtmlLogger>(Key{}, fd, std::move(path), level, console, format);
 }
 
-void HtmlLogger::write(Level level, std::string_view message) {
-  if (static_cast<int>(level) < level_) return;
+void HtmlLogger::write(const LogEntry& entry) {
+  if (static_cast<int>(entry.level) < level_) return;
   const std::lock_guard lock(mu_);
   if (fd_ < 0) return;
   const std::string timestamp = record::LocalDateTimeMillis();
-  const char* name = LevelName(level);
-  WriteAll(fd_, fmt::format("<div class=\"log {}\"><span class=\"time\">[{}]</span> <span "
-                            "class=\"level\">[{}]</span> {}</div>\n",
-                            name, timestamp, name, base::EscapeHtml(message)));
+  const char* name = LevelName(entry.level);
+  if (format_ == LogFormat::Json) {
+    WriteAll(fd_, FormatJsonLine(LocalTimeRfc3339Millis(), name, entry));
+  } else {
+    // The request id stands before the level, so the message keeps its place after it.
+    const std::string requestId =
+        entry.requestId.empty()
+            ? std::string()
+            : fmt::format("<span class=\"rid\">[{}]</span> ", base::EscapeHtml(entry.requestId));
+    WriteAll(fd_, fmt::format("<div class=\"log {}\"><span class=\"time\">[{}]</span> {}<span "
+                              "class=\"level\">[{}]</span> {}</div>\n",
+                              name, timestamp, requestId, name, base::EscapeHtml(entry.message)));
+  }
   if (console_) {
-    const std::string line = fmt::format("[{}] [{}] {}\n", timestamp, name, message);
+    const std::string requestId =
+        entry.requestId.empty() ? std::string() : fmt::format("[{}] ", entry.requestId);
+    const std::string line =
+        fmt::format("[{}] [{}] {}{}\n", timestamp, name, requestId, entry.message);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   }
@@ -149,7 +176,7 @@ void HtmlLogger::write(Level level, std::string_view message) {
 void HtmlLogger::close() {
   const std::lock_guard lock(mu_);
   if (fd_ < 0) return;
-  WriteAll(fd_, kFooter);
+  if (format_ == LogFormat::Html) WriteAll(fd_, kFooter);
   ::close(fd_);
   fd_ = -1;
 }
@@ -160,7 +187,8 @@ void InitLogger() {
   static std::once_flag once;
   std::call_once(once, [] {
     const config::LogConfig& cfg = config::AppConfig().Log;
-    auto opened = HtmlLogger::Open(cfg.Dir, LevelValue(cfg.Level), cfg.Console);
+    auto opened =
+        HtmlLogger::Open(cfg.Dir, LevelValue(cfg.Level), cfg.Console, LogFormatOf(cfg.Format));
     if (!opened) {
       fmt::print("{}\n", opened.error().message);
       std::fflush(stdout);
@@ -178,7 +206,13 @@ void CloseLogger() {
 }
 
 void WriteLog(Level level, std::string message) {
-  if (const auto& logger = DefaultLogger()) logger->write(level, message);
+  if (const auto& logger = DefaultLogger())
+    logger->write(LogEntry{level, message, CurrentRequestId()});
+}
+
+void WriteRequestLog(Level level, std::string message, const RequestLogFields& fields) {
+  if (const auto& logger = DefaultLogger())
+    logger->write(LogEntry{level, message, CurrentRequestId(), &fields});
 }
 
 int LevelValue(const std::string& text) {
@@ -188,13 +222,7 @@ int LevelValue(const std::string& text) {
 }
 
 std::string LogFileName(const std::string& dir, const std::string& date) {
-  std::size_t existing = 0;
-  glob_t matches{};
-  if (::glob(JoinPath(dir, date + "*.html").c_str(), 0, nullptr, &matches) == 0) {
-    existing = matches.gl_pathc;
-  }
-  ::globfree(&matches);
-  return JoinPath(dir, fmt::format("{}-{}.html", date, existing + 1));
+  return NumberedFileName(dir, date, "html");
 }
 
 // ---- the process log on standard error ----

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -13,7 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 #include <string_view>
+
+#include "record/time.hpp"
+#include "web/ip_address.hpp"
 
 namespace config {
 
@@ -26,6 +33,81 @@ AppConfigRecord& MutableConfig() {
 
 // ---- decoding: a member is left zero when its key is absent or null; a value of another
 // kind than the member's is an error carrying yaml-cpp's message and position ----
+
+// While a text is audited (CheckConfigText), the decoding helpers below note every key they
+// read and every value they cannot convert, instead of stopping at the first problem; the keys
+// they never asked for are then the unknown ones. Decoding runs on one thread.
+struct Audit {
+  std::vector<ConfigProblem> problems;
+  std::string section;                                 // path of the map being decoded
+  std::map<std::string, std::set<std::string>> known;  // map path -> keys the decoder reads
+};
+thread_local Audit* tAudit = nullptr;
+
+std::string JoinKey(const std::string& section, std::string_view key) {
+  return section.empty() ? std::string(key) : section + "." + std::string(key);
+}
+
+// Makes `path` the section being decoded while the scope lasts.
+class SectionScope {
+ public:
+  explicit SectionScope(std::string path) {
+    if (tAudit == nullptr) return;
+    previous_ = std::exchange(tAudit->section, std::move(path));
+    tAudit->known[tAudit->section];  // a section with no key read yet is still checked
+  }
+  ~SectionScope() {
+    if (tAudit != nullptr) tAudit->section = std::move(previous_);
+  }
+  SectionScope(const SectionScope&) = delete;
+  SectionScope& operator=(const SectionScope&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+int LineNumber(const YAML::Node& node) {
+  const YAML::Mark mark = node.Mark();
+  return mark.is_null() ? 0 : mark.line + 1;
+}
+
+std::string LineOf(const YAML::Node& node) {
+  const int line = LineNumber(node);
+  return line == 0 ? std::string() : fmt::format(" (line {})", line);
+}
+
+std::string Shown(const YAML::Node& node) {
+  if (node.IsScalar()) return "\"" + node.Scalar() + "\"";
+  if (node.IsSequence()) return "a list";
+  if (node.IsMap()) return "a mapping";
+  return "nothing";
+}
+
+template <typename T>
+constexpr const char* Expected() {
+  if constexpr (std::is_same_v<T, bool>) return "true or false";
+  if constexpr (std::is_integral_v<T>) return "an integer";
+  return "text";
+}
+
+void AddProblem(ConfigProblem::Severity severity, std::string message, int line) {
+  tAudit->problems.push_back({severity, std::move(message), line});
+}
+
+// Under an audit, runs `decode` and turns a conversion failure into a problem naming `key`.
+template <typename F>
+void Checked(const char* key, const YAML::Node& node, const char* expected, F decode) {
+  if (tAudit == nullptr) return decode();
+  tAudit->known[tAudit->section].insert(key);
+  try {
+    decode();
+  } catch (const YAML::Exception&) {
+    AddProblem(ConfigProblem::Severity::Error,
+               fmt::format("{}: expected {}, got {}{}", JoinKey(tAudit->section, key), expected,
+                           Shown(node), LineOf(node)),
+               LineNumber(node));
+  }
+}
 
 void RequireMap(const YAML::Node& node) {
   if (!node.IsMap()) throw YAML::BadConversion(node.Mark());
@@ -41,21 +123,25 @@ YAML::Node Member(const YAML::Node& map, const char* key) {
 template <typename T>
 void Read(const YAML::Node& map, const char* key, T& out) {
   const YAML::Node node = Member(map, key);
-  if (!node.IsDefined()) return;
-  // Only scalars convert; yaml-cpp would turn a sequence into a string otherwise.
-  if (!node.IsScalar()) throw YAML::BadConversion(node.Mark());
-  out = node.as<T>();
+  Checked(key, node, Expected<T>(), [&] {
+    if (!node.IsDefined()) return;
+    // Only scalars convert; yaml-cpp would turn a sequence into a string otherwise.
+    if (!node.IsScalar()) throw YAML::BadConversion(node.Mark());
+    out = node.as<T>();
+  });
 }
 
 void Read(const YAML::Node& map, const char* key, std::vector<std::string>& out) {
   const YAML::Node node = Member(map, key);
-  if (!node.IsDefined()) return;
-  if (!node.IsSequence()) throw YAML::BadConversion(node.Mark());
-  out.clear();
-  for (const auto& item : node) {
-    if (!item.IsScalar()) throw YAML::BadConversion(item.Mark());
-    out.push_back(item.as<std::string>());
-  }
+  Checked(key, node, "a list of text values", [&] {
+    if (!node.IsDefined()) return;
+    if (!node.IsSequence()) throw YAML::BadConversion(node.Mark());
+    out.clear();
+    for (const auto& item : node) {
+      if (!item.IsScalar()) throw YAML::BadConversion(item.Mark());
+      out.push_back(item.as<std::string>());
+    }
+  });
 }
 
 void Decode(const YAML::Node& node, RateLimitRule& out) {
@@ -68,9 +154,12 @@ void Decode(const YAML::Node& node, RateLimitRule& out) {
 template <typename T, typename F>
 void Section(const YAML::Node& root, const char* key, T& out, F decode) {
   const YAML::Node node = Member(root, key);
-  if (!node.IsDefined()) return;
-  RequireMap(node);
-  decode(node, out);
+  Checked(key, node, "a mapping of settings", [&] {
+    if (!node.IsDefined()) return;
+    RequireMap(node);
+    const SectionScope scope(JoinKey(tAudit != nullptr ? tAudit->section : "", key));
+    decode(node, out);
+  });
 }
 
 AppConfigRecord DecodeRoot(const YAML::Node& root) {
@@ -81,8 +170,12 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "level", c.Level);
     Read(n, "dir", c.Dir);
     Read(n, "console", c.Console);
+    Read(n, "format", c.Format);
+    Read(n, "max_size_mb", c.MaxSizeMB);
+    Read(n, "max_files", c.MaxFiles);
   });
   Section(root, "server", cfg.Server, [](const YAML::Node& n, ServerConfig& c) {
+    Read(n, "host", c.Host);
     Read(n, "port", c.Port);
     Read(n, "trusted_proxies", c.TrustedProxies);
     Read(n, "cors_origins", c.CorsOrigins);
@@ -99,18 +192,32 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   });
   Section(root, "rate_limit", cfg.RateLimit, [](const YAML::Node& n, RateLimitConfig& c) {
     Read(n, "enable", c.Enable);
-    if (const YAML::Node d = Member(n, "default"); d.IsDefined()) Decode(d, c.Default);
-    if (const YAML::Node rules = Member(n, "rules"); rules.IsDefined()) {
+    Section(n, "default", c.Default, [](const YAML::Node& d, RateLimitRule& r) { Decode(d, r); });
+    // The rules' keys are paths of our choosing; each rule's own keys are checked.
+    const YAML::Node rules = Member(n, "rules");
+    Checked("rules", rules, "a mapping of paths to rules", [&] {
+      if (!rules.IsDefined()) return;
       RequireMap(rules);
+      const SectionScope rulesScope(JoinKey(tAudit != nullptr ? tAudit->section : "", "rules"));
       for (const auto& entry : rules) {
         if (!entry.first.IsScalar()) throw YAML::BadConversion(entry.first.Mark());
+        const std::string path = entry.first.as<std::string>();
         RateLimitRule rule;
-        if (!entry.second.IsNull()) Decode(entry.second, rule);
-        c.Rules[entry.first.as<std::string>()] = rule;
+        Checked(path.c_str(), entry.second, "a mapping with interval and max_requests", [&] {
+          if (entry.second.IsNull()) return;
+          const SectionScope scope(JoinKey(tAudit != nullptr ? tAudit->section : "", path));
+          Decode(entry.second, rule);
+        });
+        c.Rules[path] = rule;
       }
-    }
+    });
   });
   Section(root, "swagger", cfg.Swagger, [](const YAML::Node& n, SwaggerConfig& c) {
+    Read(n, "user", c.User);
+    Read(n, "password", c.Password);
+  });
+  Section(root, "metrics", cfg.Metrics, [](const YAML::Node& n, MetricsConfig& c) {
+    Read(n, "enable", c.Enable);
     Read(n, "user", c.User);
     Read(n, "password", c.Password);
   });
@@ -140,7 +247,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
 
 // Numbers that would not survive the conversion to what uses them (an int, a duration counted
 // in nanoseconds) are refused instead of wrapping around.
-base::Status CheckRanges(const AppConfigRecord& cfg) {
+std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
   using std::chrono::duration_cast;
   constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
   const std::int64_t maxHours =
@@ -157,14 +264,92 @@ base::Status CheckRanges(const AppConfigRecord& cfg) {
       {"server.idle_timeout", cfg.Server.IdleTimeout, maxSeconds},
       {"server.max_connections", cfg.Server.MaxConnections, kIntMax},
       {"database.port", cfg.Database.Port, 65535},
+      {"log.max_size_mb", cfg.Log.MaxSizeMB, 1024 * 1024},
+      {"log.max_files", cfg.Log.MaxFiles, 1000},
       {"database.max_idle_conns", cfg.Database.MaxIdleConns, kIntMax},
       {"database.max_open_conns", cfg.Database.MaxOpenConns, kIntMax},
       {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},
   };
+  std::vector<std::string> out;
   for (const auto& s : settings)
     if (s.value < 0 || s.value > s.max)
-      return base::Fail(fmt::format("{}: {} is out of range (0 to {})", s.key, s.value, s.max));
+      out.push_back(fmt::format("{}: {} is out of range (0 to {})", s.key, s.value, s.max));
+  return out;
+}
+
+base::Status CheckRanges(const AppConfigRecord& cfg) {
+  const auto problems = RangeProblems(cfg);
+  if (!problems.empty()) return base::Fail(problems.front());
   return {};
+}
+
+// Settings that decode but that start-up would refuse or silently read as something else.
+std::vector<std::string> SettingProblems(const AppConfigRecord& cfg) {
+  std::vector<std::string> out;
+  const auto oneOf = [&](const char* key, const std::string& value,
+                         std::initializer_list<std::string_view> allowed) {
+    if (value.empty()) return;
+    for (const auto a : allowed)
+      if (value == a) return;
+    std::string list;
+    for (const auto a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+    out.push_back(fmt::format("{}: \"{}\" is not one of {}", key, value, list));
+  };
+  oneOf("log.level", cfg.Log.Level, {"debug", "info", "warn", "error"});
+  oneOf("log.format", cfg.Log.Format, {"html", "json"});
+  for (const auto& proxy : cfg.Server.TrustedProxies)
+    if (!web::IpNetwork::Parse(proxy))
+      out.push_back(
+          fmt::format("server.trusted_proxies: \"{}\" is neither an IP address nor a CIDR", proxy));
+  if (cfg.Swagger.User.empty())
+    out.push_back("swagger.user: must be set (the documentation login)");
+  if (cfg.Metrics.Enable && !cfg.Metrics.User.empty() && cfg.Metrics.Password.empty())
+    out.push_back("metrics.password: must be set when metrics.user is");
+  return out;
+}
+
+// Edit distance between two keys (insertions, deletions, substitutions).
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// Warns about every key of a map the decoder did not ask for, naming the nearest known one;
+// maps the decoder never entered (the rate-limit rules' paths) are walked without judging.
+void WarnUnknownKeys(const YAML::Node& node, const std::string& path, const Audit& audit,
+                     std::vector<ConfigProblem>& out) {
+  if (!node.IsMap()) return;
+  const auto known = audit.known.find(path);
+  for (const auto& entry : node) {
+    if (!entry.first.IsScalar()) continue;
+    const std::string key = entry.first.Scalar();
+    const std::string child = JoinKey(path, key);
+    if (known != audit.known.end() && !known->second.contains(key)) {
+      std::string message = fmt::format("{}: unknown key{}", child, LineOf(entry.first));
+      std::string_view nearest;
+      std::size_t best = std::numeric_limits<std::size_t>::max();
+      for (const auto& candidate : known->second) {
+        const std::size_t d = Distance(key, candidate);
+        if (d < best) best = d, nearest = candidate;
+      }
+      if (!nearest.empty())
+        message += fmt::format("; nearest known key: {}", JoinKey(path, nearest));
+      out.push_back(
+          {ConfigProblem::Severity::Warning, std::move(message), LineNumber(entry.first)});
+      continue;
+    }
+    WarnUnknownKeys(entry.second, child, audit, out);
+  }
 }
 
 // The system's error text in lower case, as the loader's messages show it
@@ -211,16 +396,19 @@ void SetAppConfig(AppConfigRecord cfg) {
   MutableConfig() = std::move(cfg);
 }
 
-std::string ChooseConfigPath(int argc, const char* const* argv) {
-  std::string path;
+std::optional<std::string> ExplicitConfigPath(int argc, const char* const* argv) {
   for (int i = 0; i + 1 < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-c" || arg == "-config") {
-      path = argv[i + 1];
-      break;
+      if (*argv[i + 1] == '\0') return std::nullopt;
+      return std::string(argv[i + 1]);
     }
   }
-  if (!path.empty()) return path;
+  return std::nullopt;
+}
+
+std::string ChooseConfigPath(int argc, const char* const* argv) {
+  if (auto path = ExplicitConfigPath(argc, argv)) return *path;
 
   const char* envValue = std::getenv("GO_ENV");
   const std::string env = (envValue == nullptr || *envValue == '\0') ? "dev" : envValue;
@@ -242,24 +430,77 @@ base::Result<AppConfigRecord> ParseConfig(const std::string& yamlText) {
   }
 }
 
+std::vector<ConfigProblem> CheckConfigText(const std::string& yamlText) {
+  Audit audit;
+  YAML::Node root;
+  try {
+    root = YAML::Load(yamlText);
+  } catch (const YAML::Exception& e) {
+    return {{ConfigProblem::Severity::Error, e.what()}};
+  }
+  AppConfigRecord cfg;
+  tAudit = &audit;
+  try {
+    cfg = DecodeRoot(root);
+  } catch (const YAML::Exception& e) {
+    audit.problems.push_back(
+        {ConfigProblem::Severity::Error,
+         fmt::format("the file must be a mapping of sections{}", LineOf(root))});
+  }
+  tAudit = nullptr;
+  std::vector<ConfigProblem> problems = std::move(audit.problems);
+  WarnUnknownKeys(root, "", audit, problems);
+  // In the file's order, whatever order the sections are decoded in.
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
+  for (auto& message : RangeProblems(cfg))
+    problems.push_back({ConfigProblem::Severity::Error, std::move(message)});
+  for (auto& message : SettingProblems(cfg))
+    problems.push_back({ConfigProblem::Severity::Error, std::move(message)});
+  return problems;
+}
+
+std::vector<ConfigProblem> CheckConfigFile(const std::string& path) {
+  auto text = ReadWholeFile(path);
+  if (!text) return {{ConfigProblem::Severity::Error, text.error().message}};
+  return CheckConfigText(*text);
+}
+
+std::string Describe(const ConfigProblem& problem) {
+  return (problem.severity == ConfigProblem::Severity::Error ? "error: " : "warning: ") +
+         problem.message;
+}
+
 void LoadConfig(int argc, const char* const* argv) {
   const std::string path = ChooseConfigPath(argc, argv);
   fmt::print("正在加载配置文件: {}\n", path);
 
   auto text = ReadWholeFile(path);
   if (!text) {
+    // A file named on the command line is what the operator meant to run with: going on with
+    // zero settings would hide the mistake. The default file stays optional.
+    if (ExplicitConfigPath(argc, argv)) {
+      fmt::print("读取配置文件失败: {}\n", text.error().message);
+      std::fflush(stdout);
+      fmt::print(stderr, "{} 读取配置文件失败: {}\n", record::LocalDateTimeSlashes(),
+                 text.error().message);
+      std::exit(1);
+    }
     fmt::print("读取配置文件失败: {}, 使用默认配置\n", text.error().message);
     std::fflush(stdout);
     return;
   }
   auto cfg = ParseConfig(*text);
-  if (!cfg) {
-    fmt::print("解析配置文件失败: {}\n", cfg.error().message);
-    std::fflush(stdout);
-    std::exit(1);
+  // Every problem, not only the one that stops start-up, each naming its key.
+  const bool failed = !cfg;
+  if (failed) fmt::print("解析配置文件失败: {}\n", cfg.error().message);
+  for (const auto& problem : CheckConfigText(*text)) {
+    if (failed || problem.severity == ConfigProblem::Severity::Warning)
+      fmt::print("配置问题: {}\n", Describe(problem));
   }
-  SetAppConfig(std::move(*cfg));
   std::fflush(stdout);
+  if (failed) std::exit(1);
+  SetAppConfig(std::move(*cfg));
 }
 
 }  // namespace config

@@ -2,6 +2,7 @@
 // The configuration record, read once at start-up from one YAML file; read-only afterwards.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,12 @@ struct LogConfig {
   std::string Level;
   std::string Dir;
   bool Console = false;
+  std::string Format{};        // "html" (also when empty) or "json" (JSON Lines)
+  std::int64_t MaxSizeMB = 0;  // SQL log file size before it rotates; 0: 100
+  std::int64_t MaxFiles = 0;   // rotated SQL log files kept; 0: 5
 };
 struct ServerConfig {
+  std::string Host{};  // listen address; empty: all interfaces
   std::int64_t Port = 0;
   std::vector<std::string> TrustedProxies;  // IPs or CIDRs whose forwarding headers count
   std::vector<std::string> CorsOrigins;     // origins given CORS headers; empty: any origin
@@ -41,6 +46,11 @@ struct RateLimitConfig {
 };
 struct SwaggerConfig {
   std::string User;
+  std::string Password;
+};
+struct MetricsConfig {
+  bool Enable = false;
+  std::string User;  // set: /metrics needs basic authentication
   std::string Password;
 };
 struct DatabaseConfig {
@@ -72,6 +82,7 @@ struct AppConfigRecord {
   SecurityConfig Security;
   RateLimitConfig RateLimit;
   SwaggerConfig Swagger;
+  MetricsConfig Metrics;
   DatabaseConfig Database;
   RedisConfig Redis;
   RecommendConfig Recommend;
@@ -91,8 +102,29 @@ std::string ChooseConfigPath(int argc, const char* const* argv);
 // what its setting can take is an error naming the key.
 base::Result<AppConfigRecord> ParseConfig(const std::string& yamlText);
 
-// Prints the loading messages, reads and decodes the chosen file into AppConfig. A missing or
-// unreadable file leaves the record zero; a decoding error ends the process with status 1.
+// The path given with "-c"/"-config", when there is one.
+std::optional<std::string> ExplicitConfigPath(int argc, const char* const* argv);
+
+struct ConfigProblem {
+  enum class Severity { Warning, Error };
+  Severity severity = Severity::Error;
+  std::string message;  // starts with the key's path ("server.port: expected an integer, ...")
+  int line = 0;         // 1-based line in the file; 0 when the problem is not one place
+};
+
+// Every problem of a configuration text, not only the first: broken YAML, values of the wrong
+// type and numbers out of range, settings start-up would refuse (errors), and keys the service
+// does not know, each with the nearest known key (warnings).
+std::vector<ConfigProblem> CheckConfigText(const std::string& yamlText);
+// The same for a file; a file that cannot be read is one error.
+std::vector<ConfigProblem> CheckConfigFile(const std::string& path);
+// "error: <message>" or "warning: <message>".
+std::string Describe(const ConfigProblem& problem);
+
+// Prints the loading messages, reads and decodes the chosen file into AppConfig, then prints
+// the file's warnings (unknown keys). The default file may be missing or unreadable (the record
+// stays zero); a file named with -c must be read. A file that cannot be decoded ends the process
+// with status 1 after every problem is printed.
 void LoadConfig(int argc, const char* const* argv);
 
 }  // namespace config

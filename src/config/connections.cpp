@@ -31,8 +31,11 @@ cache::Options RedisOptions(const RedisConfig& c) {
   return opts;
 }
 
-base::Result<std::unique_ptr<db::Database>> OpenDatabase(const DatabaseConfig& c) {
-  auto opened = db::Database::Open(DatabaseOptions(c), MakeStatementLogger());
+base::Result<std::unique_ptr<db::Database>> OpenDatabase(
+    const DatabaseConfig& c, std::function<void(std::chrono::nanoseconds)> onStatement) {
+  db::Options options = DatabaseOptions(c);
+  options.onStatement = std::move(onStatement);
+  auto opened = db::Database::Open(options, MakeStatementLogger());
   if (!opened) return opened.error();
   fmt::print("数据库连接成功\n");
   std::fflush(stdout);

@@ -15,8 +15,9 @@ db::Options DatabaseOptions(const DatabaseConfig& c);
 cache::Options RedisOptions(const RedisConfig& c);
 
 // Opens the pool with the statement log and checks the server; on success says
-// "数据库连接成功" on standard output.
-base::Result<std::unique_ptr<db::Database>> OpenDatabase(const DatabaseConfig& c);
+// "数据库连接成功" on standard output. `onStatement` is told every statement's duration.
+base::Result<std::unique_ptr<db::Database>> OpenDatabase(
+    const DatabaseConfig& c, std::function<void(std::chrono::nanoseconds)> onStatement = {});
 // Closes and releases the pool (nothing when there is none), saying "数据库连接已关闭".
 void CloseDatabase(std::unique_ptr<db::Database>& db);
 // Creates the client and pings the server; on success says "Redis连接成功".

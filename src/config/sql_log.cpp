@@ -1,8 +1,6 @@
 #include "config/sql_log.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <system_error>
 
 #include "config/config.hpp"
+#include "config/rotating_file.hpp"
 #include "record/time.hpp"
 
 namespace config {
@@ -18,22 +17,20 @@ namespace {
 
 constexpr auto kSlowThreshold = std::chrono::seconds(1);
 
-// Where the records go: a file, standard output, or both. Shared by all request threads.
+constexpr std::int64_t kDefaultMaxSizeMB = 100;
+constexpr std::int64_t kDefaultMaxFiles = 5;
+
+// Where the records go: a file rotated by size, standard output, or both. Shared by all request
+// threads.
 class SqlLogSink {
  public:
-  SqlLogSink(int fd, bool toStdout) : fd_(fd), toStdout_(toStdout) {}
-  ~SqlLogSink() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SqlLogSink(const SqlLogSink&) = delete;
-  SqlLogSink& operator=(const SqlLogSink&) = delete;
+  SqlLogSink(std::unique_ptr<RotatingFile> file, bool toStdout)
+      : file_(std::move(file)), toStdout_(toStdout) {}
 
   void write(const std::string& text) {
-    const std::lock_guard lock(mu_);
-    if (fd_ >= 0) {
-      [[maybe_unused]] auto n = ::write(fd_, text.data(), text.size());
-    }
+    if (file_) file_->write(text);
     if (toStdout_) {
+      const std::lock_guard lock(mu_);
       std::fwrite(text.data(), 1, text.size(), stdout);
       std::fflush(stdout);
     }
@@ -41,27 +38,29 @@ class SqlLogSink {
 
  private:
   std::mutex mu_;
-  int fd_;
+  std::unique_ptr<RotatingFile> file_;
   bool toStdout_;
 };
 
 std::shared_ptr<SqlLogSink> OpenSink() {
   const auto& log = AppConfig().Log;
-  if (log.Dir.empty()) return std::make_shared<SqlLogSink>(-1, true);
+  if (log.Dir.empty()) return std::make_shared<SqlLogSink>(nullptr, true);
   std::error_code ec;
   std::filesystem::create_directories(log.Dir, ec);
   if (ec) {
     fmt::print("创建日志目录失败: {}\n", ec.message());
-    return std::make_shared<SqlLogSink>(-1, true);
+    return std::make_shared<SqlLogSink>(nullptr, true);
   }
   const std::string path = log.Dir + "/sql-" + record::LocalDate() + ".log";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    fmt::print("打开SQL日志文件失败: open {}: {}\n", path,
-               std::error_code(errno, std::generic_category()).message());
-    return std::make_shared<SqlLogSink>(-1, true);
+  const std::int64_t maxMB = log.MaxSizeMB > 0 ? log.MaxSizeMB : kDefaultMaxSizeMB;
+  const std::int64_t keep = log.MaxFiles > 0 ? log.MaxFiles : kDefaultMaxFiles;
+  auto file = RotatingFile::Open(path, static_cast<std::uint64_t>(maxMB) * 1024 * 1024,
+                                 static_cast<int>(keep));
+  if (!file) {
+    fmt::print("打开SQL日志文件失败: {}\n", file.error().message);
+    return std::make_shared<SqlLogSink>(nullptr, true);
   }
-  return std::make_shared<SqlLogSink>(fd, log.Console);
+  return std::make_shared<SqlLogSink>(std::move(file).value(), log.Console);
 }
 
 }  // namespace

@@ -20,10 +20,14 @@ std::int64_t RowCount(std::uint64_t affected) {
 template <typename Run>
 auto Logged(const Pool& pool, std::string_view sql, const Args& args, Run&& run) {
   const auto& logger = pool.logger();
-  if (!logger) return run();
+  const auto& timer = pool.statementTimer();
+  if (!logger && !timer) return run();
   const auto start = std::chrono::steady_clock::now();
   auto result = run();
-  StatementRecord record{std::chrono::steady_clock::now() - start, -1, RenderForLog(sql, args), {}};
+  const std::chrono::nanoseconds elapsed = std::chrono::steady_clock::now() - start;
+  if (timer) timer(elapsed);
+  if (!logger) return result;
+  StatementRecord record{elapsed, -1, RenderForLog(sql, args), {}};
   if (result) {
     record.rows = RowCount(*result);
   } else {
@@ -93,6 +97,10 @@ base::Result<ResultSet> Database::query(std::string_view sql, const Args& args) 
 base::Result<std::uint64_t> Database::exec(std::string_view sql, const Args& args) {
   return Logged(*pool_, sql, args,
                 [&] { return OnPool(*pool_, [&](Connection& c) { return c.exec(sql, args); }); });
+}
+
+base::Status Database::ping() {
+  return OnPool(*pool_, [](Connection& c) { return c.ping(); });
 }
 
 void Database::close() {

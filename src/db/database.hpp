@@ -28,6 +28,8 @@ struct Options {
   // Off: Open connects nothing and the first statement meets the server (a process that only
   // builds its routes, such as the API description test).
   bool checkOnOpen = true;
+  // Told the duration of every statement (metrics); runs on the caller's thread, keep it cheap.
+  std::function<void(std::chrono::nanoseconds)> onStatement;
 };
 
 // One logged statement: the SQL with its values written in (secrets as '***').
@@ -84,6 +86,8 @@ class Database final : public Executor {
   // different owners in the same index ranges then do not deadlock one another.
   enum class Isolation { ServerDefault, ReadCommitted };
   base::Result<Transaction> begin(Isolation isolation = Isolation::ServerDefault);
+  // One round trip to the server on a pooled connection (readiness checks).
+  base::Status ping();
   void close();
 
   // Pool statistics for tests and diagnostics.

@@ -35,6 +35,9 @@ class Pool {
   [[nodiscard]] int openCount() const;
   [[nodiscard]] int idleCount() const;
   [[nodiscard]] const StatementLogger& logger() const { return logger_; }
+  [[nodiscard]] const std::function<void(std::chrono::nanoseconds)>& statementTimer() const {
+    return options_.onStatement;
+  }
 
  private:
   [[nodiscard]] bool expired(const Connection& conn) const;

@@ -10,6 +10,7 @@
 #include "common/context.hpp"
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
+#include "common/metrics.hpp"
 
 namespace middleware {
 
@@ -109,6 +110,7 @@ web::Handler RateLimitMiddleware(cache::Redis& redis, MillisClock now) {
     const std::string key = getRateLimitKey(c, path);
     if (!checkRateLimit(redis, key, rule, now())) {
       common::Warn("请求过于频繁: Key={} Path={}", key, path);
+      common::metrics::CountRateLimitRefusal(c.fullPath());
       c.json(429, std::string(kTooManyRequestsBody));
       c.abort();
       return;

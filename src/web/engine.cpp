@@ -184,6 +184,11 @@ std::optional<std::string> ForwardedClient(std::string_view header, const IsTrus
 
 }  // namespace
 
+bool Engine::trustsPeer(const Request& request) const {
+  const auto peer = ParseIp(request.peerIp);
+  return peer && trusted_->contains(*peer);
+}
+
 std::string Engine::clientIp(const Request& request) const {
   const auto peer = ParseIp(request.peerIp);
   if (!peer) return request.peerIp;

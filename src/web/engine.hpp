@@ -75,6 +75,8 @@ class Engine : public RouterGroup {
 
   // The client IP of a request: the peer, or a forwarded address when the peer is trusted.
   [[nodiscard]] std::string clientIp(const Request& request) const;
+  // Whether the request's TCP peer is one of the trusted proxies.
+  [[nodiscard]] bool trustsPeer(const Request& request) const;
 
  private:
   friend class RouterGroup;

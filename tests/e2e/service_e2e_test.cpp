@@ -415,12 +415,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      .overrides = {{"swagger.user", "''"}},
                                      .fatalLine = "启动失败: ",
                                      .stdoutText = "Redis连接成功\n"},
-                      // Without a file every value is zero: no log directory, and the database
-                      // cannot be reached with an empty host and port 0.
+                      // A file named with -c that cannot be read ends start-up at once.
                       StartupFailure{
                           .name = "MissingConfigFile",
                           .configArgument = "missing.yaml",
-                          .fatalLine = "数据库连接失败:",
+                          .fatalLine = "读取配置文件失败: open missing.yaml:",
                           .stdoutText = "正在加载配置文件: missing.yaml\n读取配置文件失败: "}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,11 +1,13 @@
 #include "modules/user/service/user_score_service.hpp"
 
 #include <array>
+#include <chrono>
 #include <iostream>
 #include <string_view>
 
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
+#include "common/metrics.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -117,22 +119,31 @@ vo::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) {
 }
 
 base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScoreRequest req) const {
-  if (auto st = req.Validate(); !st) return st.error();
+  const auto started = std::chrono::steady_clock::now();
+  if (auto st = req.Validate(); !st) {
+    common::metrics::ObserveSave("invalid", std::chrono::steady_clock::now() - started);
+    return st.error();
+  }
 
   auto rec = convertDtoToEntity(req);
   rec.CalculationTableName = kCalculationTableName;
 
-  // Saves of different students touch neighbouring index ranges; without gap locks they do not
-  // deadlock one another.
-  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
-  if (!tx) return tx.error().wrap("开启事务失败");
-  try {
-    return saveInTransaction(*tx, rec);
-  } catch (const std::exception& e) {
-    return Recover(*tx, e.what());
-  } catch (...) {
-    return Recover(*tx, "unknown fault");
-  }
+  auto saved = [&]() -> base::Result<vo::UserScoreVO> {
+    // Saves of different students touch neighbouring index ranges; without gap locks they do
+    // not deadlock one another.
+    auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
+    if (!tx) return tx.error().wrap("开启事务失败");
+    try {
+      return saveInTransaction(*tx, rec);
+    } catch (const std::exception& e) {
+      return Recover(*tx, e.what());
+    } catch (...) {
+      return Recover(*tx, "unknown fault");
+    }
+  }();
+  const char* outcome = saved ? "saved" : saved.error().unavailable() ? "unavailable" : "failed";
+  common::metrics::ObserveSave(outcome, std::chrono::steady_clock::now() - started);
+  return saved;
 }
 
 base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transaction& tx,
@@ -159,6 +170,7 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
   // The engine reads and writes on this transaction: the rows stand or fall with the score.
   auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
+  common::metrics::ObserveSaveCandidates(candidates->size());
   probabilityPass_.Run(tx, *candidates, score);
   if (auto st = calculationRowWriter_.Write(tx, rec.CalculationTableName, *candidates, view.ID);
       !st)

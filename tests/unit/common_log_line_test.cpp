@@ -1,0 +1,134 @@
+// What the log shows of a request: masked query strings, the JSON Lines entry, the request id
+// on the lines written while a request runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "common/html_log.hpp"
+#include "common/log_context.hpp"
+#include "common/log_line.hpp"
+#include "common/query_mask.hpp"
+#include "record/json_value.hpp"
+
+namespace common {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(QueryMask, CredentialValuesAreMaskedTheRestKeptAsSent) {
+  const struct {
+    const char* query;
+    const char* logged;
+  } cases[] = {
+      {"", ""},
+      {"page=2&size=10", "page=2&size=10"},
+      {"password=hunter2", "password=***"},
+      {"user=a&newPassword=x%20y&access_token=abc&page=1",
+       "user=a&newPassword=***&access_token=***&page=1"},
+      {"X-Sign=deadbeef&client_secret=s&api_key=k&sessionId=9",
+       "X-Sign=***&client_secret=***&api_key=***&sessionId=***"},
+      {"pass%77ord=x", "pass%77ord=***"},  // an escaped name is judged decoded
+      {"keyword=art&design=1&token", "keyword=art&design=1&token"},  // no value to hide
+      {"a=1&&b", "a=1&&b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MaskQuery(c.query), c.logged) << c.query;
+  }
+}
+
+TEST(JsonLogLine, CarriesTheRequestFactsAsKeys) {
+  const RequestLogFields request{.method = "GET",
+                                 .path = "/api/user/major/list",
+                                 .query = "page=1&token=***",
+                                 .status = 404,
+                                 .latencyMs = 12.3456,
+                                 .clientIp = "10.0.0.7",
+                                 .userId = "1001"};
+  const std::string line = FormatJsonLine(
+      "2025-06-01T09:30:00.123+08:00", "WARN",
+      LogEntry{Level::Warn, "GET /api/user/major/list?page=1&token=*** 404 \"quoted\"", "rid-1",
+               &request});
+  // The writer escapes '&' (and '<', '>') so that a line is safe inside HTML too.
+  EXPECT_EQ(line, R"({"time":"2025-06-01T09:30:00.123+08:00","level":"WARN",)"
+                  R"("message":"GET /api/user/major/list?page=1\u0026token=*** 404 \"quoted\"",)"
+                  R"("request_id":"rid-1","method":"GET","path":"/api/user/major/list",)"
+                  R"("query":"page=1\u0026token=***","status":404,"latency_ms":12.345,)"
+                  R"("client_ip":"10.0.0.7","user_id":"1001"})"
+                  "\n");
+
+  // Outside a request only what is known: no empty keys.
+  EXPECT_EQ(FormatJsonLine("T", "INFO", LogEntry{Level::Info, "started"}),
+            "{\"time\":\"T\",\"level\":\"INFO\",\"message\":\"started\"}\n");
+  const std::regex rfc3339(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)");
+  EXPECT_TRUE(std::regex_match(LocalTimeRfc3339Millis(), rfc3339)) << LocalTimeRfc3339Millis();
+}
+
+TEST(RequestIdScope, NamesTheRequestWhileItRunsAndNests) {
+  EXPECT_EQ(CurrentRequestId(), "");
+  {
+    const RequestIdScope outer("outer");
+    EXPECT_EQ(CurrentRequestId(), "outer");
+    {
+      const RequestIdScope inner("inner");
+      EXPECT_EQ(CurrentRequestId(), "inner");
+    }
+    EXPECT_EQ(CurrentRequestId(), "outer");
+  }
+  EXPECT_EQ(CurrentRequestId(), "");
+}
+
+class LogFileFormats : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("log-format-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(LogFileFormats, JsonLinesFileHoldsOneObjectPerEntry) {
+  auto logger = HtmlLogger::Open(dir_.string(), 1, false, LogFormat::Json);
+  ASSERT_TRUE(logger) << logger.error().message;
+  EXPECT_TRUE((*logger)->path().ends_with("-1.jsonl")) << (*logger)->path();
+  (*logger)->write(LogEntry{Level::Debug, "below the threshold"});
+  (*logger)->write(LogEntry{Level::Error, "数据库错误 <b>", "rid-9"});
+  (*logger)->close();
+
+  const std::string text = Read((*logger)->path());
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  auto json = record::ParseJson(text);
+  ASSERT_TRUE(json.ok()) << text;
+  EXPECT_EQ(json->find("level")->asString(), "ERROR");
+  EXPECT_EQ(json->find("message")->asString(), "数据库错误 <b>");
+  EXPECT_EQ(json->find("request_id")->asString(), "rid-9");
+}
+
+TEST_F(LogFileFormats, HtmlEntryShowsTheRequestIdBeforeTheLevel) {
+  auto logger = HtmlLogger::Open(dir_.string(), 0, false);
+  ASSERT_TRUE(logger);
+  (*logger)->write(LogEntry{Level::Warn, "GET /x 404", "r<1>"});
+  (*logger)->close();
+  const std::string html = Read((*logger)->path());
+  EXPECT_NE(
+      html.find(
+          R"(<span class="rid">[r&lt;1&gt;]</span> <span class="level">[WARN]</span> GET /x 404</div>)"),
+      std::string::npos)
+      << html;
+}
+
+}  // namespace
+}  // namespace common
