@@ -6,6 +6,7 @@
 
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
+#include "config/season.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -120,7 +121,7 @@ base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScore
   if (auto st = req.Validate(); !st) return st.error();
 
   auto rec = convertDtoToEntity(req);
-  rec.CalculationTableName = kCalculationTableName;
+  rec.CalculationTableName = config::CalculationTable();
 
   // Saves of different students touch neighbouring index ranges; without gap locks they do not
   // deadlock one another.
