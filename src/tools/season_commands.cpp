@@ -23,6 +23,9 @@ using modules::zq::service::ImportOptions;
 using modules::zq::service::SeasonDataService;
 using modules::zq::service::TableOf;
 
+// A file wrong in every row would bury the first problems, which usually explain the rest.
+constexpr std::size_t kProblemsShown = 100;
+
 int Usage(const std::string& problem) {
   std::cerr << "artadvisor-admin: " << problem << "\n" << SeasonUsage();
   return kExitUsage;
@@ -102,7 +105,11 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
     auto outcome = service.Import(*set, *text, options);
     if (!outcome) return Fail("importing " + path + " failed: " + outcome.error().message);
     if (!outcome->problems.empty()) {
-      for (const auto& problem : outcome->problems) std::cerr << path << ": " << problem << "\n";
+      const auto& problems = outcome->problems;
+      for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i)
+        std::cerr << path << ": " << problems[i] << "\n";
+      if (problems.size() > kProblemsShown)
+        std::cerr << path << ": ... and " << problems.size() - kProblemsShown << " more\n";
       return Fail(std::to_string(outcome->problems.size()) + " problem(s) in " + path +
                   "; nothing written");
     }
