@@ -17,6 +17,8 @@
 #include "config/server_options.hpp"
 #include "docs/swagger.hpp"
 #include "middleware/cors.hpp"
+#include "ops/health_routes.hpp"
+#include "ops/readiness.hpp"
 #include "request_log.hpp"
 #include "routes.hpp"
 #include "web/engine.hpp"
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
   engine.useGlobal(web::Recovery());
   engine.useGlobal(app::requestLogMiddleware());
   engine.useGlobal(middleware::CorsMiddleware());
+
+  ops::Readiness readiness(cfg.Database, cfg.Redis);
+  ops::RegisterHealthRoutes(engine, readiness);
 
   if (cfg.Swagger.User.empty())
     common::ProcessFatal("启动失败: swagger.user 不能为空，无法创建文档页面的基本认证");

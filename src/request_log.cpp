@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "common/logger.hpp"
+#include "ops/health_routes.hpp"
 #include "record/time.hpp"
 
 namespace app {
@@ -14,8 +15,11 @@ web::Handler requestLogMiddleware() {
     const std::string method = c.method();
     c.next();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    common::Info("{} {} {} {} {}", method, path, c.statusCode(), record::FormatDuration(elapsed),
-                 c.clientIp());
+    // A balancer probes every few seconds: successful probes stay out of the INFO log.
+    const bool quiet = ops::IsProbePath(path) && c.statusCode() < 400;
+    common::WriteLog(quiet ? common::Level::Debug : common::Level::Info,
+                     fmt::format("{} {} {} {} {}", method, path, c.statusCode(),
+                                 record::FormatDuration(elapsed), c.clientIp()));
   };
 }
 

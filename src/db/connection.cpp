@@ -161,6 +161,12 @@ base::Result<ResultSet> Connection::query(std::string_view sql, const Args& args
   return rs;
 }
 
+base::Status Connection::ping() {
+  failedBeforeSend_ = false;
+  if (mysql_ping(mysql_) != 0) return failure();
+  return {};
+}
+
 base::Result<std::uint64_t> Connection::exec(std::string_view sql, const Args& args) {
   failedBeforeSend_ = false;
   auto text = render(sql, args);

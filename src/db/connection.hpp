@@ -28,6 +28,8 @@ class Connection {
 
   base::Result<ResultSet> query(std::string_view sql, const Args& args);
   base::Result<std::uint64_t> exec(std::string_view sql, const Args& args);
+  // One round trip to the server (COM_PING).
+  base::Status ping();
 
   // The last failure lost the connection (server gone, connection killed...): never reuse it.
   [[nodiscard]] bool broken() const { return broken_; }

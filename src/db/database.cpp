@@ -95,6 +95,10 @@ base::Result<std::uint64_t> Database::exec(std::string_view sql, const Args& arg
                 [&] { return OnPool(*pool_, [&](Connection& c) { return c.exec(sql, args); }); });
 }
 
+base::Status Database::ping() {
+  return OnPool(*pool_, [](Connection& c) { return c.ping(); });
+}
+
 void Database::close() {
   pool_->close();
 }

@@ -84,6 +84,8 @@ class Database final : public Executor {
   // different owners in the same index ranges then do not deadlock one another.
   enum class Isolation { ServerDefault, ReadCommitted };
   base::Result<Transaction> begin(Isolation isolation = Isolation::ServerDefault);
+  // One round trip to the server on a pooled connection (readiness checks).
+  base::Status ping();
   void close();
 
   // Pool statistics for tests and diagnostics.

@@ -1,0 +1,71 @@
+// The operators' probes of the running service: liveness without asking any store, readiness
+// that follows the stores (Redis paused with CLIENT PAUSE, so its ping gets no answer), and
+// neither filling the INFO log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "cache/redis.hpp"
+#include "record/json_value.hpp"
+#include "support/service_process.hpp"
+#include "support/test_env.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::ServiceProcess;
+
+constexpr std::string_view kReady = R"({"status":"ok","checks":{"database":"ok","redis":"ok"}})";
+
+TEST(HealthE2E, LivenessNamesTheVersionAndProbesStayOutOfTheInfoLog) {
+  ServiceProcess service;
+  const auto live = service.get("/healthz");
+  EXPECT_EQ(live.status, 200);
+  auto json = record::ParseJson(live.body);
+  ASSERT_TRUE(json.ok()) << live.body;
+  const auto* status = json->find("status");
+  const auto* version = json->find("version");
+  ASSERT_TRUE(status != nullptr && version != nullptr) << live.body;
+  EXPECT_EQ(status->asString(), "ok");
+  EXPECT_FALSE(version->asString().empty());
+
+  const auto ready = service.get("/readyz");
+  EXPECT_EQ(ready.status, 200);
+  EXPECT_EQ(ready.body, kReady);
+
+  // Lines are written before the answers go out: once a later request is logged, a probe's
+  // line would be there too.
+  service.get("/after-probes");
+  ASSERT_TRUE(service.waitForLog("GET /after-probes 404 "));
+  const std::string log = service.htmlLog();
+  EXPECT_EQ(log.find("/healthz"), std::string::npos);
+  EXPECT_EQ(log.find("/readyz"), std::string::npos);
+}
+
+TEST(HealthE2E, ReadinessTurnsUnavailableWhileRedisIsPausedAndRecovers) {
+  ServiceProcess service;
+  ASSERT_EQ(service.get("/readyz").status, 200);
+
+  auto redis = test_support::OpenTestRedis();
+  // Every client's commands wait for two seconds; the service's ping gets no answer in time.
+  ASSERT_TRUE(redis->command({"CLIENT", "PAUSE", "2000", "ALL"}).ok());
+  const auto paused = service.get("/readyz");
+  EXPECT_EQ(paused.status, 503);
+  EXPECT_EQ(paused.body,
+            R"({"status":"unavailable","checks":{"database":"ok","redis":"timeout"}})");
+  EXPECT_TRUE(service.waitForLog("就绪检查失败: redis: timeout"));
+
+  // Back once Redis answers again (the timed-out ping may still be finishing).
+  test_support::HttpResponse again;
+  for (int i = 0; i < 50; ++i) {
+    again = service.get("/readyz");
+    if (again.status == 200) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body, kReady);
+}
+
+}  // namespace
