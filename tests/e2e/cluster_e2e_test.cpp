@@ -40,10 +40,10 @@ using Clock = std::chrono::steady_clock;
 using record::JsonValue;
 using test_support::HttpRequest;
 
-constexpr int kBalancer = 8600;
+constexpr int kBalancer = 8650;
 constexpr int kInstances = 3;
-constexpr int kStatsPort = kBalancer + 99;
-constexpr int kFirstGaleraPort = 3511;
+constexpr int kStatsPort = kBalancer - 1;
+constexpr int kFirstGaleraPort = 3561;
 // Bounds around the cluster script: starting includes a first MariaDB initialisation.
 constexpr const char* kStartTimeout = "timeout -k 10 240";
 constexpr const char* kStopTimeout = "timeout -k 10 120";
