@@ -353,6 +353,10 @@ TEST_F(ClusterE2E, ConcurrentSavesOfOneStudentOnTwoGaleraNodes) {
     second.join();
     for (const Reply* r : {&a, &b})
       ++outcomes[std::to_string(r->status) + " " + r->text({"message"})];
+    // The first two saves of a new student retire nothing, so no row of theirs conflicts.
+    if (round == 0)
+      std::cout << "[cluster] after the first two simultaneous saves of a new student: "
+                << ActiveScores(studentIDs_[0]) << " active score(s)" << std::endl;
   }
   std::cout << "[cluster] " << kRounds << " rounds of two simultaneous saves on nodes 1 and 2:";
   for (const auto& [outcome, count] : outcomes) std::cout << " [" << outcome << "] x" << count;
