@@ -62,7 +62,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 std::string ClusterCommand(const std::string& args) {
-  return "CLUSTER_BINARY='" + test_support::BinaryPath() + "' '" + test_support::SourceDir() +
+  return "env CLUSTER_BINARY='" + test_support::BinaryPath() + "' '" + test_support::SourceDir() +
          "/scripts/cluster' " + args;
 }
 
@@ -330,10 +330,24 @@ TEST_F(ClusterE2E, InstancesBehindTheBalancerBehaveAsOne) {
   }
 }
 
-// Under Galera, the saves of one student through instances on two different nodes at the same
-// moment: what each answers, and what the table holds afterwards.
-TEST_F(ClusterE2E, ConcurrentSavesOfOneStudentOnTwoGaleraNodes) {
-  if (!Galera()) GTEST_SKIP() << "CLUSTER_TESTS=galera runs it";
+// Runs only over Galera (CLUSTER_TESTS=galera), on a cluster of its own.
+class GaleraClusterE2E : public ClusterE2E {
+ protected:
+  static void SetUpTestSuite() {
+    if (Galera()) ClusterE2E::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    if (Galera()) ClusterE2E::TearDownTestSuite();
+  }
+  void SetUp() override {
+    if (!Galera()) GTEST_SKIP() << "CLUSTER_TESTS=galera runs it";
+    ClusterE2E::SetUp();
+  }
+};
+
+// The saves of one student through instances on two different Galera nodes at the same moment:
+// what each answers, and what the table holds afterwards.
+TEST_F(GaleraClusterE2E, ConcurrentSavesOfOneStudentOnTwoNodes) {
   const std::string admin = AdminToken();
   ASSERT_EQ(admin.size(), 36U);
   const std::string token = NewStudent(admin, 0, 1);
