@@ -21,12 +21,17 @@ with cultural 480, professional 228, English 100 and Chinese 100 gets majors in 
 `--check` shows the band counts the engine will give the reference students.
 
 Usage: generate.py            SQL on standard output (one transaction)
+       generate.py --csv DIR  the yearly tables as CSV files for `artadvisor-admin import`:
+                              DIR/plans.csv, DIR/history.csv, DIR/control-lines.csv
+       generate.py --schools  SQL of the school tables only (what the CSV files do not hold)
        generate.py --summary  digest of the data set (stored in update_by of the rows), then the
                               number of demo rows per table
        generate.py --check    band counts of the reference students
 """
 
 import argparse
+import csv
+import os
 import hashlib
 import json
 import math
@@ -212,6 +217,24 @@ def sql_value(value):
         text = repr(round(value, 4))
         return text[:-2] if text.endswith(".0") else text
     return "'" + str(value).replace("\\", "\\\\").replace("'", "''") + "'"
+
+
+def csv_value(value):
+    """A cell as `artadvisor-admin import` reads it: numbers as SQL writes them, NULL empty."""
+    if value is None:
+        return ""
+    if isinstance(value, (int, float)):
+        return sql_value(value)
+    return str(value)
+
+
+# The CSV file of each yearly table, named for the import's data sets.
+CSV_FILES = {
+    "zq_school_major": "plans.csv",
+    "zq_history_major_enroll": "history.csv",
+    "zq_history_score_control_line": "control-lines.csv",
+}
+SCHOOL_TABLES = ("zq_school", "zq_school_child", "zq_school_research_teaching")
 
 
 class DemoData:
@@ -544,12 +567,27 @@ class DemoData:
             ("zq_history_score_control_line", self.control_lines),
         ]
 
-    def write_sql(self, out):
+    def write_csv(self, directory):
+        """The yearly tables as CSV files with a header of column names (UTF-8, no BOM)."""
+        os.makedirs(directory, exist_ok=True)
+        for table, rows in self.tables():
+            if table not in CSV_FILES:
+                continue
+            columns = [c for c in rows[0] if not c.startswith("_")]
+            with open(os.path.join(directory, CSV_FILES[table]), "w", encoding="utf-8",
+                      newline="") as out:
+                writer = csv.writer(out, lineterminator="\r\n")
+                writer.writerow(columns)
+                for row in rows:
+                    writer.writerow([csv_value(row[c]) for c in columns])
+
+    def write_sql(self, out, only=None):
         out.write("-- artadvisor demo data (db/demo/generate.py); replaces every 'demo-' row.\n")
         out.write("SET NAMES utf8mb4;\nSTART TRANSACTION;\n")
-        for table, _ in self.tables():
+        tables = [(t, rows) for t, rows in self.tables() if only is None or t in only]
+        for table, _ in tables:
             out.write(f"DELETE FROM `{table}` WHERE id LIKE '{ID_PREFIX}%';\n")
-        for table, rows in self.tables():
+        for table, rows in tables:
             columns = [c for c in rows[0] if not c.startswith("_")]
             head = f"INSERT INTO `{table}` (" + ", ".join(f"`{c}`" for c in columns) + ") VALUES\n"
             for start in range(0, len(rows), INSERT_BATCH):
@@ -574,6 +612,8 @@ def main():
     group = parser.add_mutually_exclusive_group()
     group.add_argument("--summary", action="store_true", help="data digest and rows per table")
     group.add_argument("--check", action="store_true", help="band counts of reference students")
+    group.add_argument("--csv", metavar="DIR", help="write the yearly tables as CSV files to DIR")
+    group.add_argument("--schools", action="store_true", help="SQL of the school tables only")
     args = parser.parse_args()
 
     data = DemoData()
@@ -589,6 +629,10 @@ def main():
             print(f"{student['category']} {student['track']} 文化{student['cultural']} "
                   f"专业{student['professional']} 英语{student['english']}: "
                   f"{total} candidates: {bands}")
+    elif args.csv:
+        data.write_csv(args.csv)
+    elif args.schools:
+        data.write_sql(sys.stdout, only=SCHOOL_TABLES)
     else:
         data.write_sql(sys.stdout)
 

@@ -1,6 +1,5 @@
 #pragma once
-// Time-ordered 64-bit IDs, UUID texts and the past admission years.
-#include <array>
+// Time-ordered 64-bit IDs and UUID texts.
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,7 +33,5 @@ std::string GenerateStringID();
 
 // Canonical text of a random version-4 UUID (OS CSPRNG).
 std::string NewUUID();
-
-inline const std::array<std::string, 2> OldYearList = {"2025", "2024"};
 
 }  // namespace common

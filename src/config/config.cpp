@@ -1,5 +1,7 @@
 #include "config/config.hpp"
 
+#include "config/season.hpp"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -242,6 +244,11 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   Section(root, "recommend", cfg.Recommend, [](const YAML::Node& n, RecommendConfig& c) {
     Read(n, "history_years", c.HistoryYears);
   });
+  Section(root, "season", cfg.Season, [](const YAML::Node& n, SeasonConfig& c) {
+    Read(n, "calculation_table", c.CalculationTable);
+    Read(n, "control_line_year", c.ControlLineYear);
+    Read(n, "history_years", c.HistoryYears);
+  });
   return cfg;
 }
 
@@ -424,6 +431,7 @@ base::Result<AppConfigRecord> ParseConfig(const std::string& yamlText) {
   try {
     AppConfigRecord cfg = DecodeRoot(YAML::Load(yamlText));
     if (auto st = CheckRanges(cfg); !st) return st.error();
+    if (auto st = CheckSeason(cfg.Season); !st) return st.error();
     return cfg;
   } catch (const YAML::Exception& e) {
     return base::Fail(e.what());

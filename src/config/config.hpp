@@ -73,7 +73,16 @@ struct RedisConfig {
 };
 
 struct RecommendConfig {
-  std::int64_t HistoryYears = 0;  // history years shown per listed major; 0: two
+  // History years shown per listed major, counted back from the newest season history year;
+  // 0: as many as the season compares with.
+  std::int64_t HistoryYears = 0;
+};
+
+// The admissions season. Empty members take the season compiled in (see config/season.hpp).
+struct SeasonConfig {
+  std::string CalculationTable;           // where a save writes its computed rows
+  std::string ControlLineYear;            // year of the province control lines compared with
+  std::vector<std::string> HistoryYears;  // enrolment years the engine reads, newest first
 };
 
 struct AppConfigRecord {
@@ -86,6 +95,7 @@ struct AppConfigRecord {
   DatabaseConfig Database;
   RedisConfig Redis;
   RecommendConfig Recommend;
+  SeasonConfig Season;
 };
 
 // The process-wide configuration. All zero until LoadConfig fills it.

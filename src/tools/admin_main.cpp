@@ -1,5 +1,6 @@
-// artadvisor-admin: account tasks from the command line, against the database the server's
-// configuration names. A fresh installation gets its first administrator this way.
+// artadvisor-admin: account and season tasks from the command line, against the database the
+// server's configuration names. A fresh installation gets its first administrator this way, and
+// each year's admissions data (tools/season_commands.hpp).
 //
 //   artadvisor-admin [-c config.yaml] create-user --username U [--realname R] [--phone P]
 //                    [--if-absent]
@@ -21,11 +22,12 @@
 #include "modules/system/entity/sys_user.hpp"
 #include "modules/system/mapper/sys_user_mapper.hpp"
 #include "modules/system/service/sys_user_service.hpp"
+#include "tools/season_commands.hpp"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using tools::kExitFailure;
+using tools::kExitUsage;
 
 struct CreateUserArgs {
   std::string username;
@@ -58,7 +60,8 @@ int Usage(std::string_view problem) {
                "[--realname R] [--phone P] [--if-absent]\n"
             << "       the password is read from the first line of standard input\n"
             << "       the last line of standard output is the new account's id; with\n"
-            << "       --if-absent it is \"created <id>\" or \"exists <id>\" (nothing created)\n";
+            << "       --if-absent it is \"created <id>\" or \"exists <id>\" (nothing created)\n"
+            << tools::SeasonUsage();
   return kExitUsage;
 }
 
@@ -170,6 +173,7 @@ int CreateUser(const CreateUserArgs& args) {
 int main(int argc, char** argv) {
   const auto args = CommandArgs(argc, argv);
   if (args.empty()) return Usage("no command given");
+  if (tools::IsSeasonCommand(args[0])) return tools::RunSeasonCommand(args, argc, argv);
   if (args[0] != "create-user") return Usage("unknown command " + args[0]);
   std::string problem;
   const auto createArgs = ParseCreateUser(args, problem);

@@ -8,6 +8,7 @@
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
 #include "common/metrics.hpp"
+#include "config/season.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -126,7 +127,7 @@ base::Result<vo::UserScoreVO> UserScoreService::SaveUserScore(zq::dto::SaveScore
   }
 
   auto rec = convertDtoToEntity(req);
-  rec.CalculationTableName = kCalculationTableName;
+  rec.CalculationTableName = config::CalculationTable();
 
   auto saved = [&]() -> base::Result<vo::UserScoreVO> {
     // Saves of different students touch neighbouring index ranges; without gap locks they do

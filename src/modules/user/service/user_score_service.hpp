@@ -22,8 +22,6 @@ namespace modules::user::service {
 // Cache of a user's active score: the stored record as JSON, 8 hours after the last write or hit.
 inline constexpr const char* kUserScoreKeyPrefix = "user:score:";
 inline constexpr std::chrono::seconds kUserScoreTTL{28800};
-// Every new score's calculation rows go to this table.
-inline constexpr const char* kCalculationTableName = "zq_calculation_major_2025_2";
 
 struct UserScorePage {
   std::vector<vo::UserScoreVO> items;

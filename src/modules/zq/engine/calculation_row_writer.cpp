@@ -55,8 +55,8 @@ base::Status CalculationRowWriter::Write(db::Executor& tx, const std::string& ta
                                          const std::string& scoreID) const {
   auto records = ToCalculationMajors(candidates, scoreID);
   for (auto& rec : records) rec.ID = common::NewUUID();
-  const std::string_view table =
-      tableName.empty() ? entity::ZqCalculationMajor::TableName() : std::string_view(tableName);
+  const std::string table =
+      tableName.empty() ? entity::ZqCalculationMajor::CurrentTableName() : tableName;
   return db::InsertBatchesOn(tx, table, records, kBatchSize);
 }
 

@@ -1,5 +1,6 @@
 #include "modules/zq/engine/candidate_selector.hpp"
 
+#include "config/season.hpp"
 #include "modules/zq/engine/history_index.hpp"
 
 namespace modules::zq::engine {
@@ -11,7 +12,8 @@ base::Result<std::vector<dto::SchoolMajorDTO>> CandidateSelector::Select(
   if (!candidates) return candidates.error();
 
   // One history query for all candidates, narrowed by their names and codes.
-  const auto keys = CollectHistoryQueryKeys(*candidates);
+  auto keys = CollectHistoryQueryKeys(*candidates);
+  keys.years = config::HistoryYears();
   auto history =
       history_.SelectUsable(ex, keys.schoolCodes, keys.majorNames, score.CognitioPolyclinic,
                             score.ProfessionalCategory, keys.years);

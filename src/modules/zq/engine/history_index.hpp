@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/id_utils.hpp"
 #include "modules/zq/dto/school_major_dto.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 
@@ -17,7 +16,7 @@ namespace modules::zq::engine {
 struct HistoryQueryKeys {
   std::vector<std::string> majorNames;
   std::vector<std::string> schoolCodes;
-  std::vector<std::string> years{common::OldYearList.begin(), common::OldYearList.end()};
+  std::vector<std::string> years;
 };
 
 template <typename Row>

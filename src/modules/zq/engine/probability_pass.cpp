@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "common/logger.hpp"
+#include "config/season.hpp"
 #include "modules/zq/engine/score_rules.hpp"
 
 namespace modules::zq::engine {
 
 namespace {
 
-// Year of the province control lines the pass compares with.
-constexpr const char* kControlLineYear = "2026";
 constexpr std::string_view kFallbackBatch = "本科";
 constexpr std::string_view kCurrentBatch = "本科";
 constexpr std::string_view kSports = "体育类";
@@ -120,7 +119,7 @@ void ProbabilityPass::Run(db::Executor& ex, std::vector<dto::SchoolMajorDTO>& ca
   if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return;
   if (candidates.empty()) return;
   auto rows = controlLines_.SelectByYearAndCategory(
-      ex, kControlLineYear, score.ProfessionalCategory, score.CognitioPolyclinic);
+      ex, config::ControlLineYear(), score.ProfessionalCategory, score.CognitioPolyclinic);
   if (!rows) {
     // The candidates keep their zeros and are stored as they are.
     common::Warn("加载省控线失败，本次不计算录取概率: {}", rows.error().message);

@@ -1,8 +1,13 @@
 #include "modules/zq/entity/zq_calculation_major.hpp"
 
 #include "common/column_lengths.hpp"
+#include "config/season.hpp"
 
 namespace modules::zq::entity {
+
+std::string ZqCalculationMajor::CurrentTableName() {
+  return config::CalculationTable();
+}
 
 const record::Description<ZqCalculationMajor>& ZqCalculationMajor::Describe() {
   using R = ZqCalculationMajor;

@@ -22,6 +22,8 @@ struct ZqCalculationMajor : MajorPlan {
   double PrivateStudentConvertedScore = 0;
 
   static constexpr std::string_view TableName() { return "zq_calculation_major_2025_2"; }
+  // The season's table (season.calculation_table), where new rows go and the resource reads.
+  static std::string CurrentTableName();
   static const record::Description<ZqCalculationMajor>& Describe();
 };
 

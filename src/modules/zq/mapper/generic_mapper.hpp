@@ -66,10 +66,10 @@ class GenericMapper {
   }
 
   // Inserts the record; its zero members with an insert default take the default, in `rec` too.
-  base::Status Create(T& rec) const { return db::Insert(*db_, T::TableName(), rec); }
+  base::Status Create(T& rec) const { return db::Insert(*db_, TableName(), rec); }
 
   // Writes every column under the record's id, inserting the row when the id is new.
-  base::Status Update(const T& rec) const { return db::Save(*db_, T::TableName(), rec); }
+  base::Status Update(const T& rec) const { return db::Save(*db_, TableName(), rec); }
 
   // One UPDATE setting the given columns (in ascending key order) on the row with `id`. Keys
   // become quoted identifiers and values bound values, so input never turns into SQL text. A
@@ -116,9 +116,16 @@ class GenericMapper {
 
  protected:
   [[nodiscard]] db::Database& database() const { return *db_; }
-  static std::string Table() { return db::QuoteIdentifier(T::TableName()); }
-  static std::string_view TargetTable(std::string_view tableName) {
-    return tableName.empty() ? T::TableName() : tableName;
+  // A record whose table changes with the season names it through CurrentTableName().
+  static std::string TableName() {
+    if constexpr (requires { T::CurrentTableName(); })
+      return T::CurrentTableName();
+    else
+      return std::string(T::TableName());
+  }
+  static std::string Table() { return db::QuoteIdentifier(TableName()); }
+  static std::string TargetTable(std::string_view tableName) {
+    return tableName.empty() ? TableName() : std::string(tableName);
   }
   // A batch size of 0 would never advance: it means "all rows in one statement".
   static std::size_t EffectiveBatch(std::size_t batchSize, const std::vector<T>& records) {

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "common/id_utils.hpp"
 #include "config/config.hpp"
+#include "config/season.hpp"
 #include "modules/zq/engine/history_index.hpp"
 #include "modules/zq/engine/probability_pass.hpp"
 #include "record/time.hpp"
@@ -31,9 +31,11 @@ std::string WithoutBatchWord(std::string batch) {
 }  // namespace
 
 std::vector<std::string> ListHistoryYears() {
+  const std::vector<std::string> season = config::HistoryYears();
   const std::int64_t configured = config::AppConfig().Recommend.HistoryYears;
-  const int count = configured > 0 ? static_cast<int>(std::min<std::int64_t>(configured, 50)) : 2;
-  const int newest = std::stoi(common::OldYearList.front());
+  const int count = configured > 0 ? static_cast<int>(std::min<std::int64_t>(configured, 50))
+                                   : static_cast<int>(season.size());
+  const int newest = std::stoi(season.front());
   std::vector<std::string> years;
   for (int i = 0; i < count; ++i) years.push_back(std::to_string(newest - i));
   return years;

@@ -1,0 +1,59 @@
+#include "config/season.hpp"
+
+#include <algorithm>
+
+namespace config {
+
+namespace {
+
+const std::vector<std::string>& DefaultHistoryYears() {
+  static const std::vector<std::string> years{"2025", "2024"};
+  return years;
+}
+
+bool IsIdentifierChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+         ch == '_';
+}
+
+}  // namespace
+
+bool IsPlainTableName(std::string_view name) {
+  return !name.empty() && name.size() <= 64 &&
+         std::all_of(name.begin(), name.end(), IsIdentifierChar);
+}
+
+bool IsYear(std::string_view text) {
+  return text.size() == 4 &&
+         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+base::Status CheckSeason(const SeasonConfig& season) {
+  if (!season.CalculationTable.empty() && !IsPlainTableName(season.CalculationTable))
+    return base::Fail("season.calculation_table: \"" + season.CalculationTable +
+                      "\" is not a table name (1 to 64 letters, digits or _)");
+  if (!season.ControlLineYear.empty() && !IsYear(season.ControlLineYear))
+    return base::Fail("season.control_line_year: \"" + season.ControlLineYear +
+                      "\" is not a four-digit year");
+  for (const auto& year : season.HistoryYears)
+    if (!IsYear(year))
+      return base::Fail("season.history_years: \"" + year + "\" is not a four-digit year");
+  return {};
+}
+
+std::string CalculationTable() {
+  const auto& configured = AppConfig().Season.CalculationTable;
+  return configured.empty() ? std::string(kDefaultCalculationTable) : configured;
+}
+
+std::string ControlLineYear() {
+  const auto& configured = AppConfig().Season.ControlLineYear;
+  return configured.empty() ? std::string(kDefaultControlLineYear) : configured;
+}
+
+std::vector<std::string> HistoryYears() {
+  const auto& configured = AppConfig().Season.HistoryYears;
+  return configured.empty() ? DefaultHistoryYears() : configured;
+}
+
+}  // namespace config

@@ -1,0 +1,150 @@
+#pragma once
+// Described records as CSV rows: a header names stored members by JSON key or column, and each
+// cell is read as its member's kind and checked like a JSON body (required members, types, the
+// lengths the columns take). Numbers are written in their shortest form, times in RFC 3339.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "record/codec.hpp"
+#include "record/csv.hpp"
+#include "record/description.hpp"
+#include "record/json_value.hpp"
+#include "record/text_length.hpp"
+#include "record/time.hpp"
+
+namespace record {
+
+namespace detail {
+
+// A cell as the JSON value its member reads; the message names what the cell is not.
+template <typename T>
+base::Result<JsonValue> CellValue(const Field<T>& f, const std::string& cell) {
+  const auto notA = [&](std::string_view what) {
+    return base::Fail(std::string(f.json) + ": \"" + cell + "\" is not " + std::string(what));
+  };
+  switch (f.kind()) {
+    case Kind::Int: {
+      std::int64_t n = 0;
+      const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), n);
+      if (ec != std::errc{} || end != cell.data() + cell.size()) return notA("an integer");
+      return JsonValue(n);
+    }
+    case Kind::Double: {
+      double d = 0;
+      const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), d);
+      if (ec != std::errc{} || end != cell.data() + cell.size() || !std::isfinite(d))
+        return notA("a number");
+      return JsonValue(d);
+    }
+    case Kind::Time: {
+      auto t = Time::ParseRfc3339(cell);
+      if (!t) t = Time::ParseDbText(cell);
+      if (!t) return notA("a time (RFC 3339, or YYYY-MM-DD HH:MM:SS in +08:00)");
+      return JsonValue(t->toRfc3339());
+    }
+    default:
+      if (!IsUtf8(cell)) return base::Fail(std::string(f.json) + ": not UTF-8 text");
+      return JsonValue(cell);
+  }
+}
+
+inline bool IsStoredScalar(Kind kind) {
+  return kind == Kind::String || kind == Kind::Int || kind == Kind::Double || kind == Kind::Time;
+}
+
+}  // namespace detail
+
+// The stored members of a record that CSV carries: a column, a JSON key and a scalar kind.
+template <Described T>
+std::vector<const Field<T>*> CsvFields() {
+  std::vector<const Field<T>*> out;
+  for (const auto& f : T::Describe().fields)
+    if (!f.column.empty() && !f.json.empty() && detail::IsStoredScalar(f.kind())) out.push_back(&f);
+  return out;
+}
+
+// Which member each column of a CSV file fills, from its header row.
+template <Described T>
+class CsvLayout {
+ public:
+  // Each header cell names a member by JSON key or column name, letter case ignored; an
+  // unknown or repeated name fails.
+  static base::Result<CsvLayout> FromHeader(const std::vector<std::string>& header) {
+    const auto fields = CsvFields<T>();
+    CsvLayout layout;
+    for (const auto& rawName : header) {
+      std::string_view name = rawName;
+      while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+      const Field<T>* match = nullptr;
+      for (const auto* f : fields)
+        if (detail::SameKey(f->json, name) || detail::SameColumn(f->column, name)) match = f;
+      if (match == nullptr) return base::Fail("unknown column \"" + std::string(name) + "\"");
+      for (const auto* seen : layout.fields_)
+        if (seen == match) return base::Fail("column \"" + std::string(name) + "\" given twice");
+      layout.fields_.push_back(match);
+    }
+    if (layout.fields_.empty()) return base::Fail("the header names no column");
+    return layout;
+  }
+
+  [[nodiscard]] std::size_t width() const { return fields_.size(); }
+
+  // Fills `rec` from one row; an empty cell leaves its member unset (zero, or the insert
+  // default). Fails with the first problem, named by the member's JSON key.
+  base::Status Read(const std::vector<std::string>& cells, T& rec) const {
+    if (cells.size() != fields_.size())
+      return base::Fail(std::to_string(cells.size()) + " cells where the header has " +
+                        std::to_string(fields_.size()));
+    JsonObject object;
+    object.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (cells[i].empty()) continue;
+      auto value = detail::CellValue(*fields_[i], cells[i]);
+      if (!value) return value.error();
+      object.emplace_back(std::string(fields_[i]->json), std::move(*value));
+    }
+    if (auto st = FromJson(JsonValue(std::move(object)), rec); !st) return st;
+    return CheckTextLengths(rec);
+  }
+
+ private:
+  std::vector<const Field<T>*> fields_;
+};
+
+// The header an export writes: the JSON keys of the CSV members.
+template <Described T>
+std::vector<std::string> CsvHeader() {
+  std::vector<std::string> out;
+  for (const auto* f : CsvFields<T>()) out.emplace_back(f->json);
+  return out;
+}
+
+// A record's cells under CsvHeader(); a zero time is an empty cell.
+template <Described T>
+std::vector<std::string> CsvCells(const T& rec) {
+  std::vector<std::string> out;
+  for (const auto* f : CsvFields<T>()) {
+    std::string cell;
+    VisitStored(*f, rec, [&cell](const auto& m) {
+      using M = std::remove_cvref_t<decltype(m)>;
+      if constexpr (std::is_same_v<M, std::string>)
+        cell = m;
+      else if constexpr (std::is_same_v<M, std::int64_t>)
+        cell = std::to_string(m);
+      else if constexpr (std::is_same_v<M, double>)
+        AppendJsonNumber(cell, m);
+      else if (!m.isZero())
+        cell = m.toRfc3339();
+    });
+    out.push_back(std::move(cell));
+  }
+  return out;
+}
+
+}  // namespace record

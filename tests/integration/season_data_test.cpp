@@ -1,0 +1,360 @@
+// The season's data against the real test MariaDB and Redis: CSV imports that write all rows or
+// none, year replacement, export, a new season's calculation table, and the demo data loaded
+// through CSV files giving the recommendations the demo loader gives. Each test removes what it
+// wrote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cache/redis.hpp"
+#include "common/id_utils.hpp"
+#include "config/config.hpp"
+#include "db/database.hpp"
+#include "db/records.hpp"
+#include "modules/user/service/user_score_service.hpp"
+#include "modules/zq/dto/save_score_request.hpp"
+#include "modules/zq/entity/zq_history_score_control_line.hpp"
+#include "modules/zq/recommend/major_recommender.hpp"
+#include "modules/zq/service/season_data_service.hpp"
+#include "record/codec.hpp"
+#include "record/json_value.hpp"
+#include "support/test_env.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using modules::zq::entity::ZqHistoryScoreControlLine;
+using modules::zq::service::DataSet;
+using modules::zq::service::ImportOptions;
+using modules::zq::service::SeasonDataService;
+
+constexpr const char* kLinesHeader = "id,year,professionalCategory,category,batch,culturalScore\n";
+// A year no other test or data set uses, so that replacing it touches only this test's rows.
+constexpr const char* kYear = "2099";
+
+ImportOptions Replacing(const std::string& year, bool dryRun = false) {
+  ImportOptions options;
+  options.replaceYear = year;
+  options.dryRun = dryRun;
+  return options;
+}
+
+class SeasonDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = test_support::OpenTestDatabase();
+    ASSERT_TRUE(opened.ok()) << "test MariaDB not reachable: " << opened.error().message;
+    db_ = std::move(opened).value();
+    run_ = common::NewUUID().substr(0, 8);
+    category_ = "导入测试-" + run_;
+    savedConfig_ = config::AppConfig();
+  }
+  void TearDown() override {
+    config::SetAppConfig(savedConfig_);
+    if (!db_) return;
+    (void)db_->exec("DELETE FROM zq_history_score_control_line WHERE professional_category = ?",
+                    {category_});
+    for (const auto& table : droppedTables_)
+      (void)db_->exec("DROP TABLE IF EXISTS " + db::QuoteIdentifier(table));
+  }
+
+  std::string Row(const std::string& id, const std::string& year, const std::string& batch,
+                  const std::string& score) const {
+    return id + "," + year + "," + category_ + ",文科," + batch + "," + score + "\n";
+  }
+  std::vector<ZqHistoryScoreControlLine> Lines() const {
+    auto rs = db_->query(
+        "SELECT * FROM zq_history_score_control_line WHERE professional_category = ? ORDER BY id",
+        {category_});
+    EXPECT_TRUE(rs.ok());
+    if (!rs) return {};
+    return db::ReadRecords<ZqHistoryScoreControlLine>(*rs).value();
+  }
+  static std::vector<std::string> IDs(const std::vector<ZqHistoryScoreControlLine>& lines) {
+    std::vector<std::string> ids;
+    for (const auto& l : lines) ids.push_back(l.ID);
+    return ids;
+  }
+
+  std::unique_ptr<db::Database> db_;
+  std::string run_;
+  std::string category_;
+  config::AppConfigRecord savedConfig_;
+  std::vector<std::string> droppedTables_;
+};
+
+TEST_F(SeasonDataTest, AnyBadRowRejectsTheFileWithItsLineAndWritesNothing) {
+  const SeasonDataService service(*db_);
+  const std::string taken = "taken-" + run_;
+  const auto seeded =
+      service.Import(DataSet::ControlLines, kLinesHeader + Row(taken, kYear, "本科", "400"), {});
+  ASSERT_TRUE(seeded.ok() && seeded->problems.empty());
+
+  const std::string csv = std::string("\xEF\xBB\xBF") + kLinesHeader +
+                          Row("a-" + run_, kYear, "本科", "430") +     // line 2: fine
+                          Row("b-" + run_, kYear, "本科", "4x0") +     // line 3
+                          Row("c-" + run_, kYear, "", "430") +         // line 4
+                          "\n" +                                       // line 5: blank
+                          Row("d-" + run_, "99", "本科", "430") +      // line 6
+                          Row("a-" + run_, kYear, "本科A段", "455") +  // line 7
+                          Row(taken, kYear, "本科A段", "455");         // line 8
+  const auto outcome = service.Import(DataSet::ControlLines, csv, {});
+  ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+  EXPECT_EQ(outcome->problems, (std::vector<std::string>{
+                                   "line 3: culturalScore: \"4x0\" is not a number",
+                                   "line 4: batch is required",
+                                   "line 6: year: \"99\" is not a four-digit year",
+                                   "line 7: id \"a-" + run_ + "\" repeats line 2",
+                               }));
+  EXPECT_EQ(IDs(Lines()), std::vector<std::string>{taken});
+
+  // Rows that are fine on their own but whose id the table holds: refused by line, all of them.
+  const auto clash = service.Import(
+      DataSet::ControlLines,
+      kLinesHeader + Row("e-" + run_, kYear, "本科", "430") + Row(taken, kYear, "本科", "1"), {});
+  ASSERT_TRUE(clash.ok()) << clash.error().message;
+  EXPECT_EQ(clash->problems, std::vector<std::string>{"line 3: id \"" + taken +
+                                                      "\" is in zq_history_score_control_line "
+                                                      "already"});
+  EXPECT_EQ(IDs(Lines()), std::vector<std::string>{taken});
+
+  const auto header = service.Import(DataSet::ControlLines, "year,cultural_scor\n2099,1\n", {});
+  ASSERT_TRUE(header.ok());
+  EXPECT_EQ(header->problems, std::vector<std::string>{"line 1: unknown column \"cultural_scor\""});
+}
+
+TEST_F(SeasonDataTest, ReplacingAYearSwapsItsRowsAndADryRunChangesNothing) {
+  const SeasonDataService service(*db_);
+  ASSERT_TRUE(service
+                  .Import(DataSet::ControlLines,
+                          kLinesHeader + Row("old1-" + run_, kYear, "本科", "400") +
+                              Row("old2-" + run_, kYear, "本科A段", "420"),
+                          {})
+                  ->problems.empty());
+  // Column names serve as header too; rows without an id get one.
+  const std::string replacement =
+      "year,professional_category,category,batch,cultural_score,special_score\n" +
+      std::string(kYear) + "," + category_ + ",文科,本科,431.5,201\n";
+
+  const auto tried = service.Import(DataSet::ControlLines, replacement, Replacing(kYear, true));
+  ASSERT_TRUE(tried.ok()) << tried.error().message;
+  EXPECT_TRUE(tried->problems.empty());
+  EXPECT_EQ(tried->rows, 1U);
+  EXPECT_EQ(tried->replaced, 2U);
+  EXPECT_EQ(IDs(Lines()), (std::vector<std::string>{"old1-" + run_, "old2-" + run_}));
+
+  const auto wrongYear =
+      service.Import(DataSet::ControlLines, kLinesHeader + Row("x-" + run_, "2098", "本科", "1"),
+                     Replacing(kYear));
+  ASSERT_TRUE(wrongYear.ok());
+  EXPECT_EQ(wrongYear->problems,
+            std::vector<std::string>{"line 2: year 2098 is not the year being replaced (2099)"});
+
+  const auto replaced = service.Import(DataSet::ControlLines, replacement, Replacing(kYear));
+  ASSERT_TRUE(replaced.ok()) << replaced.error().message;
+  EXPECT_TRUE(replaced->problems.empty());
+  EXPECT_EQ(replaced->replaced, 2U);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(lines[0].ID.size(), 36U);
+  EXPECT_DOUBLE_EQ(lines[0].CulturalScore, 431.5);
+  EXPECT_DOUBLE_EQ(lines[0].SpecialScore, 201);
+  EXPECT_FALSE(lines[0].CreateTime.isZero());
+
+  // Plans have no year: only the admission year's plans can be replaced.
+  EXPECT_FALSE(service.Import(DataSet::Plans, "schoolCode\n1\n", Replacing("2025")).ok());
+  EXPECT_FALSE(service.Import(DataSet::ControlLines, replacement, Replacing("20x9")).ok());
+}
+
+TEST_F(SeasonDataTest, ExportWritesWhatImportReadsBack) {
+  const SeasonDataService service(*db_);
+  ASSERT_TRUE(service
+                  .Import(DataSet::ControlLines,
+                          kLinesHeader + Row("r1-" + run_, kYear, "本科", "400.25") +
+                              Row("r2-" + run_, kYear, "\"本科,\"\"A\"\"段\"", "420"),
+                          {})
+                  ->problems.empty());
+  const auto before = Lines();
+  ASSERT_EQ(before.size(), 2U);
+  EXPECT_EQ(before[1].Batch, "本科,\"A\"段");
+
+  const auto exported = service.Export(DataSet::ControlLines);
+  ASSERT_TRUE(exported.ok()) << exported.error().message;
+  // Keep only the header and this run's rows (other tests' rows may be in the table).
+  std::istringstream in(*exported);
+  std::string line;
+  std::string mine;
+  std::getline(in, mine);
+  mine += "\n";
+  while (std::getline(in, line))
+    if (line.find(run_) != std::string::npos) mine += line + "\n";
+  (void)db_->exec("DELETE FROM zq_history_score_control_line WHERE professional_category = ?",
+                  {category_});
+
+  const auto again = service.Import(DataSet::ControlLines, mine, {});
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_TRUE(again->problems.empty()) << again->problems.front();
+  const auto after = Lines();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(record::ToJson(after[i]), record::ToJson(before[i]));
+}
+
+TEST_F(SeasonDataTest, NewSeasonTableTakesTheSavesOnceConfigured) {
+  auto redis = test_support::OpenTestRedis();
+  ASSERT_TRUE(redis->ping().ok());
+  const SeasonDataService service(*db_);
+  const std::string table = "zq_calc_season_" + run_.substr(0, 6);
+  for (const std::string bad : {"calc`x", "a.b", "zq_calculation_major_2025_2"})
+    EXPECT_FALSE(service.CreateCalculationTable(bad).ok()) << bad;
+  ASSERT_TRUE(service.CreateCalculationTable(table).ok());
+  droppedTables_.push_back(table);
+  EXPECT_FALSE(service.CreateCalculationTable(table).ok()) << "an existing table is kept";
+
+  auto cfg = savedConfig_;
+  cfg.Season.CalculationTable = table;
+  config::SetAppConfig(cfg);
+  // One plan the score meets, so that the save writes a calculation row.
+  const std::string student = "season-" + run_;
+  ASSERT_TRUE(db_->exec("INSERT INTO zq_school_major (id, school_code, major_name, major_type, "
+                        "category, batch, state) VALUES (?, ?, ?, ?, '文科', '本科', '1')",
+                        {"plan-" + run_, "S" + run_, "专业" + run_, category_})
+                  .ok());
+  auto json = record::ParseJson(
+      R"({"CognitioPolyclinic":"文科","SubjectList":["历史"],"ProfessionalCategory":")" +
+      category_ +
+      R"(","ProfessionalCategoryChildren":[],"ProfessionalCategoryChildrenScore":{},)"
+      R"("ProfessionalScore":200,"CulturalScore":480,"EnglishScore":100,"ChineseScore":100,)"
+      R"("Province":"北京"})");
+  auto req = modules::zq::dto::BindSaveScoreRequest(*json);
+  ASSERT_TRUE(req.ok());
+  req->CreateBy = student;
+  const auto service2 = modules::user::service::NewUserScoreService(*db_, *redis);
+  const auto saved = service2.SaveUserScore(*req);
+  (void)db_->exec("DELETE FROM zq_school_major WHERE id = ?", {"plan-" + run_});
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  (void)db_->exec("DELETE FROM zq_user_score WHERE create_by = ?", {student});
+  (void)redis->del("user:score:" + student);
+  EXPECT_EQ(saved->CalculationTableName, table);
+  auto rows = db_->query(
+      "SELECT COUNT(*) FROM " + db::QuoteIdentifier(table) + " WHERE score_id = ?", {saved->ID});
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(rows->rows.at(0).at(0).value_or(""), "1");
+}
+
+// ---- the demo data, loaded both ways ----
+
+struct Counts {
+  std::int64_t total = 0, hard = 0, risky = 0, stable = 0, safe = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << c.total << " (" << c.hard << "/" << c.risky << "/" << c.stable << "/" << c.safe
+             << ")";
+}
+
+class DemoDataTest : public SeasonDataTest {
+ protected:
+  void TearDown() override {
+    if (db_) {
+      for (const char* table :
+           {"zq_school", "zq_school_child", "zq_school_research_teaching", "zq_school_major",
+            "zq_history_major_enroll", "zq_history_score_control_line"})
+        (void)db_->exec(std::string("DELETE FROM ") + table + " WHERE id LIKE 'demo-%'");
+      for (const auto& id : scoreIDs_)
+        (void)db_->exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {id});
+      (void)db_->exec("DELETE FROM zq_user_score WHERE create_by = ?", {Student()});
+    }
+    if (redis_) (void)redis_->del("user:score:" + Student());
+    fs::remove_all(csvDir_);
+    SeasonDataTest::TearDown();
+  }
+
+  std::string Student() const { return "demo-student-" + run_; }
+
+  // Saves the reference 美术类 student's score and counts the recommended list by band.
+  Counts SaveAndCount() {
+    auto json = record::ParseJson(
+        R"({"CognitioPolyclinic":"文科","SubjectList":["历史","政治","地理"],)"
+        R"("ProfessionalCategory":"美术类","ProfessionalCategoryChildren":[],)"
+        R"("ProfessionalCategoryChildrenScore":{},"ProfessionalScore":228,"CulturalScore":480,)"
+        R"("EnglishScore":100,"ChineseScore":100,"Province":"北京"})");
+    auto req = modules::zq::dto::BindSaveScoreRequest(*json);
+    EXPECT_TRUE(req.ok());
+    req->CreateBy = Student();
+    const auto scores = modules::user::service::NewUserScoreService(*db_, *redis_);
+    const auto saved = scores.SaveUserScore(*req);
+    EXPECT_TRUE(saved.ok()) << saved.error().message;
+    if (!saved) return {};
+    scoreIDs_.push_back(saved->ID);
+    modules::zq::recommend::RecommendQuery query;
+    query.Page = 1;
+    query.Size = 10;
+    query.ScoreID = saved->ID;
+    query.ProfessionalCategory = "美术类";
+    query.CalculationTableName = saved->CalculationTableName;
+    const auto page = modules::zq::recommend::MajorRecommender(*db_).List(query);
+    EXPECT_TRUE(page.ok()) << page.error().message;
+    if (!page) return {};
+    return {page->Total, page->ProbCount.Hard, page->ProbCount.Risky, page->ProbCount.Stable,
+            page->ProbCount.Safe};
+  }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::unique_ptr<cache::Redis> redis_;
+  std::vector<std::string> scoreIDs_;
+  fs::path csvDir_;
+};
+
+TEST_F(DemoDataTest, ImportingTheDemoCsvFilesGivesTheDemoLoadersRecommendations) {
+  redis_ = test_support::OpenTestRedis();
+  ASSERT_TRUE(redis_->ping().ok());
+  const std::string root = test_support::SourceDir();
+  const std::string loader = "timeout -k 5 120 " + root + "/scripts/demo-data --force --config " +
+                             test_support::TestConfigPath() + " >/dev/null";
+  ASSERT_EQ(std::system(loader.c_str()), 0) << loader;
+  const Counts loaded = SaveAndCount();
+  EXPECT_GT(loaded.hard, 0);
+  EXPECT_GT(loaded.safe, 0);
+
+  // The yearly tables again, from the generator's CSV files through the import.
+  for (const char* table :
+       {"zq_school_major", "zq_history_major_enroll", "zq_history_score_control_line"})
+    ASSERT_TRUE(db_->exec(std::string("DELETE FROM ") + table + " WHERE id LIKE 'demo-%'").ok());
+  csvDir_ = fs::temp_directory_path() / ("artadvisor-demo-csv-" + run_);
+  const std::string generate =
+      "cd " + root + "/db/demo && python3 generate.py --csv " + csvDir_.string();
+  ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+  const SeasonDataService service(*db_);
+  for (const auto& [set, file] :
+       {std::pair{DataSet::Plans, "plans.csv"}, std::pair{DataSet::History, "history.csv"},
+        std::pair{DataSet::ControlLines, "control-lines.csv"}}) {
+    std::vector<std::string> notes;
+    ImportOptions options;
+    options.progress = [&notes](const std::string& n) { notes.push_back(n); };
+    const auto outcome = service.Import(set, ReadFile(csvDir_ / file), options);
+    ASSERT_TRUE(outcome.ok()) << file << ": " << outcome.error().message;
+    ASSERT_TRUE(outcome->problems.empty()) << file << ": " << outcome->problems.front();
+    EXPECT_GT(outcome->rows, 0U) << file;
+    // The thousands of plans and history rows are large enough to report their progress.
+    if (set != DataSet::ControlLines) {
+      EXPECT_FALSE(notes.empty()) << file;
+    }
+  }
+  EXPECT_EQ(SaveAndCount(), loaded);
+}
+
+}  // namespace
