@@ -31,7 +31,9 @@ base::Result<std::vector<std::string>> Members(cache::Redis& redis, const std::s
 
 // Reads a session and renews it in one round trip: the session key, and the account's set of
 // tokens (SADD enrols sessions opened before accounts had sets), both for another full TTL. A
-// value that is not a JSON object is returned unrenewed for the caller to refuse. The account
+// value that is not a JSON object is returned unrenewed for the caller to refuse. A renewal
+// that Redis refuses (it takes no writes) only shortens the session: pcall keeps the read. The
+// account
 // key is derived from the stored value, so it cannot be declared up front (one Redis, no
 // cluster). KEYS[1] the session key; ARGV: TTL seconds, token, account key prefix.
 const cache::Script& FindAndRenewScript() {
@@ -40,12 +42,12 @@ local value = redis.call('GET', KEYS[1])
 if not value then return false end
 local ok, user = pcall(cjson.decode, value)
 if ok and type(user) == 'table' then
-  redis.call('EXPIRE', KEYS[1], ARGV[1])
+  redis.pcall('EXPIRE', KEYS[1], ARGV[1])
   local id = user.id
   if type(id) ~= 'string' then id = '' end
   local accountKey = ARGV[3] .. id
-  redis.call('SADD', accountKey, ARGV[2])
-  redis.call('EXPIRE', accountKey, ARGV[1])
+  redis.pcall('SADD', accountKey, ARGV[2])
+  redis.pcall('EXPIRE', accountKey, ARGV[1])
 end
 return value
 )lua");
