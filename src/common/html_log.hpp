@@ -29,8 +29,8 @@ class HtmlLogger {
   HtmlLogger& operator=(const HtmlLogger&) = delete;
 
   // One entry: dropped below the threshold; otherwise queued for the file (in order, written
-  // by a background thread within a few milliseconds, or at once when much is queued), then
-  // echoed on the console at once.
+  // by a background thread within a few milliseconds; at once for a warning or an error, or
+  // when much is queued), then echoed on the console at once.
   void write(Level level, std::string_view message);
   // Writes out every queued entry now.
   void flush();

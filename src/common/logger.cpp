@@ -193,7 +193,9 @@ void HtmlLogger::write(Level level, std::string_view message) {
                  "<div class=\"log {}\"><span class=\"time\">[{}]</span> <span "
                  "class=\"level\">[{}]</span> {}</div>\n",
                  name, timestamp, name, base::EscapeHtml(message));
-  if (queued_.size() >= kMaxQueuedBytes) {
+  // Warnings and errors go out at once (with what was queued before them): they are rare, and
+  // wanted in the file when something has just gone wrong.
+  if (queued_.size() >= kMaxQueuedBytes || level >= Level::Warn) {
     writeQueued(lock);
   } else if (wasIdle) {
     wake_.notify_one();
