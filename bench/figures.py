@@ -223,6 +223,18 @@ def prepare_databases(sql, workdir):
             die(f"made {have} 美术类 理科 candidates, not {BIG_SET}")
 
 
+def forget_scores(sql):
+    """Removes the bench students' scores and calculation rows of earlier runs, so that every
+    run meets tables of the same size."""
+    for database in (DEMO_DB, X100_DB):
+        names = ", ".join(f"'{n}'" for n in STUDENTS)
+        sql.run(database, (
+            "DELETE cm FROM zq_calculation_major_2025_2 cm JOIN zq_user_score s ON s.id = "
+            "cm.score_id JOIN sys_user u ON u.id = s.create_by WHERE u.username IN ({0}); "
+            "DELETE s FROM zq_user_score s JOIN sys_user u ON u.id = s.create_by "
+            "WHERE u.username IN ({0})").format(names))
+
+
 def create_students(sql, workdir):
     tool = ROOT / "build" / os.environ.get("BUILD_PRESET", "release") / "artadvisor-admin"
     for database in (DEMO_DB, X100_DB):
@@ -545,6 +557,7 @@ def main():
         sql = Sql(workdir)
         prepare_databases(sql, workdir)
         create_students(sql, workdir)
+        forget_scores(sql)
 
         # Statements of one list request and of the two saves, from a server with the log on.
         capture_server = Server(procs, workdir, "capture", PORT_CAPTURE, DEMO_DB, 2, True)
