@@ -129,8 +129,17 @@ CREATE TABLE IF NOT EXISTS `zq_history_major_enroll` (
   `main_subjects`               VARCHAR(255) NULL,
   `tuition`                     VARCHAR(255) NULL,
   PRIMARY KEY (`id`),
-  KEY `idx_history_type_category_year` (`major_type`, `category`, `year`)
+  KEY `idx_history_type_category_year` (`major_type`, `category`, `year`),
+  KEY `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The history of a list page or of a save's candidates is looked up by their school codes: one
+-- range per code and year, however many other schools, provinces and years the table holds.
+-- Major names are left out of the key on purpose: with them the ranges multiply (codes x names
+-- x years) and cost more than filtering the few rows of each school. Repeated for tables made
+-- before; a no-op once there.
+ALTER TABLE `zq_history_major_enroll`
+  ADD KEY IF NOT EXISTS `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`);
 
 -- Province control lines per year, professional category, stream and batch.
 CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
@@ -146,8 +155,14 @@ CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
   `update_by`             VARCHAR(64)  NULL,
   `update_time`           DATETIME(3)  NULL,
   PRIMARY KEY (`id`),
-  KEY `idx_control_line_year_category` (`year`, `professional_category`, `category`)
+  KEY `idx_control_line_year_category_batch` (`year`, `professional_category`, `category`, `batch`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A save reads one year's lines of its category and stream in batch order: with the batch in the
+-- key they come sorted. Repeated for tables made before, whose shorter key it replaces.
+ALTER TABLE `zq_history_score_control_line`
+  ADD KEY IF NOT EXISTS `idx_control_line_year_category_batch` (`year`, `professional_category`, `category`, `batch`),
+  DROP KEY IF EXISTS `idx_control_line_year_category`;
 
 -- One computed row per stored score and candidate major. The recommended list of one score is
 -- read by score_id, ordered by probability (descending, NULL last), school and major: the index

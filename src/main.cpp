@@ -1,5 +1,6 @@
 // artadvisor: start-up in a fixed order, serving, and graceful shutdown on SIGINT/SIGTERM.
 #include <fmt/format.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -58,6 +59,18 @@ void ServeTask(web::Server& server, const std::string& host, std::int64_t port) 
   }
 }
 
+// A save allocates some megabytes (result sets, records, statement texts) and frees them at
+// once. By default glibc gives each busy thread an arena of its own (up to 8 per core), each
+// keeping what it freed, and hands the top of a heap back to the system past 128 KiB, so the
+// next save faults in and zeroes fresh pages again. Two arenas bound what is kept; a 16 MiB trim
+// threshold lets a save reuse the memory of the one before.
+void TuneAllocator() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +78,7 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     return *exitStatus;
   }
+  TuneAllocator();  // before any thread starts
   const sigset_t signals = BlockShutdownSignals();
 
   config::LoadConfig(argc, argv);

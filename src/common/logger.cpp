@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "base/html.hpp"
@@ -124,11 +126,64 @@ std::unique_ptr<HtmlLogger>& DefaultLogger() {
 
 // ---- HtmlLogger ----
 
+// A request writes its log line into memory; the file gets the lines in batches, so that no
+// request waits for a write system call (or a slow disk) of its own.
+constexpr auto kWriteInterval = std::chrono::milliseconds(20);
+// Past this much queued text the entry's writer writes it out itself: memory stays bounded when
+// the disk cannot keep up.
+constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
+
 HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format)
-    : fd_(fd), path_(std::move(path)), level_(level), console_(console), format_(format) {}
+    : fd_(fd),
+      path_(std::move(path)),
+      level_(level),
+      console_(console),
+      format_(format),
+      writer_([this] { writeLoop(); }) {}
 
 HtmlLogger::~HtmlLogger() {
+  stopWriter();
+  std::unique_lock lock(mu_);
+  writeQueued(lock);
+  const std::lock_guard file(fileMu_);
   if (fd_ >= 0) ::close(fd_);
+}
+
+void HtmlLogger::writeLoop() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+    if (stopping_) return;  // whoever stops the writer writes what is left
+    // The first entry woke us; let the entries of the next moments join its batch.
+    wake_.wait_for(lock, kWriteInterval, [this] { return stopping_; });
+    writeQueued(lock);
+  }
+}
+
+void HtmlLogger::writeQueued(std::unique_lock<std::mutex>& lock) {
+  if (queued_.empty() || fd_ < 0) return;
+  std::string batch;
+  batch.swap(queued_);
+  const int fd = fd_;
+  std::unique_lock file(fileMu_);
+  lock.unlock();
+  WriteAll(fd, batch);
+  file.unlock();  // before mu_ again: mu_ is always taken first
+  lock.lock();
+}
+
+void HtmlLogger::stopWriter() {
+  {
+    const std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (writer_.joinable()) writer_.join();
+}
+
+void HtmlLogger::flush() {
+  std::unique_lock lock(mu_);
+  writeQueued(lock);
 }
 
 base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& dir, int level,
@@ -147,21 +202,30 @@ base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& di
 
 void HtmlLogger::write(const LogEntry& entry) {
   if (static_cast<int>(entry.level) < level_) return;
-  const std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
   if (fd_ < 0) return;
   const std::string timestamp = record::LocalDateTimeMillis();
   const char* name = LevelName(entry.level);
+  const bool wasIdle = queued_.empty();
   if (format_ == LogFormat::Json) {
-    WriteAll(fd_, FormatJsonLine(LocalTimeRfc3339Millis(), name, entry));
+    queued_ += FormatJsonLine(LocalTimeRfc3339Millis(), name, entry);
   } else {
     // The request id stands before the level, so the message keeps its place after it.
     const std::string requestId =
         entry.requestId.empty()
             ? std::string()
             : fmt::format("<span class=\"rid\">[{}]</span> ", base::EscapeHtml(entry.requestId));
-    WriteAll(fd_, fmt::format("<div class=\"log {}\"><span class=\"time\">[{}]</span> {}<span "
-                              "class=\"level\">[{}]</span> {}</div>\n",
-                              name, timestamp, requestId, name, base::EscapeHtml(entry.message)));
+    fmt::format_to(std::back_inserter(queued_),
+                   "<div class=\"log {}\"><span class=\"time\">[{}]</span> {}<span "
+                   "class=\"level\">[{}]</span> {}</div>\n",
+                   name, timestamp, requestId, name, base::EscapeHtml(entry.message));
+  }
+  // Warnings and errors go out at once (with what was queued before them): they are rare, and
+  // wanted in the file when something has just gone wrong.
+  if (queued_.size() >= kMaxQueuedBytes || entry.level >= Level::Warn) {
+    writeQueued(lock);
+  } else if (wasIdle) {
+    wake_.notify_one();
   }
   if (console_) {
     const std::string requestId =
@@ -174,8 +238,11 @@ void HtmlLogger::write(const LogEntry& entry) {
 }
 
 void HtmlLogger::close() {
-  const std::lock_guard lock(mu_);
+  stopWriter();
+  std::unique_lock lock(mu_);
+  writeQueued(lock);
   if (fd_ < 0) return;
+  const std::lock_guard file(fileMu_);  // a batch still being written goes first
   if (format_ == LogFormat::Html) WriteAll(fd_, kFooter);
   ::close(fd_);
   fd_ = -1;
@@ -239,6 +306,7 @@ void ProcessLog(std::string_view text) {
 
 void ProcessFatal(std::string_view text) {
   ProcessLog(text);
+  if (const auto& logger = DefaultLogger()) logger->flush();
   // Like a fatal log call elsewhere: end at once, without running static destructors while
   // other threads (the server, the worker pool) may still use the objects they would destroy.
   std::fflush(nullptr);

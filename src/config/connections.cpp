@@ -27,7 +27,10 @@ cache::Options RedisOptions(const RedisConfig& c) {
   opts.addr = c.Addr;
   opts.password = c.Password;
   opts.db = c.DB;
-  opts.poolSize = 10;
+  // One connection per worker thread (web::ServerOptions::workerThreads): every request
+  // touches Redis (session, rate limit), and with fewer connections busy workers queue for one,
+  // one more sleep and wake-up per request.
+  opts.poolSize = 32;
   return opts;
 }
 

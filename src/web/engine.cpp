@@ -112,6 +112,15 @@ void Engine::freeze() {
   });
 }
 
+bool Engine::mayBlock(const Request& request) const {
+  // The path as Context decodes it for routing.
+  const TargetParts target = SplitTarget(request.target);
+  const auto decoded =
+      target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
+  return router_->find(request.method, decoded ? std::string_view(*decoded) : target.path)
+      .has_value();
+}
+
 Response Engine::serve(Request request) {
   freeze();
   std::string ip = clientIp(request);

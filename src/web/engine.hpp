@@ -62,9 +62,15 @@ class Engine : public RouterGroup {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Global middleware: runs for every request, matched or not (after the redirect check).
+  // Global middleware: runs for every request, matched or not (after the redirect check). It
+  // must not block: for an unmatched request it runs on an I/O thread (see mayBlock).
   // Middleware and routes are registered at start-up, before the first request is served.
   void useGlobal(Handler middleware);
+
+  // Whether serving the request may block: true when it matches a route, whose handlers may
+  // wait for a database. Otherwise (a redirect or a 404) only the global middleware runs,
+  // which must never block, so the caller may serve it on an I/O thread.
+  [[nodiscard]] bool mayBlock(const Request& request) const;
 
   // Serves one request through redirect check, global middleware and the route chain.
   // Exceptions from handlers propagate (the recovery middleware catches them).

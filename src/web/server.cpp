@@ -19,6 +19,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "web/engine.hpp"
@@ -252,26 +253,34 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool isHead = msg.method() == http::verb::head;
     releaseReadMemory();
 
-    // Handlers block on the database: they run on the worker pool, never on an I/O thread.
+    // Handlers block on the database: they run on the worker pool, never on an I/O thread. A
+    // request that matches no route meets only the global middleware, which never blocks: it
+    // is answered here, without two hand-overs between threads.
+    if (!state_.engine.mayBlock(request)) {
+      auto [response, failed] = serve(std::move(request));
+      return write(std::move(response), keepAlive && !failed, version, isHead);
+    }
     asio::post(state_.workers, [self = shared_from_this(), request = std::move(request), keepAlive,
                                 version, isHead]() mutable {
-      Response response;
-      bool failed = false;
-      try {
-        response = self->state_.engine.serve(std::move(request));
-      } catch (const std::exception& e) {
-        self->reportUncaught(e.what());
-        failed = true;
-      } catch (...) {
-        self->reportUncaught("unknown exception");
-        failed = true;
-      }
-      if (failed) response = Response{500, {}, {}};
+      auto [response, failed] = self->serve(std::move(request));
       asio::post(
           self->socket_.get_executor(),
           [self, response = std::move(response), keepAlive = keepAlive && !failed, version,
            isHead]() mutable { self->write(std::move(response), keepAlive, version, isHead); });
     });
+  }
+
+  // The engine's answer; an exception that escaped every middleware becomes a bare 500 (true:
+  // the connection closes after it).
+  std::pair<Response, bool> serve(Request request) {
+    try {
+      return {state_.engine.serve(std::move(request)), false};
+    } catch (const std::exception& e) {
+      reportUncaught(e.what());
+    } catch (...) {
+      reportUncaught("unknown exception");
+    }
+    return {Response{500, {}, {}}, true};
   }
 
   // A connection keeps only small buffers between requests: the parser goes (its body was moved

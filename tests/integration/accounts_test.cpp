@@ -124,6 +124,17 @@ TEST_F(AccountsServiceTest, SessionIsStoredRenewedAndEndedInRedis) {
   EXPECT_EQ(resolved->ID, user.ID);
   EXPECT_EQ(resolved->Token, first->token);
   EXPECT_GT(SessionTTL(first->token), 86400 - 60);
+  // ... and the account's set of tokens too, enrolling a token that the set lacks.
+  const std::string accountKey = "login:account:" + user.ID;
+  ASSERT_TRUE(redis_->command({"SREM", accountKey, first->token}).ok());
+  ASSERT_TRUE(redis_->expire(accountKey, std::chrono::seconds(100)).ok());
+  ASSERT_TRUE(sessions_->Find(first->token).ok());
+  const auto enrolled = redis_->command({"SISMEMBER", accountKey, first->token});
+  ASSERT_TRUE(enrolled.ok());
+  EXPECT_EQ(enrolled->integer, 1);
+  const auto accountTTL = redis_->command({"TTL", accountKey});
+  ASSERT_TRUE(accountTTL.ok());
+  EXPECT_GT(accountTTL->integer, 86400 - 60);
 
   // Both sessions of the account work; logging one out leaves the other.
   EXPECT_TRUE(sessions_->Find(second->token).ok());

@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/html_log.hpp"
 #include "common/logger.hpp"
@@ -88,6 +90,48 @@ TEST_F(HtmlLogFile, WritesHeaderEscapedEntriesAboveTheThresholdAndFooter) {
           R"(<div class="log WARN"><span class="time">[T]</span> <span class="level">[WARN]</span> path &lt;/script&gt;&lt;b x=&quot;1&quot;&gt; &amp; more</div>
 <div class="log ERROR"><span class="time">[T]</span> <span class="level">[ERROR]</span> 数据库错误</div>
 )" + kFooter);
+}
+
+// Entries are written in batches by a background thread and, past a size, by the writing
+// thread itself: every entry must land once, each thread's in its order, before the footer;
+// flush makes them readable without closing.
+TEST_F(HtmlLogFile, EntriesFromManyThreadsLandOnceInOrderBeforeTheFooter) {
+  auto logger = HtmlLogger::Open(dir_.string(), 0, false);
+  ASSERT_TRUE(logger) << logger.error().message;
+  const fs::path path = dir_ / (date_ + "-1.html");
+
+  (*logger)->write(Level::Info, "first");
+  (*logger)->flush();
+  EXPECT_NE(ReadFile(path).find("first</div>"), std::string::npos);
+
+  constexpr int kThreads = 4;
+  constexpr int kEntries = 3000;  // about 1 MB in all: several size-triggered writes too
+  {
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+      writers.emplace_back([&logger, t] {
+        for (int i = 0; i < kEntries; ++i)
+          (*logger)->write(Level::Info, fmt::format("t{}-{}", t, i));
+      });
+    }
+  }
+  (*logger)->close();
+
+  const std::string file = ReadFile(path);
+  ASSERT_TRUE(file.ends_with(kFooter));
+  std::vector<int> next(kThreads, 0);
+  std::istringstream lines(file);
+  for (std::string line; std::getline(lines, line);) {
+    constexpr std::string_view kMark = "[INFO]</span> t";
+    const auto at = line.find(kMark);
+    if (at == std::string::npos) continue;
+    const std::string text = line.substr(at + kMark.size());  // "<thread>-<i></div>"
+    const int t = text[0] - '0';
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    ASSERT_EQ(text.substr(2), std::to_string(next[t]) + "</div>") << line;
+    ++next[t];
+  }
+  EXPECT_EQ(next, std::vector<int>(kThreads, kEntries));
 }
 
 TEST_F(HtmlLogFile, NumbersFilesByTheDaysCountAndAppendsToAnExistingOne) {

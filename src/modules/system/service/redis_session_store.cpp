@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cache/script.hpp"
 #include "record/codec.hpp"
 
 namespace modules::system::service {
@@ -26,6 +27,31 @@ base::Result<std::vector<std::string>> Members(cache::Redis& redis, const std::s
   out.reserve(reply->elements.size());
   for (auto& e : reply->elements) out.push_back(std::move(e.str));
   return out;
+}
+
+// Reads a session and renews it in one round trip: the session key, and the account's set of
+// tokens (SADD enrols sessions opened before accounts had sets), both for another full TTL. A
+// value that is not a JSON object is returned unrenewed for the caller to refuse. A renewal
+// that Redis refuses (it takes no writes) only shortens the session: pcall keeps the read. The
+// account
+// key is derived from the stored value, so it cannot be declared up front (one Redis, no
+// cluster). KEYS[1] the session key; ARGV: TTL seconds, token, account key prefix.
+const cache::Script& FindAndRenewScript() {
+  static const cache::Script script(R"lua(
+local value = redis.call('GET', KEYS[1])
+if not value then return false end
+local ok, user = pcall(cjson.decode, value)
+if ok and type(user) == 'table' then
+  redis.pcall('EXPIRE', KEYS[1], ARGV[1])
+  local id = user.id
+  if type(id) ~= 'string' then id = '' end
+  local accountKey = ARGV[3] .. id
+  redis.pcall('SADD', accountKey, ARGV[2])
+  redis.pcall('EXPIRE', accountKey, ARGV[1])
+end
+return value
+)lua");
+  return script;
 }
 
 }  // namespace
@@ -53,21 +79,13 @@ base::Status RedisSessionStore::Save(const std::string& token,
 }
 
 base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token) const {
-  const std::string key = TokenKey(token);
-  auto text = redis_->get(key);
-  if (!text) return text.error();  // the store failed: not the token's fault
-  if (!text->has_value()) return base::Fail("未登录或登录已过期");
-  auto json = record::ParseJson(**text);
+  auto reply = FindAndRenewScript().run(*redis_, {TokenKey(token)},
+                                        {TTLText(), token, std::string(kAccountKeyPrefix)});
+  if (!reply) return reply.error();  // the store failed: not the token's fault
+  if (reply->type != cache::Reply::Type::String) return base::Fail("未登录或登录已过期");
+  auto json = record::ParseJson(reply->str);
   common::LoginUser user;
   if (!json || !record::FromJson(*json, user)) return base::Fail("登录信息异常");
-  // Renewal keeps the account's set alive with its sessions; SADD enrols sessions opened before
-  // accounts had sets. A failed renewal only shortens the session.
-  const std::string accountKey = AccountKey(user.ID);
-  (void)redis_->pipeline({
-      {"EXPIRE", key, TTLText()},
-      {"SADD", accountKey, token},
-      {"EXPIRE", accountKey, TTLText()},
-  });
   return user;
 }
 

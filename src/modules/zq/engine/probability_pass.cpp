@@ -21,21 +21,24 @@ constexpr double kNoOperatorProbability = 5.0;
 constexpr std::array<std::string_view, 5> kSpecialSchoolCodes = {"6530", "6085", "6110", "6065",
                                                                  "6050"};
 
-const entity::ZqHistoryScoreControlLine* FindControlLine(const ControlLineMap& lines,
-                                                         const std::string& batch) {
-  if (auto it = lines.find(batch); it != lines.end()) return &it->second;
-  if (auto it = lines.find(std::string(kFallbackBatch)); it != lines.end()) return &it->second;
-  return nullptr;
-}
+// The lines of one pass with the fallback line looked up once, not per candidate.
+struct PassLines {
+  const ControlLineMap& byBatch;
+  const entity::ZqHistoryScoreControlLine* fallback;
 
-void SetOne(const ControlLineMap& controlLines, dto::SchoolMajorDTO& major,
-            const StudentScore& score) {
+  [[nodiscard]] const entity::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
+    if (auto it = byBatch.find(batch); it != byBatch.end()) return &it->second;
+    return fallback;
+  }
+};
+
+void SetOne(const PassLines& controlLines, dto::SchoolMajorDTO& major, const StudentScore& score) {
   const double culturalScore = score.CulturalScore;
   const double professionalScore = score.ProfessionalScore;
   const std::string& rule = major.PrivateRulesEnrollProbability;
-  std::string op = major.PrivateProbabilityOperator;
+  std::string_view op = major.PrivateProbabilityOperator;
 
-  const auto* line = FindControlLine(controlLines, major.Batch);
+  const auto* line = controlLines.Find(major.Batch);
   if (line == nullptr) return;
   const double culturalControlLine = line->CulturalScore;
   const double specialControlLine = line->SpecialScore;
@@ -90,9 +93,7 @@ void SetOne(const ControlLineMap& controlLines, dto::SchoolMajorDTO& major,
     return;
   }
   const double historyThreeYearDiff =
-      ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
-          major.MajorType, op, major.HistoryMajorEnrollMap)
-          .at("scoreDifference");
+      HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap);
   if (historyThreeYearDiff == 0) {
     major.EnrollProbability = 0;
     return;
@@ -111,7 +112,9 @@ bool IsProbabilityExemptCategory(const std::string& professionalCategory) {
 void SetEnrollProbabilities(const ControlLineMap& controlLines,
                             std::vector<dto::SchoolMajorDTO>& candidates,
                             const StudentScore& score) {
-  for (auto& major : candidates) SetOne(controlLines, major, score);
+  const auto fallback = controlLines.find(std::string(kFallbackBatch));
+  const PassLines lines{controlLines, fallback != controlLines.end() ? &fallback->second : nullptr};
+  for (auto& major : candidates) SetOne(lines, major, score);
 }
 
 void ProbabilityPass::Run(db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,

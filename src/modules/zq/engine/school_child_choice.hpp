@@ -8,12 +8,14 @@
 
 namespace modules::zq::engine {
 
-// " LEFT JOIN (<the chosen row of each code>) sc ON sc.school_code = <codeColumn>"; the alias
-// is always sc and it carries school_id, school_name and school_code.
+// " LEFT JOIN (<the lowest id of the code> JOIN <that row> sc) ON <code> = <codeColumn>"; the
+// alias sc is the chosen row itself and carries school_id, school_name and school_code. The
+// grouped table is joined on its grouping column, so the server computes it per code through
+// the code index (a lateral derived table) instead of grouping the whole table per statement.
 inline std::string JoinChosenSchoolChild(std::string_view codeColumn) {
-  return " LEFT JOIN (SELECT c.school_id, c.school_name, c.school_code FROM zq_school_child c"
-         " JOIN (SELECT MIN(id) AS id FROM zq_school_child GROUP BY school_code) f"
-         " ON f.id = c.id) sc ON sc.school_code = " +
+  return " LEFT JOIN ((SELECT school_code, MIN(id) AS id FROM zq_school_child"
+         " GROUP BY school_code) sc_first JOIN zq_school_child sc ON sc.id = sc_first.id)"
+         " ON sc_first.school_code = " +
          std::string(codeColumn);
 }
 

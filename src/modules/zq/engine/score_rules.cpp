@@ -2,25 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
+#include <iterator>
 
 namespace modules::zq::engine {
 
 namespace {
-
-std::vector<std::string_view> Split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const auto pos = text.find(sep, start);
-    if (pos == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, pos - start));
-    start = pos + 1;
-  }
-}
 
 // The whole text as a finite decimal number; anything else (blanks, "inf" and "nan" included)
 // gives 0.
@@ -37,21 +23,31 @@ constexpr std::string_view kSports = "体育类";
 }  // namespace
 
 double round(double value, int places) {
-  const double factor = std::pow(10.0, places);
+  // Powers of ten up to 1e22 are exact doubles, the same values std::pow gives; the pass calls
+  // this twice per candidate, so the common places skip the pow call.
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  const double factor = places >= 0 && places < static_cast<int>(std::size(kPowersOfTen))
+                            ? kPowersOfTen[places]
+                            : std::pow(10.0, places);
   return std::round(value * factor) / factor;
 }
 
 double ConvertIntoScore(double culturalValue, double professionalValue,
                         std::string_view probabilityOperator) {
+  // Walks the "+" terms in place: this runs for every candidate of a save.
   double score = 0;
-  if (!probabilityOperator.empty()) {
-    for (const auto term : Split(probabilityOperator, '+')) {
-      const auto pieces = Split(term, '*');
-      if (pieces.size() != 2) continue;
-      const double coefficient = ParseCoefficient(pieces[1]);
-      const bool cultural = pieces[0].find("文") != std::string_view::npos;
-      score += (cultural ? culturalValue : professionalValue) * coefficient;
-    }
+  std::string_view rest = probabilityOperator;
+  while (!rest.empty()) {
+    const auto plus = rest.find('+');
+    const std::string_view term = rest.substr(0, plus);
+    rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
+    // Exactly one "*": a label and a coefficient.
+    const auto star = term.find('*');
+    if (star == std::string_view::npos || term.find('*', star + 1) != std::string_view::npos)
+      continue;
+    const double coefficient = ParseCoefficient(term.substr(star + 1));
+    const bool cultural = term.substr(0, star).find("文") != std::string_view::npos;
+    score += (cultural ? culturalValue : professionalValue) * coefficient;
   }
   return round(score, 4);
 }
@@ -65,8 +61,7 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
   return culturalScore >= culturalControlLine && professionalScore >= specialControlLine;
 }
 
-std::map<std::string, double>
-ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
+double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap) {
   double sum = 0;
@@ -89,8 +84,15 @@ ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     sum += currentDiff;
     ++validYearCount;
   }
-  const double average = validYearCount > 0 ? sum / validYearCount : 0;
-  return {{"scoreDifference", average}};
+  return validYearCount > 0 ? sum / validYearCount : 0;
+}
+
+std::map<std::string, double>
+ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
+    std::string_view majorType, std::string_view probabilityOperator,
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap) {
+  return {{"scoreDifference",
+           HistoryScoreDifference(majorType, probabilityOperator, historyMajorEnrollMap)}};
 }
 
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff) {

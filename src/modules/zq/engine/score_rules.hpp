@@ -25,7 +25,12 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
                          double specialControlLine);
 
 // Average margin of the major's admission line over the province control line across its
-// history years, under the key "scoreDifference" (0 when no year counts).
+// history years (0 when no year counts).
+double HistoryScoreDifference(
+    std::string_view majorType, std::string_view probabilityOperator,
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap);
+
+// HistoryScoreDifference under the key "scoreDifference".
 std::map<std::string, double>
 ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,

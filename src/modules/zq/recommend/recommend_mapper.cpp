@@ -1,11 +1,10 @@
 // The recommended-major query: total, band counts and one page of a score's calculation rows,
-// read by three statements that run at the same time.
+// read by two statements (the counts in one scan, then the page).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -190,33 +189,32 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
   // The counts read the school only when a school fact narrows them: one chosen row per code
   // keeps them equal to the rows listed.
   const std::string countFrom = query.NarrowsBySchool() ? from + ListJoins() : from;
-  const std::string countSql = "SELECT COUNT(cm.id)" + countFrom + where.sql;
-  const std::string bandSql = "SELECT " + std::string(kBandItems) + countFrom + where.sql;
+  // The total and the band counts in one scan: COUNT first (ReadTotal reads the first column),
+  // the bands by their labels.
+  const std::string countSql =
+      "SELECT COUNT(cm.id) AS total, " + std::string(kBandItems) + countFrom + where.sql;
   const std::string listSql = "SELECT " + std::string(kListItems) + from + ListJoins() + where.sql +
                               std::string(BandFilter(query.Probability)) + OrderClause(query) +
                               PageClause(query);
 
-  db::Database& db = *db_;
+  // Both statements run one after the other on the request's own worker thread: a request
+  // holds at most one pooled connection and starts no thread of its own, so the worker pool
+  // alone bounds the list's load on the database.
   QueryCostTime cost;
-  // Each task reads the shared statement texts and values and returns only its own rows; the
-  // futures of std::async join their task when destroyed, so no path leaves one running.
-  const auto launch = [&](const std::string& sql,
-                          void (QueryCostTime::*record)(QueryCostTime::Duration)) {
-    return std::async(std::launch::async, [&db, &sql, &where, &cost, record] {
-      const auto start = Clock::now();
-      auto rows = db.query(sql, where.args);
-      (cost.*record)(std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start));
-      return rows;
-    });
+  const auto timed = [this, &where](const std::string& sql, QueryCostTime::Duration& spent) {
+    const auto start = Clock::now();
+    auto rows = db_->query(sql, where.args);
+    spent = std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start);
+    return rows;
   };
-
   const auto start = Clock::now();
-  auto countTask = launch(countSql, &QueryCostTime::SetCountCost);
-  auto bandTask = launch(bandSql, &QueryCostTime::SetProbCountCost);
-  auto listTask = launch(listSql, &QueryCostTime::SetQueryCost);
-  const auto countRows = countTask.get();
-  const auto bandRows = bandTask.get();
-  const auto listRows = listTask.get();
+  QueryCostTime::Duration countSpent{};
+  QueryCostTime::Duration listSpent{};
+  const auto countRows = timed(countSql, countSpent);
+  const auto listRows = timed(listSql, listSpent);
+  cost.SetCountCost(countSpent);
+  cost.SetProbCountCost(countSpent);
+  cost.SetQueryCost(listSpent);
   cost.SetTotalCost(std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start));
 
   // Written like the log's console lines: an unwritable standard output costs the lines, never
@@ -227,7 +225,7 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
 
   auto total = ReadTotal(countRows);
   if (!total) return total.error().wrap("failed to query total count");
-  auto bands = ReadBands(bandRows);
+  auto bands = ReadBands(countRows);
   if (!bands) return bands.error().wrap("failed to query probability count");
   auto majors = ReadMajors(listRows);
   if (!majors) return majors.error().wrap("failed to query recommend major list");

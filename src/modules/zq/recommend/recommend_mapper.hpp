@@ -16,7 +16,7 @@ class RecommendMapper {
 
   // Recommended majors of the query's score from its calculation table: the total and band
   // counts of every matching row and one page (optionally one band) of them, without history.
-  // The three statements run at the same time, each on a connection of its own.
+  // The counts come from one statement and the page from a second, run one after the other.
   [[nodiscard]] base::Result<dto::RecommendMajorPage> FindPage(const RecommendQuery& query) const;
 
   // The values of the list's filters among the score's listed rows, each with its row count
