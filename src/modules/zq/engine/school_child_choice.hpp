@@ -8,13 +8,18 @@
 
 namespace modules::zq::engine {
 
+// "(<the chosen row of each code>)": a derived table of school_id, school_name and school_code.
+inline std::string ChosenSchoolChildRows() {
+  return "(SELECT c.school_id, c.school_name, c.school_code FROM zq_school_child c"
+         " JOIN (SELECT MIN(id) AS id FROM zq_school_child GROUP BY school_code) f"
+         " ON f.id = c.id)";
+}
+
 // " LEFT JOIN (<the chosen row of each code>) sc ON sc.school_code = <codeColumn>"; the alias
 // is always sc and it carries school_id, school_name and school_code.
 inline std::string JoinChosenSchoolChild(std::string_view codeColumn) {
-  return " LEFT JOIN (SELECT c.school_id, c.school_name, c.school_code FROM zq_school_child c"
-         " JOIN (SELECT MIN(id) AS id FROM zq_school_child GROUP BY school_code) f"
-         " ON f.id = c.id) sc ON sc.school_code = " +
-         std::string(codeColumn);
+  return " LEFT JOIN " + ChosenSchoolChildRows() +
+         " sc ON sc.school_code = " + std::string(codeColumn);
 }
 
 }  // namespace modules::zq::engine

@@ -68,11 +68,20 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
 std::map<std::string, double>
 ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,
-    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap) {
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms) {
   double sum = 0;
   int validYearCount = 0;
   for (const auto& [year, entry] : historyMajorEnrollMap) {
-    if (entry.AdmissionLine <= 0 || entry.ControlLine <= 0) continue;
+    HistoryYearTerm term{year, entry.AdmissionLine, entry.ControlLine,
+                         entry.AdmissionLine - entry.ControlLine};
+    const auto report = [&] {
+      if (terms != nullptr) terms->push_back(term);
+    };
+    if (entry.AdmissionLine <= 0 || entry.ControlLine <= 0) {
+      report();
+      continue;
+    }
     double currentDiff = entry.AdmissionLine - entry.ControlLine;
     if (majorType == kSports) {
       if (entry.Year == "2024" && entry.EnrollmentCode != "专过文排" &&
@@ -81,11 +90,16 @@ ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
       } else if (entry.Year == "2024" && entry.EnrollmentCode == "文过专排") {
         currentDiff *= 5;
       } else if (entry.Year == "2023") {
+        report();
         continue;
       }
     } else if (entry.ProbabilityOperator != probabilityOperator) {
+      report();
       continue;
     }
+    term.CountedDifference = currentDiff;
+    term.Used = true;
+    report();
     sum += currentDiff;
     ++validYearCount;
   }
