@@ -8,6 +8,8 @@
 #include "modules/system/controller/sys_user_controller.hpp"
 #include "modules/system/service/redis_session_store.hpp"
 #include "modules/user/controller/auth_controller.hpp"
+#include "modules/user/controller/major_explain_controller.hpp"
+#include "modules/user/controller/score_simulate_controller.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
 #include "modules/zq/controller/resource_controllers.hpp"
@@ -47,6 +49,8 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   Register(out, modules::user::controller::NewUserScoreController(db, redis), api);
   Register(out, modules::user::controller::NewAuthController(db, sessions), api);
   Register(out, modules::user::controller::NewUserMajorController(db, redis), api);
+  Register(out, modules::user::controller::NewMajorExplainController(db, redis), api);
+  Register(out, modules::user::controller::NewScoreSimulateController(db), api);
   return out;
 }
 

@@ -28,6 +28,8 @@ struct RouteDoc {
   bool responseIsArray = false;
   bool secured = true;               // carries the "Bearer" scheme
   std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
+  std::string bodyExample{};         // JSON text of an example body; empty: none
+  std::string responseExample{};     // JSON text of an example "data"; empty: none
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

@@ -133,6 +133,12 @@ std::vector<Op> ExpectedOperations() {
        "", "controller.UserMajorPage"},
       {"get", "/user/major/filters", "用户专业", "获取推荐专业筛选项", "", "",
        "dto.MajorFilterOptions"},
+      {"get", "/user/major/explain", "用户专业", "解释推荐专业的录取概率",
+       "schoolCode= majorCode= enrollmentCode=", "", "dto.MajorExplanationDTO"},
+      {"post", "/user/score/simulate", "用户分数", "试算成绩（不保存）",
+       "size=20 keyword= batch= probability= province= schoolNature= institutionType= "
+       "majorTypeChild= sort= order=",
+       "dto.SaveScoreRequest", "controller.UserMajorList"},
   };
   ops.insert(ops.end(), user.begin(), user.end());
   return ops;
@@ -205,7 +211,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 58u);
+  ASSERT_EQ(expected.size(), 60u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -268,7 +274,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 58u);
+  EXPECT_EQ(seen.size(), 60u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
@@ -349,7 +355,8 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
     std::string path;
     std::vector<std::string> statuses;
   } cases[] = {{"/user/major/list", {"200", "400", "401", "403", "429", "500", "503"}},
-               {"/user/major/filters", {"200", "401", "403", "429", "500", "503"}}};
+               {"/user/major/filters", {"200", "401", "403", "429", "500", "503"}},
+               {"/user/major/explain", {"200", "400", "401", "403", "404", "429", "500", "503"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const auto& responses = *paths_->find(c.path)->find("get")->find("responses");

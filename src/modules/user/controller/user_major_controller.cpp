@@ -49,7 +49,8 @@ std::vector<std::string> Words(std::span<const std::string_view> words) {
   return {words.begin(), words.end()};
 }
 
-// The filters and sorting of the list, shared by the operations that honour them.
+}  // namespace
+
 std::vector<web::ParamDoc> ListFilterParams() {
   namespace rec = zq::recommend;
   const auto param = [](std::string name, std::string description, std::string example) {
@@ -73,6 +74,8 @@ std::vector<web::ParamDoc> ListFilterParams() {
   params[8].enumValues = Words(rec::kOrderValues);
   return params;
 }
+
+namespace {
 
 web::RouteDoc ListDoc() {
   web::RouteDoc doc;
@@ -103,7 +106,8 @@ int ToInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-// {"items":[...] or null,"probCount":{...},"total":n}
+}  // namespace
+
 std::string ListJson(const zq::dto::RecommendMajorPage& page) {
   std::string out = R"({"items":)";
   out += page.Rows.empty() ? "null" : zq::dto::ToJson(page.Rows);
@@ -111,8 +115,6 @@ std::string ListJson(const zq::dto::RecommendMajorPage& page) {
   out += R"(,"total":)" + std::to_string(page.Total) + "}";
   return out;
 }
-
-}  // namespace
 
 std::optional<std::string> ReadListFilters(web::Context& c, zq::recommend::RecommendQuery& query) {
   namespace rec = zq::recommend;

@@ -3,11 +3,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "modules/user/service/user_score_service.hpp"
 #include "modules/zq/recommend/major_recommender.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
+#include "web/route_doc.hpp"
 
 namespace modules::user::controller {
 
@@ -35,6 +37,12 @@ class UserMajorController {
 // Reads the list's filters and sorting from the query string into `query`; the 400 message of
 // a bad sort or order.
 std::optional<std::string> ReadListFilters(web::Context& c, zq::recommend::RecommendQuery& query);
+
+// {"items":[...] or null,"probCount":{...},"total":n}: the list of a page, without its envelope.
+std::string ListJson(const zq::dto::RecommendMajorPage& page);
+
+// The list's filter and sorting parameters, as the operations that honour them document them.
+std::vector<web::ParamDoc> ListFilterParams();
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
 

@@ -7,6 +7,7 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
+#include "modules/user/controller/score_submission.hpp"
 #include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/dto/save_score_request.hpp"
 #include "web/binding.hpp"
@@ -75,13 +76,8 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
 }
 
 void UserScoreController::SaveUserScore(web::Context& c) {
-  auto body = web::BodyJson(c);
-  if (!body) return common::Error(c, 400, "参数错误");
-  auto req = zq::dto::BindSaveScoreRequest(*body);
-  if (!req) return common::Error(c, 400, "参数错误");
-  if (auto st = req->Validate(); !st)
-    return common::Error(c, 400, "校验失败: " + st.error().message);
-  req->CreateBy = common::GetLoginUserID(c);
+  auto req = ReadScoreSubmission(c);
+  if (!req) return common::Error(c, 400, req.error().message);
   auto saved = userScoreService_.SaveUserScore(std::move(*req));
   if (!saved) return common::Error(c, 500, saved.error().wrap("保存失败"));
   common::Success(c, common::RawJson{vo::ToJson(*saved)});

@@ -24,6 +24,19 @@ constexpr const char* kSelectItems =
 
 base::Result<std::vector<dto::SchoolMajorDTO>> CandidateMapper::SelectCandidates(
     db::Executor& ex, const std::string& majorType, const std::string& category) const {
+  return Select(ex, majorType, category, nullptr);
+}
+
+base::Result<std::vector<dto::SchoolMajorDTO>> CandidateMapper::SelectCandidatesOfMajor(
+    db::Executor& ex, const std::string& majorType, const std::string& category,
+    const MajorKey& major) const {
+  return Select(ex, majorType, category, &major);
+}
+
+base::Result<std::vector<dto::SchoolMajorDTO>> CandidateMapper::Select(db::Executor& ex,
+                                                                       const std::string& majorType,
+                                                                       const std::string& category,
+                                                                       const MajorKey* only) const {
   std::string sql = kSelectItems + JoinChosenSchoolChild("sm.school_code") +
                     " LEFT JOIN zq_school s ON s.id = sc.school_id WHERE sm.state > 0";
   db::Args args;
@@ -34,6 +47,11 @@ base::Result<std::vector<dto::SchoolMajorDTO>> CandidateMapper::SelectCandidates
   if (!category.empty()) {
     sql += " AND sm.category = ?";
     args.emplace_back(category);
+  }
+  if (only != nullptr) {
+    sql += " AND sm.school_code = ? AND sm.major_code = ?";
+    args.emplace_back(only->SchoolCode);
+    args.emplace_back(only->MajorCode);
   }
   auto rs = ex.query(sql, args);
   if (!rs) return rs.error();

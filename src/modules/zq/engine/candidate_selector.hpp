@@ -18,8 +18,15 @@ class CandidateSelector {
   // narrow the candidates.
   [[nodiscard]] base::Result<std::vector<dto::SchoolMajorDTO>> Select(
       db::Executor& ex, const StudentScore& score) const;
+  // The candidates among them of one school's major, with their history matched the same way
+  // (a major's history depends only on its own school code, name and batch).
+  [[nodiscard]] base::Result<std::vector<dto::SchoolMajorDTO>> SelectMajor(
+      db::Executor& ex, const StudentScore& score, const MajorKey& major) const;
 
  private:
+  [[nodiscard]] base::Status WithHistory(db::Executor& ex, const StudentScore& score,
+                                         std::vector<dto::SchoolMajorDTO>& candidates) const;
+
   CandidateMapper candidates_;
   HistoryMapper history_;
 };

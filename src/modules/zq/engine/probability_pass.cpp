@@ -32,75 +32,104 @@ struct PassLines {
   }
 };
 
-void SetOne(const PassLines& controlLines, dto::SchoolMajorDTO& major, const StudentScore& score) {
+PassLines MakePassLines(const ControlLineMap& controlLines) {
+  const auto fallback = controlLines.find(std::string(kFallbackBatch));
+  return PassLines{controlLines, fallback != controlLines.end() ? &fallback->second : nullptr};
+}
+
+// Fills one candidate; with a trace, also records where the rules stopped and the figures
+// they used. The trace never changes what is filled.
+void SetOne(const PassLines& controlLines, dto::SchoolMajorDTO& major, const StudentScore& score,
+            ProbabilityTrace* trace) {
+  const auto stop = [trace](ProbabilityOutcome outcome) {
+    if (trace != nullptr) trace->Outcome = outcome;
+  };
   const double culturalScore = score.CulturalScore;
   const double professionalScore = score.ProfessionalScore;
   const std::string& rule = major.PrivateRulesEnrollProbability;
   std::string_view op = major.PrivateProbabilityOperator;
+  if (trace != nullptr) {
+    trace->Rule = rule;
+    trace->Operator = op;
+  }
 
   const auto* line = controlLines.Find(major.Batch);
-  if (line == nullptr) return;
+  if (line == nullptr) return stop(ProbabilityOutcome::NoControlLine);
   const double culturalControlLine = line->CulturalScore;
   const double specialControlLine = line->SpecialScore;
+  if (trace != nullptr) trace->ControlLine = *line;
 
-  if (rule.empty()) return;
+  if (rule.empty()) return stop(ProbabilityOutcome::NoRule);
   // The two common rules imply their expression when the major names none.
   if (op.empty() && rule == "文过专排") {
     op = "文*0+专*1";
   } else if (op.empty() && rule == "专过文排") {
     op = "文*1+专*0";
   }
+  if (trace != nullptr) {
+    trace->OperatorImplied = trace->Operator.empty() && !op.empty();
+    trace->Operator = op;
+  }
   if (op.empty()) {
     major.EnrollProbability = kNoOperatorProbability;
-    return;
+    return stop(ProbabilityOutcome::FixedWithoutOperator);
   }
   if (!OtherScoreJudge(score, major)) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::LimitNotMet);
   }
   if (major.MajorType == kSports &&
       std::find(kSpecialSchoolCodes.begin(), kSpecialSchoolCodes.end(), major.SchoolCode) !=
           kSpecialSchoolCodes.end()) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::ExcludedSportsSchool);
   }
   if (!CrossingControlLine(rule, culturalScore, professionalScore, culturalControlLine,
                            specialControlLine)) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::ControlLineNotCrossed);
   }
 
   const double studentScore = ConvertIntoScore(culturalScore, professionalScore, op);
   major.StudentScore = studentScore;
   major.PrivateStudentScore = studentScore;
+  if (trace != nullptr) trace->StudentConvertedScore = studentScore;
 
   if (!HasComputeEnrollProbabilityPermissions(kCurrentBatch, major.Batch)) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::NoBatch);
   }
   // This rule is judged on the full history list, which selection does not load; with a list
   // present the major takes the common computation below.
   if (rule == "文过专排主科" && major.HistoryMajorEnrollList.empty()) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::MainSubjectRule);
   }
   const double nowYearProvincialControlLine =
       ConvertIntoScore(culturalControlLine, specialControlLine, op);
+  if (trace != nullptr) trace->ConvertedControlLine = nowYearProvincialControlLine;
   // NaN counts as no line: an expression whose terms overflow in opposite directions makes the
   // converted line NaN, and a NaN margin would become a NaN probability that no column stores.
   if (std::isnan(nowYearProvincialControlLine) || nowYearProvincialControlLine <= 0) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::NoConvertedControlLine);
   }
   const double historyThreeYearDiff =
-      HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap);
+      HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap,
+                             trace != nullptr ? &trace->Years : nullptr);
+  if (trace != nullptr) trace->HistoryDiff = historyThreeYearDiff;
   if (historyThreeYearDiff == 0) {
     major.EnrollProbability = 0;
-    return;
+    return stop(ProbabilityOutcome::NoUsableHistory);
   }
   const double nowYearDiff = studentScore - nowYearProvincialControlLine;
-  major.EnrollProbability = CommonCheckEnrollProbabilityBeilv(
-      CommonCheckEnrollProbability(nowYearDiff, historyThreeYearDiff));
+  const double raw = CommonCheckEnrollProbability(nowYearDiff, historyThreeYearDiff);
+  major.EnrollProbability = CommonCheckEnrollProbabilityBeilv(raw);
+  if (trace != nullptr) {
+    trace->NowYearDiff = nowYearDiff;
+    trace->RawProbability = raw;
+  }
+  stop(ProbabilityOutcome::Computed);
 }
 
 }  // namespace
@@ -112,23 +141,36 @@ bool IsProbabilityExemptCategory(const std::string& professionalCategory) {
 void SetEnrollProbabilities(const ControlLineMap& controlLines,
                             std::vector<dto::SchoolMajorDTO>& candidates,
                             const StudentScore& score) {
-  const auto fallback = controlLines.find(std::string(kFallbackBatch));
-  const PassLines lines{controlLines, fallback != controlLines.end() ? &fallback->second : nullptr};
-  for (auto& major : candidates) SetOne(lines, major, score);
+  const PassLines lines = MakePassLines(controlLines);
+  for (auto& major : candidates) SetOne(lines, major, score, nullptr);
+}
+
+ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
+                                          dto::SchoolMajorDTO& major, const StudentScore& score) {
+  ProbabilityTrace trace;
+  SetOne(MakePassLines(controlLines), major, score, &trace);
+  return trace;
+}
+
+base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
+                                                               const StudentScore& score) const {
+  auto rows = controlLines_.SelectByYearAndCategory(
+      ex, config::ControlLineYear(), score.ProfessionalCategory, score.CognitioPolyclinic);
+  if (!rows) return rows.error();
+  return MapByBatch(*rows);
 }
 
 void ProbabilityPass::Run(db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,
                           const StudentScore& score) const {
   if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return;
   if (candidates.empty()) return;
-  auto rows = controlLines_.SelectByYearAndCategory(
-      ex, config::ControlLineYear(), score.ProfessionalCategory, score.CognitioPolyclinic);
-  if (!rows) {
+  auto lines = ReadControlLines(ex, score);
+  if (!lines) {
     // The candidates keep their zeros and are stored as they are.
-    common::Warn("加载省控线失败，本次不计算录取概率: {}", rows.error().message);
+    common::Warn("加载省控线失败，本次不计算录取概率: {}", lines.error().message);
     return;
   }
-  SetEnrollProbabilities(MapByBatch(*rows), candidates, score);
+  SetEnrollProbabilities(*lines, candidates, score);
 }
 
 }  // namespace modules::zq::engine

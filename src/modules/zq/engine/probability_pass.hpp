@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "db/database.hpp"
 #include "modules/zq/dto/school_major_dto.hpp"
 #include "modules/zq/engine/control_line_mapper.hpp"
 #include "modules/zq/engine/control_lines.hpp"
+#include "modules/zq/engine/probability_trace.hpp"
 #include "modules/zq/engine/student_score.hpp"
 
 namespace modules::zq::engine {
@@ -19,6 +21,10 @@ class ProbabilityPass {
   // leaves the candidates as they are.
   void Run(db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,
            const StudentScore& score) const;
+
+  // This year's control lines of the score's category and stream, keyed by batch.
+  [[nodiscard]] base::Result<ControlLineMap> ReadControlLines(db::Executor& ex,
+                                                              const StudentScore& score) const;
 
  private:
   ControlLineMapper controlLines_;
@@ -32,5 +38,9 @@ bool IsProbabilityExemptCategory(const std::string& professionalCategory);
 void SetEnrollProbabilities(const ControlLineMap& controlLines,
                             std::vector<dto::SchoolMajorDTO>& candidates,
                             const StudentScore& score);
+
+// The same rules for one candidate, filled in place, with the steps they took.
+ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
+                                          dto::SchoolMajorDTO& major, const StudentScore& score);
 
 }  // namespace modules::zq::engine

@@ -19,4 +19,11 @@ inline std::string JoinChosenSchoolChild(std::string_view codeColumn) {
          std::string(codeColumn);
 }
 
+// "(<the chosen row of each code>)": a derived table of school_id, school_name and school_code.
+inline std::string ChosenSchoolChildRows() {
+  return "(SELECT c.school_id, c.school_name, c.school_code FROM zq_school_child c"
+         " JOIN (SELECT MIN(id) AS id FROM zq_school_child GROUP BY school_code) f"
+         " ON f.id = c.id)";
+}
+
 }  // namespace modules::zq::engine

@@ -63,24 +63,32 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
 
 double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
-    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap) {
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms) {
   double sum = 0;
   int validYearCount = 0;
   for (const auto& [year, entry] : historyMajorEnrollMap) {
-    if (entry.AdmissionLine <= 0 || entry.ControlLine <= 0) continue;
-    double currentDiff = entry.AdmissionLine - entry.ControlLine;
-    if (majorType == kSports) {
+    const double lineDifference = entry.AdmissionLine - entry.ControlLine;
+    double currentDiff = lineDifference;
+    bool counts = entry.AdmissionLine > 0 && entry.ControlLine > 0;
+    if (counts && majorType == kSports) {
       if (entry.Year == "2024" && entry.EnrollmentCode != "专过文排" &&
           entry.EnrollmentCode != "文过专排") {
         currentDiff *= 7.5;
       } else if (entry.Year == "2024" && entry.EnrollmentCode == "文过专排") {
         currentDiff *= 5;
       } else if (entry.Year == "2023") {
-        continue;
+        counts = false;
       }
-    } else if (entry.ProbabilityOperator != probabilityOperator) {
-      continue;
+    } else if (counts && entry.ProbabilityOperator != probabilityOperator) {
+      counts = false;
     }
+    // Only an explanation asks for the terms: the save's pass builds none (no allocation).
+    if (terms != nullptr) {
+      terms->push_back(HistoryYearTerm{year, entry.AdmissionLine, entry.ControlLine,
+                                       lineDifference, counts ? currentDiff : 0, counts});
+    }
+    if (!counts) continue;
     sum += currentDiff;
     ++validYearCount;
   }
@@ -90,9 +98,10 @@ double HistoryScoreDifference(
 std::map<std::string, double>
 ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,
-    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap) {
-  return {{"scoreDifference",
-           HistoryScoreDifference(majorType, probabilityOperator, historyMajorEnrollMap)}};
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms) {
+  return {{"scoreDifference", HistoryScoreDifference(majorType, probabilityOperator,
+                                                     historyMajorEnrollMap, terms)}};
 }
 
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff) {

@@ -4,8 +4,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modules/zq/dto/school_major_dto.hpp"
+#include "modules/zq/engine/probability_trace.hpp"
 #include "modules/zq/engine/student_score.hpp"
 
 namespace modules::zq::engine {
@@ -25,16 +27,19 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
                          double specialControlLine);
 
 // Average margin of the major's admission line over the province control line across its
-// history years (0 when no year counts).
+// history years (0 when no year counts). With `terms`, each year of the map is also reported
+// there, counted or not.
 double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
-    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap);
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms = nullptr);
 
 // HistoryScoreDifference under the key "scoreDifference".
 std::map<std::string, double>
 ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,
-    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap);
+    const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms = nullptr);
 
 // Raw probability in percent from this year's margin and the historical one.
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff);

@@ -13,22 +13,10 @@
 #include "config/season.hpp"
 #include "modules/zq/engine/history_index.hpp"
 #include "modules/zq/engine/probability_pass.hpp"
+#include "modules/zq/recommend/recommend_params.hpp"
 #include "record/time.hpp"
 
 namespace modules::zq::recommend {
-
-namespace {
-
-constexpr std::string_view kBatchWord = "批";
-
-// "本科提前批" -> "本科提前": the list matches batches by the words around "批".
-std::string WithoutBatchWord(std::string batch) {
-  for (auto at = batch.find(kBatchWord); at != std::string::npos; at = batch.find(kBatchWord, at))
-    batch.erase(at, kBatchWord.size());
-  return batch;
-}
-
-}  // namespace
 
 std::vector<std::string> ListHistoryYears() {
   const std::vector<std::string> season = config::HistoryYears();

@@ -15,6 +15,7 @@
 #include "modules/zq/engine/school_child_choice.hpp"
 #include "modules/zq/recommend/query_cost_time.hpp"
 #include "modules/zq/recommend/recommend_mapper.hpp"
+#include "modules/zq/recommend/recommend_params.hpp"
 
 namespace modules::zq::recommend {
 
@@ -94,17 +95,6 @@ struct WhereClause {
   db::Args args;
 };
 
-// "%text%" for LIKE, with the wildcards and the escape character of the text taken literally.
-std::string ContainsPattern(std::string_view text) {
-  std::string out = "%";
-  for (const char c : text) {
-    if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('%');
-  return out;
-}
-
 WhereClause BuildWhere(const RecommendQuery& query) {
   WhereClause w{" WHERE 1=1 AND cm.state > 0 ", {}};
   if (!query.ScoreID.empty()) {
@@ -112,14 +102,14 @@ WhereClause BuildWhere(const RecommendQuery& query) {
     w.args.emplace_back(query.ScoreID);
   }
   if (!query.Keyword.empty()) {
-    const std::string pattern = ContainsPattern(query.Keyword);
+    const std::string pattern = LikeContainsPattern(query.Keyword);
     w.sql += kKeywordCondition;
     w.args.emplace_back(pattern);
     w.args.emplace_back(pattern);
   }
   if (!query.Batch.empty()) {
     w.sql += kBatchCondition;
-    w.args.emplace_back(ContainsPattern(query.Batch));
+    w.args.emplace_back(LikeContainsPattern(query.Batch));
   }
   // The school facts are those of the row's chosen school (alias s, joined when NarrowsBySchool).
   const auto anyOf = [&w](std::string_view column, const std::vector<std::string>& values) {

@@ -32,4 +32,21 @@ bool ParseOrder(std::string_view text, std::optional<bool>& ascending) {
   return true;
 }
 
+std::string LikeContainsPattern(std::string_view text) {
+  std::string out = "%";
+  for (const char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('%');
+  return out;
+}
+
+std::string WithoutBatchWord(std::string batch) {
+  constexpr std::string_view kBatchWord = "批";
+  for (auto at = batch.find(kBatchWord); at != std::string::npos; at = batch.find(kBatchWord, at))
+    batch.erase(at, kBatchWord.size());
+  return batch;
+}
+
 }  // namespace modules::zq::recommend

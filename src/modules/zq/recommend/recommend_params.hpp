@@ -20,6 +20,13 @@ std::optional<SortKey> ParseSortKey(std::string_view text);
 // Anything else: false, `ascending` untouched.
 bool ParseOrder(std::string_view text, std::optional<bool>& ascending);
 
+// "%text%" for LIKE ... ESCAPE '\\', with the wildcards and the escape character of the text
+// taken literally.
+std::string LikeContainsPattern(std::string_view text);
+
+// "本科提前批" -> "本科提前": the list matches batches by the words around "批".
+std::string WithoutBatchWord(std::string batch);
+
 // The values the API description lists.
 inline constexpr std::string_view kSortValues[] = {"probability", "planNum", "schoolCode"};
 inline constexpr std::string_view kOrderValues[] = {"desc", "asc"};

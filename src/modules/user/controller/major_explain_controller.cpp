@@ -1,0 +1,138 @@
+#include "modules/user/controller/major_explain_controller.hpp"
+
+#include <string>
+#include <utility>
+
+#include "common/context.hpp"
+#include "common/response.hpp"
+#include "docs/models.hpp"
+#include "modules/zq/dto/major_explanation.hpp"
+#include "modules/zq/recommend/recommend_params.hpp"
+#include "web/route_doc.hpp"
+
+namespace modules::user::controller {
+
+namespace {
+
+constexpr const char* kResponseExample = R"({
+  "schoolCode": "6101", "schoolName": "星澜美术学院", "majorCode": "130402",
+  "majorName": "绘画", "enrollmentCode": "01", "batch": "本科", "rule": "文过专排",
+  "operator": "文*0+专*1", "studentScore": 228, "studentConvertedScore": 228,
+  "enrollProbability": 60, "probabilityKnown": true, "band": "可冲击",
+  "years": [
+    {"year": "2024", "admissionLine": 230, "controlLine": 200, "lineDifference": 30,
+     "studentConvertedScore": 228, "scoreAgainstAdmissionLine": -2, "used": true},
+    {"year": "2025", "admissionLine": 240, "controlLine": 200, "lineDifference": 40,
+     "studentConvertedScore": 228, "scoreAgainstAdmissionLine": -12, "used": true}],
+  "controlLines": {"batch": "本科", "culturalScore": 430, "professionalScore": 200,
+                   "convertedScore": 200},
+  "limits": [{"name": "外语成绩", "required": 60, "actual": 95, "met": true}],
+  "steps": ["考生成绩：文化 480，专业 228，外语 95，语文 100",
+            "今年省控线（本科）：文化 430，专业 200",
+            "录取规则：文过专排；折算公式：文*0+专*1",
+            "外语成绩要求不低于 60：考生 95，达到",
+            "已过省控线（规则「文过专排」）",
+            "考生折合分 = 228（文化 480，专业 228，公式 文*0+专*1）",
+            "今年省控线折合分 = 200",
+            "2024年：录取线 230，省控线 200，线差 30（计入）",
+            "2025年：录取线 240，省控线 200，线差 40（计入）",
+            "历年平均线差 = 35",
+            "今年线差 = 228 − 200 = 28",
+            "原始概率 = 60",
+            "录取概率 = 60（原始概率 ≤ 0 记 0，100 至 150 记 85，超过 150 记 95）"],
+  "reason": null})";
+
+web::RouteDoc ExplainDoc() {
+  web::RouteDoc doc;
+  doc.tag = "用户专业";
+  doc.summary = "解释推荐专业的录取概率";
+  const auto param = [](std::string name, bool required, std::string description,
+                        std::string example) {
+    web::ParamDoc p{std::move(name), "query", "string", required, "", std::move(description)};
+    p.example = std::move(example);
+    return p;
+  };
+  doc.params = {
+      param("schoolCode", true, "院校代码", "6101"),
+      param("majorCode", true, "专业代码", "130402"),
+      param("enrollmentCode", false, "招生代码（同一院校专业有多个招生代码时必填）", "01"),
+  };
+  doc.responseModel = "dto.MajorExplanationDTO";
+  doc.responseExample = kResponseExample;
+  doc.errorStatuses = {400, 401, 403, 404, 429, 500, 503};
+  return doc;
+}
+
+// The explanation's model, its band given as the enumeration of the band words (or null).
+void RegisterExplanationModel() {
+  docs::RegisterRecordModel<zq::dto::ExplainYearDTO>();
+  docs::RegisterRecordModel<zq::dto::ExplainControlLinesDTO>();
+  docs::RegisterRecordModel<zq::dto::ExplainLimitDTO>();
+  docs::RegisterRecordModel<zq::dto::MajorExplanationDTO>();
+  const std::string model(zq::dto::MajorExplanationDTO::Describe().model);
+  std::string words;
+  for (const auto word : zq::recommend::kBandWords)
+    words += (words.empty() ? "\"" : ",\"") + std::string(word) + "\"";
+  for (auto [name, schema] : docs::Models()) {
+    if (name != model) continue;
+    const std::string band = "\"band\":{";
+    if (const auto at = schema.find(band); at != std::string::npos)
+      schema.insert(at + band.size(), "\"enum\":[" + words + ",null],\"x-nullable\":true,");
+    docs::RegisterModel(name, schema);
+  }
+}
+
+std::string JoinCodes(const std::vector<std::string>& codes) {
+  std::string out;
+  for (const auto& code : codes) out += (out.empty() ? "" : ", ") + code;
+  return out;
+}
+
+}  // namespace
+
+void MajorExplainController::RegisterRoutes(web::RouterGroup& api) {
+  RegisterExplanationModel();
+  auto group = api.group("/user/major");
+  group.GET(
+      "/explain", [this](web::Context& c) { Explain(c); }, ExplainDoc());
+}
+
+void MajorExplainController::Explain(web::Context& c) {
+  zq::recommend::ExplainQuery query;
+  query.SchoolCode = c.query("schoolCode");
+  query.MajorCode = c.query("majorCode");
+  query.EnrollmentCode = c.query("enrollmentCode");
+  if (query.SchoolCode.empty()) return common::Error(c, 400, "参数错误: schoolCode");
+  if (query.MajorCode.empty()) return common::Error(c, 400, "参数错误: majorCode");
+
+  auto score = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
+  if (!score) return common::Error(c, 500, score.error());
+  query.Score = {score->ProfessionalCategory, score->CognitioPolyclinic, score->CulturalScore,
+                 score->ProfessionalScore, score->EnglishScore};
+  query.ChineseScore = score->ChineseScore;
+  query.ScoreID = score->ID;
+  query.CalculationTableName = score->CalculationTableName;
+
+  auto answer = explainer_.Explain(query);
+  if (!answer) return common::Error(c, 500, answer.error());
+  using Status = zq::recommend::ExplainAnswer::Status;
+  switch (answer->Result) {
+    case Status::NotRecommended:
+      return common::Error(c, 404, "记录不存在");
+    case Status::Ambiguous:
+      return common::Error(c, 400,
+                           "参数错误: enrollmentCode（该院校专业有多个招生代码: " +
+                               JoinCodes(answer->EnrollmentCodes) + "）");
+    case Status::Found:
+      break;
+  }
+  common::Success(c, common::RawJson{zq::dto::ToJson(answer->Explanation)});
+}
+
+std::unique_ptr<MajorExplainController> NewMajorExplainController(db::Database& db,
+                                                                  cache::Redis& redis) {
+  return std::make_unique<MajorExplainController>(service::NewUserScoreService(db, redis),
+                                                  zq::recommend::MajorExplainer(db));
+}
+
+}  // namespace modules::user::controller

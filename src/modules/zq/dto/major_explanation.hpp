@@ -1,0 +1,71 @@
+#pragma once
+// Why a recommended major got its probability: the figures the engine used, the minimums of the
+// plan, the steps in short lines and, when the probability is 0 or unknown, the reason.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/description.hpp"
+
+namespace modules::zq::dto {
+
+// One history year of the major as the average margin saw it.
+struct ExplainYearDTO {
+  std::string Year;
+  double AdmissionLine = 0;
+  double ControlLine = 0;
+  double LineDifference = 0;  // admission line minus control line
+  double StudentConvertedScore = 0;
+  double ScoreAgainstAdmissionLine = 0;  // the student's converted score minus the admission line
+  bool Used = false;
+
+  static const record::Description<ExplainYearDTO>& Describe();
+};
+
+// This year's control lines of the batch the engine compared with.
+struct ExplainControlLinesDTO {
+  std::string Batch;
+  double CulturalScore = 0;
+  double ProfessionalScore = 0;
+  double ConvertedScore = 0;  // both lines weighed by the major's expression
+
+  static const record::Description<ExplainControlLinesDTO>& Describe();
+};
+
+// One minimum score the plan sets.
+struct ExplainLimitDTO {
+  std::string Name;
+  double Required = 0;
+  double Actual = 0;
+  bool Met = false;
+
+  static const record::Description<ExplainLimitDTO>& Describe();
+};
+
+struct MajorExplanationDTO {
+  std::string SchoolCode;
+  std::string SchoolName;
+  std::string MajorCode;
+  std::string MajorName;
+  std::string EnrollmentCode;
+  std::string Batch;
+  std::string Rule;
+  std::string Operator;
+  double StudentScore = 0;           // the converted score as the list shows it
+  double StudentConvertedScore = 0;  // the student's marks weighed by the expression
+  double EnrollProbability = 0;
+  bool ProbabilityKnown = true;
+  std::string Band;  // empty: none (written as null)
+  std::vector<ExplainYearDTO> Years;
+  std::optional<ExplainControlLinesDTO> ControlLines;
+  std::vector<ExplainLimitDTO> Limits;
+  std::vector<std::string> Steps;
+  std::string Reason;  // empty: none (written as null)
+
+  static const record::Description<MajorExplanationDTO>& Describe();
+};
+
+// The explanation as JSON: the described members, with an empty band or reason as null.
+std::string ToJson(const MajorExplanationDTO& explanation);
+
+}  // namespace modules::zq::dto

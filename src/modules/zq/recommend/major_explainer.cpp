@@ -1,0 +1,75 @@
+#include "modules/zq/recommend/major_explainer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "modules/zq/recommend/explanation_builder.hpp"
+
+namespace modules::zq::recommend {
+
+namespace {
+
+// The stored row and the candidate name the same plan.
+bool SamePlan(const dto::SchoolMajorDTO& candidate, const entity::ZqCalculationMajor& row) {
+  return candidate.EnrollmentCode == row.EnrollmentCode && candidate.MajorName == row.MajorName &&
+         candidate.Batch == row.Batch;
+}
+
+std::vector<std::string> DistinctEnrollmentCodes(
+    const std::vector<entity::ZqCalculationMajor>& rows) {
+  std::vector<std::string> codes;
+  for (const auto& r : rows)
+    if (std::find(codes.begin(), codes.end(), r.EnrollmentCode) == codes.end())
+      codes.push_back(r.EnrollmentCode);
+  return codes;
+}
+
+}  // namespace
+
+std::string BandOf(double probability) {
+  if (probability < 60) return "难录取";
+  if (probability < 73) return "可冲击";
+  if (probability < 93) return "较稳妥";
+  return "可保底";
+}
+
+base::Result<ExplainAnswer> MajorExplainer::Explain(const ExplainQuery& query) const {
+  auto rows = rows_.FindOfMajor(query.CalculationTableName, query.ScoreID, query.SchoolCode,
+                                query.MajorCode, query.EnrollmentCode);
+  if (!rows) return rows.error().wrap("查询推荐专业失败");
+  ExplainAnswer answer;
+  if (rows->empty()) return answer;
+  if (auto codes = DistinctEnrollmentCodes(*rows); codes.size() > 1) {
+    answer.Result = ExplainAnswer::Status::Ambiguous;
+    answer.EnrollmentCodes = std::move(codes);
+    return answer;
+  }
+  const entity::ZqCalculationMajor& stored = rows->front();
+  answer.Result = ExplainAnswer::Status::Found;
+
+  // The save's selection narrowed to this major, read on the pool instead of a transaction.
+  db::Database& db = *db_;
+  auto candidates = selector_.SelectMajor(db, query.Score, {query.SchoolCode, query.MajorCode});
+  if (!candidates) return candidates.error().wrap("查询专业信息失败");
+  const auto it = std::find_if(candidates->begin(), candidates->end(),
+                               [&stored](const auto& c) { return SamePlan(c, stored); });
+  const bool exempt = engine::IsProbabilityExemptCategory(query.Score.ProfessionalCategory);
+  if (it == candidates->end()) {
+    dto::SchoolMajorDTO plan;
+    static_cast<entity::MajorPlan&>(plan) = stored;
+    answer.Explanation = PlanGoneExplanation(plan, stored.EnrollProbability, !exempt);
+    return answer;
+  }
+  dto::SchoolMajorDTO major = *it;
+  if (exempt) {
+    answer.Explanation = BuildExplanation(query.Score, query.ChineseScore, major, nullptr);
+    return answer;
+  }
+  auto lines = pass_.ReadControlLines(db, query.Score);
+  if (!lines) return lines.error().wrap("加载省控线失败");
+  const auto trace = engine::ExplainEnrollProbability(*lines, major, query.Score);
+  answer.Explanation = BuildExplanation(query.Score, query.ChineseScore, major, &trace);
+  return answer;
+}
+
+}  // namespace modules::zq::recommend
