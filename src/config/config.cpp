@@ -135,6 +135,9 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   Section(root, "recommend", cfg.Recommend, [](const YAML::Node& n, RecommendConfig& c) {
     Read(n, "history_years", c.HistoryYears);
   });
+  Section(root, "score", cfg.Score, [](const YAML::Node& n, ScoreConfig& c) {
+    Read(n, "keep_per_student", c.KeepPerStudent);
+  });
   return cfg;
 }
 
@@ -160,6 +163,7 @@ base::Status CheckRanges(const AppConfigRecord& cfg) {
       {"database.max_idle_conns", cfg.Database.MaxIdleConns, kIntMax},
       {"database.max_open_conns", cfg.Database.MaxOpenConns, kIntMax},
       {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},
+      {"score.keep_per_student", cfg.Score.KeepPerStudent, kIntMax},
   };
   for (const auto& s : settings)
     if (s.value < 0 || s.value > s.max)

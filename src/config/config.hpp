@@ -66,6 +66,10 @@ struct RecommendConfig {
   std::int64_t HistoryYears = 0;  // history years shown per listed major; 0: two
 };
 
+struct ScoreConfig {
+  std::int64_t KeepPerStudent = 0;  // scores kept per student, the active one included; 0: ten
+};
+
 struct AppConfigRecord {
   LogConfig Log;
   ServerConfig Server;
@@ -75,6 +79,7 @@ struct AppConfigRecord {
   DatabaseConfig Database;
   RedisConfig Redis;
   RecommendConfig Recommend;
+  ScoreConfig Score;
 };
 
 // The process-wide configuration. All zero until LoadConfig fills it.

@@ -1,6 +1,7 @@
 #pragma once
 // What the API description says of a route; registered together with the route so the two
 // cannot drift apart.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct RouteDoc {
   bool responseIsArray = false;
   bool secured = true;               // carries the "Bearer" scheme
   std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
+  // The message an error answer shows, where the operation has its own (else the usual one).
+  std::map<int, std::string> errorMessages{};
+  // Content types of a 200 that is a file download instead of the JSON envelope.
+  std::vector<std::string> produces{};
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 
