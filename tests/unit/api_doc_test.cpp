@@ -429,9 +429,15 @@ TEST_F(ApiDocTest, EveryOperationHasExamplesAndItsErrorAnswers) {
     }
     EXPECT_EQ(statuses.count("400"), readsInput ? 1u : 0u);
   });
-  // Models carry an example; the score submission's is a body the service accepts.
+  // Models carry an example with only members of the model; the score submission's is a body
+  // the service accepts.
   for (const auto& [name, model] : definitions_->asObject()) {
-    EXPECT_NE(model.find("example"), nullptr) << name;
+    const auto* example = model.find("example");
+    ASSERT_NE(example, nullptr) << name;
+    const auto* props = model.find("properties");
+    if (props == nullptr || !example->isObject()) continue;
+    for (const auto& [key, value] : example->asObject())
+      EXPECT_NE(props->find(key), nullptr) << name << " example member " << key;
   }
   const auto& save = *definitions_->find("dto.SaveScoreRequest");
   EXPECT_EQ(save.find("example")->find("ProfessionalCategory")->asString(), "美术类");

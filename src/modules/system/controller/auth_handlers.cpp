@@ -64,6 +64,10 @@ void RegisterAuthModels() {
                       R"({"type":"object","required":["username","password"],"properties":{)"
                       R"("username":{"type":"string","description":"手机号"},)"
                       R"("password":{"type":"string","description":"密码"}}})");
+  docs::RegisterModelExample(std::string(LoginRequest::Describe().model),
+                             R"({"username":"admin","password":"your-password"})");
+  docs::RegisterModelExample(kUserLoginRequestModel,
+                             R"({"username":"13900000001","password":"your-password"})");
   docs::RegisterRecordModel<common::LoginUser>();
   docs::RegisterModel(
       kLoginResponseModel,

@@ -29,9 +29,30 @@ constexpr const char* kTag = "用户专业";
 constexpr const char* kListModel = "controller.UserMajorList";
 constexpr const char* kPageModel = "controller.UserMajorPage";
 
+// One year of a major's history and one listed major, as the demo data could show them.
+constexpr const char* kHistoryExample =
+    R"({"year":"2025","enrollmentCode":"1001","enrollmentCount":12,)"
+    R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
+    R"("admissionLine":231.5,"controlLine":200})";
+constexpr const char* kMajorExample =
+    R"({"schoolCode":"1001","schoolName":"华东美术学院","majorCode":"01","majorName":"绘画",)"
+    R"("majorType":"美术类","majorTypeChild":"美术学","planNum":30,"mainSubjects":"",)"
+    R"("limitation":"","chineseScoreLimitation":0,"englishScoreLimitation":0,)"
+    R"("culturalScoreLimitation":0,"professionalScoreLimitation":0,"enrollmentCode":"1001",)"
+    R"("tuition":"12000","detail":"","category":"文科","batch":"本科","rulesEnrollProbability":"文过专排",)"
+    R"("probabilityOperator":"文*0+专*1","rulesEnrollProbabilitySx":"","kslx":"","state":"1",)"
+    R"("historyMajorEnrollMap":{"2024":{"year":"2024","enrollmentCode":"1001","enrollmentCount":10,)"
+    R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1","admissionLine":226,)"
+    R"("controlLine":198},"2025":{"year":"2025","enrollmentCode":"1001","enrollmentCount":12,)"
+    R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
+    R"("admissionLine":231.5,"controlLine":200}},"enrollProbability":78.5,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
+    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true})";
+
 void RegisterModels() {
   docs::RegisterRecordModel<zq::dto::ZqHistoryMajorEnrollDTO>();
   docs::RegisterRecordModel<zq::dto::UserMajorDTO>();
+  docs::RegisterModelExample("dto.ZqHistoryMajorEnrollDTO", kHistoryExample);
+  docs::RegisterModelExample("dto.UserMajorDTO", kMajorExample);
   docs::RegisterRecordModel<zq::dto::ProbabilityCountDTO>();
   docs::RegisterRecordModel<zq::dto::FilterValueCount>();
   docs::RegisterRecordModel<zq::dto::MajorFilterOptions>();
