@@ -239,7 +239,7 @@ void UserMajorController::Export(web::Context& c) {
   auto result = recommender_.List(std::move(query));
   if (!result) return common::Error(c, 500, result.error());
   const auto table =
-      zq::recommend::MajorExportTable(result->Rows, zq::recommend::ListHistoryYears());
+      zq::recommend::MajorExportTable(std::move(result->Rows), zq::recommend::ListHistoryYears());
   te::SendDownload(c, *format, table, ExportFileStem(), "推荐专业");
 }
 

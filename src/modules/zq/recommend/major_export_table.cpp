@@ -1,5 +1,7 @@
 #include "modules/zq/recommend/major_export_table.hpp"
 
+#include <utility>
+
 #include "modules/zq/recommend/recommend_params.hpp"
 
 namespace modules::zq::recommend {
@@ -11,10 +13,6 @@ namespace te = common::table_export;
 // What the band column says when the category has no probability model: its stored 0 is not a
 // chance of zero.
 constexpr std::string_view kUnknownBand = "未知";
-
-te::Cell Text(const std::string& text) {
-  return text;
-}
 
 const dto::ZqHistoryMajorEnrollDTO* HistoryOf(const dto::UserMajorDTO& row,
                                               const std::string& year) {
@@ -32,7 +30,7 @@ std::string_view BandWordOf(double probability) {
   return kBandWords[3];
 }
 
-te::Table MajorExportTable(const std::vector<dto::UserMajorDTO>& rows,
+te::Table MajorExportTable(std::vector<dto::UserMajorDTO> rows,
                            const std::vector<std::string>& years) {
   te::Table table;
   table.columns = {
@@ -47,22 +45,19 @@ te::Table MajorExportTable(const std::vector<dto::UserMajorDTO>& rows,
   }
 
   table.rows.reserve(rows.size());
-  for (const auto& row : rows) {
-    std::vector<te::Cell> cells = {
-        Text(row.SchoolCode),
-        Text(row.SchoolName),
-        Text(row.MajorCode),
-        Text(row.MajorName),
-        Text(row.Batch),
-        row.EnrollProbability,
-        Text(std::string(row.ProbabilityKnown ? BandWordOf(row.EnrollProbability) : kUnknownBand)),
-        row.StudentScore,
-        static_cast<double>(row.PlanNum),
-        Text(row.Tuition),
-        Text(row.Province),
-        Text(row.SchoolNature),
-    };
+  for (auto& row : rows) {
+    std::vector<te::Cell> cells;
     cells.reserve(table.columns.size());
+    for (std::string* text :
+         {&row.SchoolCode, &row.SchoolName, &row.MajorCode, &row.MajorName, &row.Batch})
+      cells.emplace_back(std::move(*text));
+    cells.emplace_back(row.EnrollProbability);
+    cells.emplace_back(
+        std::string(row.ProbabilityKnown ? BandWordOf(row.EnrollProbability) : kUnknownBand));
+    cells.emplace_back(row.StudentScore);
+    cells.emplace_back(static_cast<double>(row.PlanNum));
+    for (std::string* text : {&row.Tuition, &row.Province, &row.SchoolNature})
+      cells.emplace_back(std::move(*text));
     for (const auto& year : years) {
       if (const auto* history = HistoryOf(row, year)) {
         cells.emplace_back(history->AdmissionLine);

@@ -14,8 +14,8 @@ namespace modules::zq::recommend {
 std::string_view BandWordOf(double probability);
 
 // One row per major, in the given order; `years` are the history years shown, one pair of
-// columns each.
-common::table_export::Table MajorExportTable(const std::vector<dto::UserMajorDTO>& rows,
+// columns each. The rows' texts move into the table: an export holds each text once.
+common::table_export::Table MajorExportTable(std::vector<dto::UserMajorDTO> rows,
                                              const std::vector<std::string>& years);
 
 }  // namespace modules::zq::recommend
