@@ -249,6 +249,9 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "control_line_year", c.ControlLineYear);
     Read(n, "history_years", c.HistoryYears);
   });
+  Section(root, "score", cfg.Score, [](const YAML::Node& n, ScoreConfig& c) {
+    Read(n, "keep_per_student", c.KeepPerStudent);
+  });
   return cfg;
 }
 
@@ -276,6 +279,7 @@ std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
       {"database.max_idle_conns", cfg.Database.MaxIdleConns, kIntMax},
       {"database.max_open_conns", cfg.Database.MaxOpenConns, kIntMax},
       {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},
+      {"score.keep_per_student", cfg.Score.KeepPerStudent, kIntMax},
   };
   std::vector<std::string> out;
   for (const auto& s : settings)

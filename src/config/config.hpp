@@ -85,6 +85,10 @@ struct SeasonConfig {
   std::vector<std::string> HistoryYears;  // enrolment years the engine reads, newest first
 };
 
+struct ScoreConfig {
+  std::int64_t KeepPerStudent = 0;  // scores kept per student, the active one included; 0: ten
+};
+
 struct AppConfigRecord {
   LogConfig Log;
   ServerConfig Server;
@@ -96,6 +100,7 @@ struct AppConfigRecord {
   RedisConfig Redis;
   RecommendConfig Recommend;
   SeasonConfig Season;
+  ScoreConfig Score;
 };
 
 // The process-wide configuration. All zero until LoadConfig fills it.

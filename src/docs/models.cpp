@@ -11,6 +11,8 @@ namespace {
 struct Registry {
   std::mutex mu;
   std::map<std::string, std::string> models;
+  std::map<std::string, std::string> examples;
+  std::map<std::pair<std::string, std::string>, PropertyBounds> bounds;
 };
 
 Registry& TheRegistry() {
@@ -84,6 +86,33 @@ std::vector<std::pair<std::string, std::string>> Models() {
   auto& r = TheRegistry();
   const std::lock_guard lock(r.mu);
   return {r.models.begin(), r.models.end()};
+}
+
+void RegisterModelExample(std::string model, std::string exampleJson) {
+  auto& r = TheRegistry();
+  const std::lock_guard lock(r.mu);
+  r.examples[std::move(model)] = std::move(exampleJson);
+}
+
+std::vector<std::pair<std::string, std::string>> ModelExamples() {
+  auto& r = TheRegistry();
+  const std::lock_guard lock(r.mu);
+  return {r.examples.begin(), r.examples.end()};
+}
+
+void SetPropertyBounds(PropertyBounds bounds) {
+  auto& r = TheRegistry();
+  const std::lock_guard lock(r.mu);
+  auto key = std::make_pair(bounds.model, bounds.property);
+  r.bounds[std::move(key)] = std::move(bounds);
+}
+
+std::vector<PropertyBounds> AllPropertyBounds() {
+  auto& r = TheRegistry();
+  const std::lock_guard lock(r.mu);
+  std::vector<PropertyBounds> out;
+  for (const auto& [key, bounds] : r.bounds) out.push_back(bounds);
+  return out;
 }
 
 std::string RecordSchema(const std::vector<ModelProperty>& properties) {

@@ -15,6 +15,20 @@ void RegisterModel(std::string name, std::string schemaJson);
 // All registered models, in name order.
 std::vector<std::pair<std::string, std::string>> Models();
 
+// A hand-written example of a model (JSON text), shown instead of one drawn from its schema.
+void RegisterModelExample(std::string model, std::string exampleJson);
+std::vector<std::pair<std::string, std::string>> ModelExamples();
+
+// The least and greatest value a number member accepts (for a map of numbers: each value).
+struct PropertyBounds {
+  std::string model;
+  std::string property;
+  double minimum = 0;
+  double maximum = 0;
+};
+void SetPropertyBounds(PropertyBounds bounds);
+std::vector<PropertyBounds> AllPropertyBounds();
+
 // One JSON member of a described record, as its schema needs it.
 struct ModelProperty {
   std::string_view json;

@@ -37,6 +37,11 @@ std::string SwaggerPath(const std::string& full, const std::string& basePath) {
   return out;
 }
 
+constexpr std::string_view kIdExample = "1869912345678901248";
+constexpr std::string_view kTimeExample = "2026-06-01T09:30:00+08:00";
+// Models nest each other (a page holds rows, a row its history): samples stop this deep.
+constexpr int kSampleDepth = 8;
+
 json::object Ref(std::string_view model) {
   return {{"$ref", std::string("#/definitions/").append(model)}};
 }
@@ -67,12 +72,76 @@ json::object Parameter(const web::ParamDoc& p) {
     for (const auto& v : p.enumValues) values.emplace_back(v);
     out["enum"] = std::move(values);
   }
-  // Swagger 2.0 has no example for non-body parameters; the UI reads this extension.
-  if (!p.example.empty()) out["x-example"] = p.example;
+  // Swagger 2.0 has no example for non-body parameters; the UI reads this extension. Without
+  // one of its own, a parameter shows its default, a path parameter a record id.
+  if (!p.example.empty()) {
+    out["x-example"] = p.example;
+  } else if (!p.defaultValue.empty()) {
+    out["x-example"] = out["default"];
+  } else if (p.in == "path") {
+    out["x-example"] = kIdExample;
+  }
   return out;
 }
 
-json::object BodyParameter(const web::RouteDoc& d) {
+// A value that fits `schema`: its own example where it has one, else one built member by
+// member (the first enumerated value, the minimum of a bounded number, a sample text).
+json::value Sample(const json::value& schema, const json::object& definitions, int depth) {
+  if (!schema.is_object() || depth > kSampleDepth) return nullptr;
+  const json::object& s = schema.as_object();
+  if (const auto* example = s.if_contains("example")) return *example;
+  if (const auto* ref = s.if_contains("$ref"); ref != nullptr && ref->is_string()) {
+    const std::string_view target = ref->as_string();
+    const auto* def = definitions.if_contains(target.substr(target.rfind('/') + 1));
+    return def != nullptr ? Sample(*def, definitions, depth + 1) : json::value(nullptr);
+  }
+  if (const auto* values = s.if_contains("enum");
+      values != nullptr && values->is_array() && !values->as_array().empty())
+    return values->as_array().front();
+  if (const auto* parts = s.if_contains("allOf"); parts != nullptr && parts->is_array()) {
+    json::object merged;
+    for (const auto& part : parts->as_array()) {
+      json::value sample = Sample(part, definitions, depth + 1);
+      if (!sample.is_object()) continue;
+      for (auto& [key, value] : sample.as_object()) merged[key] = value;
+    }
+    return merged;
+  }
+  const auto* typeValue = s.if_contains("type");
+  const std::string_view type = typeValue != nullptr && typeValue->is_string()
+                                    ? std::string_view(typeValue->as_string())
+                                    : "";
+  if (type == "object") {
+    json::object out;
+    if (const auto* props = s.if_contains("properties"); props != nullptr && props->is_object())
+      for (const auto& [key, prop] : props->as_object())
+        out[key] = Sample(prop, definitions, depth + 1);
+    if (const auto* values = s.if_contains("additionalProperties");
+        values != nullptr && values->is_object())
+      out["key"] = Sample(*values, definitions, depth + 1);
+    return out;
+  }
+  if (type == "array") {
+    json::array out;
+    if (const auto* items = s.if_contains("items"))
+      out.push_back(Sample(*items, definitions, depth + 1));
+    return out;
+  }
+  if (type == "integer" || type == "number") {
+    if (const auto* minimum = s.if_contains("minimum")) return *minimum;
+    return 0;
+  }
+  if (type == "boolean") return true;
+  if (type == "string") {
+    const auto* format = s.if_contains("format");
+    if (format != nullptr && format->is_string() && format->as_string() == "date-time")
+      return json::value(kTimeExample);
+    return "string";
+  }
+  return nullptr;
+}
+
+json::object BodyParameter(const web::RouteDoc& d, const json::object& definitions) {
   json::value schema;
   if (d.bodyIsArray) {
     const json::value items =
@@ -85,13 +154,46 @@ json::object BodyParameter(const web::RouteDoc& d) {
   } else {
     schema = Ref(d.bodyModel);
   }
-  if (!d.bodyExample.empty())
-    schema.as_object()["example"] = ParseSchema("body example", d.bodyExample);
+  // An operation's own example wins over the one made from the model.
+  json::value example = d.bodyExample.empty() ? Sample(schema, definitions, 0)
+                                              : ParseSchema("body example", d.bodyExample);
+  if (!d.bodyExample.empty()) schema.as_object()["example"] = example;
   return {{"description", "请求体"},
           {"name", "body"},
           {"in", "body"},
           {"required", true},
-          {"schema", std::move(schema)}};
+          {"schema", std::move(schema)},
+          {"x-example", std::move(example)}};
+}
+
+// The message an error answer usually shows.
+std::string_view ErrorMessage(int status) {
+  switch (status) {
+    case 400:
+      return "参数错误";
+    case 401:
+      return "未登录";
+    case 403:
+      return "签名错误";
+    case 404:
+      return "记录不存在";
+    case 429:
+      return "操作过快，请稍后再试";
+    case 500:
+      return "服务器内部错误";
+    case 503:
+      return "服务暂不可用，请稍后再试";
+    default:
+      return "错误";
+  }
+}
+
+json::object JsonExample(json::value body) {
+  return {{"application/json", std::move(body)}};
+}
+
+json::object Envelope(int code, std::string_view message, json::value data) {
+  return {{"code", code}, {"message", message}, {"data", std::move(data)}};
 }
 
 std::string_view ErrorDescription(int status) {
@@ -115,38 +217,63 @@ std::string_view ErrorDescription(int status) {
   }
 }
 
-json::object Responses(const web::RouteDoc& d) {
-  json::value data;
-  if (d.responseModel.empty()) {
-    data = json::object{{"type", "object"}};
-  } else if (d.responseIsArray) {
-    data = json::object{{"type", "array"}, {"items", Ref(d.responseModel)}};
+// A download: the file itself, named by its Content-Disposition header.
+json::object FileAnswer() {
+  return {
+      {"description", "文件"},
+      {"schema", json::object{{"type", "file"}}},
+      {"headers", json::object{{"Content-Disposition",
+                                json::object{{"type", "string"},
+                                             {"description", "attachment; filename*=UTF-8''…"}}}}}};
+}
+
+json::object Responses(const web::RouteDoc& d, const json::object& definitions) {
+  json::object out;
+  if (!d.produces.empty()) {
+    out["200"] = FileAnswer();
   } else {
-    data = Ref(d.responseModel);
+    json::value data;
+    json::value sample;
+    if (d.responseModel.empty()) {
+      data = json::object{{"type", "object"}};
+    } else if (d.responseIsArray) {
+      data = json::object{{"type", "array"}, {"items", Ref(d.responseModel)}};
+      sample = Sample(data, definitions, 0);
+    } else {
+      data = Ref(d.responseModel);
+      sample = Sample(data, definitions, 0);
+    }
+    if (!d.responseExample.empty()) sample = ParseSchema("response example", d.responseExample);
+    json::object envelope{{"type", "object"}, {"properties", json::object{{"data", data}}}};
+    json::object schema{{"allOf", json::array{Ref("common.Response"), std::move(envelope)}}};
+    out["200"] =
+        json::object{{"description", "OK"},
+                     {"schema", std::move(schema)},
+                     {"examples", JsonExample(Envelope(200, "success", std::move(sample)))}};
   }
-  json::object envelope{{"type", "object"}, {"properties", json::object{{"data", data}}}};
-  json::object schema{{"allOf", json::array{Ref("common.Response"), std::move(envelope)}}};
-  json::object ok{{"description", "OK"}, {"schema", std::move(schema)}};
-  if (!d.responseExample.empty()) {
-    const json::object envelope{{"code", 200},
-                                {"message", "success"},
-                                {"data", ParseSchema("response example", d.responseExample)}};
-    ok["examples"] = json::object{{"application/json", envelope}};
-  }
-  json::object out{{"200", std::move(ok)}};
-  for (const int status : d.errorStatuses)
+  for (const int status : d.errorStatuses) {
+    const auto own = d.errorMessages.find(status);
+    const std::string_view message =
+        own != d.errorMessages.end() ? std::string_view(own->second) : ErrorMessage(status);
     out[std::to_string(status)] =
-        json::object{{"description", ErrorDescription(status)}, {"schema", Ref("common.Response")}};
+        json::object{{"description", ErrorDescription(status)},
+                     {"schema", Ref("common.Response")},
+                     {"examples", JsonExample(Envelope(status, message, nullptr))}};
+  }
   return out;
 }
 
-json::object Operation(const web::RouteInfo& r) {
+json::object Operation(const web::RouteInfo& r, const json::object& definitions) {
   const web::RouteDoc& d = r.doc;
   json::object out;
   if (d.secured) out["security"] = json::array{json::object{{"Bearer", json::array()}}};
   out["description"] = d.summary;
   out["consumes"] = json::array{"application/json"};
-  out["produces"] = json::array{"application/json"};
+  json::array produces;
+  for (const auto& type : d.produces) produces.emplace_back(type);
+  // A download still answers its failures with the JSON envelope.
+  produces.emplace_back("application/json");
+  out["produces"] = std::move(produces);
   out["tags"] = json::array{json::value(d.tag)};
   out["summary"] = d.summary;
   json::array params;
@@ -154,9 +281,9 @@ json::object Operation(const web::RouteInfo& r) {
   const bool hasBody = r.method == "POST" || r.method == "PUT" || r.method == "PATCH" ||
                        (r.method == "DELETE" && d.bodyIsArray);
   if (hasBody && (!d.bodyModel.empty() || d.bodyIsArray || r.method == "PATCH"))
-    params.push_back(BodyParameter(d));
+    params.push_back(BodyParameter(d, definitions));
   out["parameters"] = std::move(params);
-  out["responses"] = Responses(d);
+  out["responses"] = Responses(d, definitions);
   return out;
 }
 
@@ -167,6 +294,36 @@ void RegisterEnvelopeModels() {
   RegisterModel(
       "common.PageResponse",
       R"({"type":"object","properties":{"list":{},"total":{"type":"integer"},"page":{"type":"integer"},"size":{"type":"integer"}}})");
+}
+
+// The models with their bounds and an example each (a hand-written one, else a sample).
+json::object Definitions() {
+  json::object definitions;
+  for (const auto& [name, schema] : Models()) definitions[name] = ParseSchema(name, schema);
+  for (const auto& b : AllPropertyBounds()) {
+    auto* def = definitions.if_contains(b.model);
+    auto* props =
+        def != nullptr && def->is_object() ? def->as_object().if_contains("properties") : nullptr;
+    auto* prop = props != nullptr && props->is_object() ? props->as_object().if_contains(b.property)
+                                                        : nullptr;
+    if (prop == nullptr || !prop->is_object())
+      throw std::logic_error("bounds of " + b.model + "." + b.property + ": no such member");
+    json::object* target = &prop->as_object();
+    if (auto* values = target->if_contains("additionalProperties"); values && values->is_object())
+      target = &values->as_object();
+    (*target)["minimum"] = b.minimum;
+    (*target)["maximum"] = b.maximum;
+  }
+  for (const auto& [name, example] : ModelExamples()) {
+    if (auto* def = definitions.if_contains(name); def != nullptr && def->is_object())
+      def->as_object()["example"] = ParseSchema(name, example);
+  }
+  const json::object plain = definitions;
+  for (auto& [name, def] : definitions) {
+    if (def.is_object() && !def.as_object().contains("example"))
+      def.as_object()["example"] = Sample(plain.at(name), plain, 0);
+  }
+  return definitions;
 }
 
 }  // namespace
@@ -188,6 +345,7 @@ const ApiDocInfo& SwaggerInfo() {
 
 std::string BuildSwaggerDoc(const ApiDocInfo& info, const std::vector<web::RouteInfo>& routes) {
   RegisterEnvelopeModels();
+  json::object definitions = Definitions();
   // Paths keep the order of registration; methods group under their path.
   json::object paths;
   for (const auto& r : routes) {
@@ -196,10 +354,8 @@ std::string BuildSwaggerDoc(const ApiDocInfo& info, const std::vector<web::Route
     if (item.is_null()) item.emplace_object();
     std::string method = r.method;
     for (auto& ch : method) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    item.as_object()[method] = Operation(r);
+    item.as_object()[method] = Operation(r, definitions);
   }
-  json::object definitions;
-  for (const auto& [name, schema] : Models()) definitions[name] = ParseSchema(name, schema);
 
   json::array schemes;
   for (const auto& s : info.Schemes) schemes.emplace_back(s);

@@ -1,6 +1,7 @@
 #pragma once
 // What the API description says of a route; registered together with the route so the two
 // cannot drift apart.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct RouteDoc {
   std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
   std::string bodyExample{};         // JSON text of an example body; empty: none
   std::string responseExample{};     // JSON text of an example "data"; empty: none
+  // The message an error answer shows, where the operation has its own (else the usual one).
+  std::map<int, std::string> errorMessages{};
+  // Content types of a 200 that is a file download instead of the JSON envelope.
+  std::vector<std::string> produces{};
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

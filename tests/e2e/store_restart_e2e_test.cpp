@@ -154,7 +154,8 @@ class StoreRestartE2E : public ::testing::Test {
 };
 
 TEST_F(StoreRestartE2E, ServiceCarriesOnThroughRedisAndMariaDbRestarts) {
-  ServiceProcess service;
+  // Every accepted save must stay to be checked: no pruning of older scores here.
+  ServiceProcess service({.overrides = {{"score.keep_per_student", "1000000"}}});
   const auto login =
       service.call("POST", "/api/user/auth/login", {{"Content-Type", "application/json"}},
                    R"({"username":")" + student_.Phone + R"(","password":"restart-pw"})");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -22,6 +24,7 @@
 #include "common/context.hpp"
 #include "common/id_utils.hpp"
 #include "common/login_user.hpp"
+#include "common/response.hpp"
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
@@ -34,7 +37,9 @@
 #include "modules/zq/entity/zq_user_score.hpp"
 #include "modules/zq/recommend/major_recommender.hpp"
 #include "record/json_value.hpp"
+#include "record/time.hpp"
 #include "support/test_env.hpp"
+#include "support/zip_reader.hpp"
 #include "web/engine.hpp"
 
 namespace {
@@ -816,6 +821,180 @@ TEST_F(UserMajorEndpointTest, FilterValuesCountTheMajorsTheListNarrowsTo) {
       ASSERT_EQ(listed, 200);
       EXPECT_EQ(list.find("data")->find("total")->asInt(), option.find("count")->asInt());
     }
+  }
+}
+
+// ---- the export: every row the list's query selects, as CSV or XLSX ----
+
+// The value of a response header (names compared without case); empty when absent.
+std::string HeaderOf(const web::Response& resp, std::string_view name) {
+  for (const auto& [key, value] : resp.headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return value;
+  }
+  return {};
+}
+
+// The CSV's lines without the byte-order mark, each split at commas (the test data has no
+// quoted fields).
+std::vector<std::vector<std::string>> CsvLines(const std::string& body) {
+  std::vector<std::vector<std::string>> lines;
+  std::size_t at = 3;
+  while (at < body.size()) {
+    const std::size_t end = body.find("\r\n", at);
+    const std::string line = body.substr(at, end - at);
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+      cells.push_back(line.substr(start, comma - start));
+    cells.push_back(line.substr(start));
+    lines.push_back(std::move(cells));
+    at = end == std::string::npos ? body.size() : end + 2;
+  }
+  return lines;
+}
+
+class MajorExportTest : public UserMajorEndpointTest {
+ protected:
+  web::Response Export(const std::string& query) {
+    return engine_.serve(
+        web::Request{"GET", "/api/user/major/export" + query, {}, "", "127.0.0.1"});
+  }
+
+  // "school/major" of every data line of a CSV export, in order.
+  std::vector<std::string> CsvRows(const std::string& query) {
+    const auto resp = Export(query);
+    EXPECT_EQ(resp.status == 0 ? 200 : resp.status, 200) << resp.body;
+    std::vector<std::string> rows;
+    const auto lines = CsvLines(resp.body);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      rows.push_back(lines[i][0].substr(run_.size()) + "/" + lines[i][2]);
+    return rows;
+  }
+
+  // "school/major" of every item of the list for `query`, read page by page.
+  std::vector<std::string> ListedRows(const std::string& query) {
+    std::vector<std::string> rows;
+    for (int page = 1; page < 50; ++page) {
+      const auto [status, body] = Get("?size=100&page=" + std::to_string(page) + query);
+      EXPECT_EQ(status, 200);
+      const JsonValue* items = body.find("data")->find("list")->find("items");
+      if (items == nullptr || !items->isArray()) break;
+      for (const auto& item : items->asArray())
+        rows.push_back(item.find("schoolCode")->asString().substr(run_.size()) + "/" +
+                       item.find("majorCode")->asString());
+    }
+    return rows;
+  }
+};
+
+TEST_F(MajorExportTest, CsvHoldsEveryRowWithChineseHeaderBandsAndHistoryLines) {
+  SaveActiveScore();
+  AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");
+  std::vector<MajorSeed> seeds = BoundSeeds();
+  for (int i = 0; i < 150; ++i) seeds.push_back({"A", fmt::format("N{:03}", i), "批量", 50});
+  AddMajors(seeds);
+  AddHistory({{"A", "b6", "本科", "2025", 231.5, 3}, {"A", "b6", "本科", "2024", 222, 4}});
+
+  const auto resp = Export("?format=csv");
+  ASSERT_EQ(resp.status == 0 ? 200 : resp.status, 200) << resp.body;
+  EXPECT_EQ(HeaderOf(resp, "Content-Type"), "text/csv; charset=utf-8");
+  const std::string date = record::Time::Now().toDbText().substr(0, 10);
+  EXPECT_EQ(HeaderOf(resp, "Content-Disposition"),
+            "attachment; filename=\"____-" + date +
+                ".csv\"; filename*=UTF-8''%E6%8E%A8%E8%8D%90%E4%B8%93%E4%B8%9A-" + date + ".csv");
+  ASSERT_EQ(resp.body.substr(0, 3), "\xEF\xBB\xBF");
+
+  const auto lines = CsvLines(resp.body);
+  ASSERT_EQ(lines.size(), 1u + 157u) << "a header and every row, not a page";
+  EXPECT_EQ(lines[0], (std::vector<std::string>{"院校代码", "院校名称", "专业代码", "专业名称",
+                                                "批次", "录取概率", "档位", "折合分", "计划人数",
+                                                "学费", "省份", "办学性质", "2025年录取线",
+                                                "2025年控制线", "2024年录取线", "2024年控制线"}));
+  // The list's order: 93 first; its history lines; the band words at their bounds.
+  EXPECT_EQ(lines[1], (std::vector<std::string>{Code("A"), "学院a", "M6", "b6", "本科", "93",
+                                                "可保底", "512.5", "3", "", "江苏", "公办", "231.5",
+                                                "200", "222", "200"}));
+  const std::map<std::string, std::string> bands = {{"M6", "可保底"}, {"M5", "较稳妥"},
+                                                    {"M4", "较稳妥"}, {"M3", "可冲击"},
+                                                    {"M2", "可冲击"}, {"M1", "难录取"}};
+  for (const auto& line : lines) {
+    if (auto band = bands.find(line[2]); band != bands.end()) {
+      EXPECT_EQ(line[6], band->second) << line[2];
+    }
+  }
+  EXPECT_EQ(lines.back()[2], "M7") << "a NULL probability comes last";
+}
+
+TEST_F(MajorExportTest, XlsxHoldsTheSameRowsAsNumbersUnderAFrozenHeader) {
+  SaveActiveScore();
+  AddSchool("A", "测试学院");
+  AddMajors(BoundSeeds());
+  const auto resp = Export("?format=xlsx");
+  ASSERT_EQ(resp.status == 0 ? 200 : resp.status, 200) << resp.body;
+  EXPECT_EQ(HeaderOf(resp, "Content-Type"),
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_NE(HeaderOf(resp, "Content-Disposition").find(".xlsx\"; filename*=UTF-8''"),
+            std::string::npos);
+  const auto files = test_support::ReadZip(resp.body);
+  ASSERT_TRUE(files.has_value());
+  const std::string& sheet = files->at("xl/worksheets/sheet1.xml");
+  std::size_t rows = 0;
+  for (auto at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 1u + 7u);
+  EXPECT_NE(sheet.find("<pane ySplit=\"1\""), std::string::npos);
+  // Row 2 is the 93 of M6: the probability (column F) is a number cell.
+  EXPECT_NE(sheet.find("<c r=\"F2\"><v>93</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("测试学院"), std::string::npos);
+}
+
+TEST_F(MajorExportTest, FiltersAndSortingSelectWhatTheListPagesShow) {
+  SaveActiveScore();
+  AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");
+  AddSchoolFacts("B", "b", "c1", "浙江", "民办", "艺术类");
+  AddSchoolFacts("B", "x", "c2", "山东", "公办", "综合类");  // not the kept row
+  AddMajors({{"A", "M1", "油画", 95, "本科", "1", "绘画", 2},
+             {"B", "M1", "设计", 80, "本科", "1", "设计", 9},
+             {"B", "M2", "动画", 30, "本科", "1", "绘画", 4},
+             {"B", "M3", "雕塑", 65, "本科提前批", "0", "雕塑", 4}});  // state 0: never listed
+  for (const std::string query : {
+           "",
+           "&province=%E6%B5%99%E6%B1%9F",                           // 浙江
+           "&schoolNature=%E5%85%AC%E5%8A%9E",                       // 公办
+           "&majorTypeChild=%E7%BB%98%E7%94%BB,%E8%AE%BE%E8%AE%A1",  // 绘画,设计
+           "&keyword=%E5%8A%A8",                                     // 动
+           "&probability=%E5%8F%AF%E4%BF%9D%E5%BA%95",               // 可保底
+           "&sort=planNum&order=asc",
+           "&sort=schoolCode&order=desc",
+       }) {
+    SCOPED_TRACE(query);
+    const auto listed = ListedRows(query);
+    EXPECT_EQ(CsvRows("?format=csv" + query), listed);
+  }
+  EXPECT_EQ(CsvRows("?format=csv&sort=planNum"),
+            (std::vector<std::string>{"B/M1", "B/M2", "A/M1"}));
+}
+
+TEST_F(MajorExportTest, BadParametersAre400AndNoActiveScoreIs500) {
+  const struct {
+    std::string query;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"?format=pdf", 400, "参数错误: format"},
+      {"?format=XLSX", 400, "参数错误: format"},
+      {"?format=csv&sort=name", 400, "参数错误: sort"},
+      {"?format=xlsx&order=up", 400, "参数错误: order"},
+      {"?format=csv", 500, "未找到激活的成绩记录"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto resp = Export(c.query);
+    EXPECT_EQ(resp.status, c.status);
+    EXPECT_EQ(resp.body, common::Envelope(c.status, c.message, "null"));
   }
 }
 

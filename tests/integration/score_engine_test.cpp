@@ -17,6 +17,7 @@
 #include "common/context.hpp"
 #include "common/id_utils.hpp"
 #include "common/login_user.hpp"
+#include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
@@ -607,4 +608,185 @@ TEST_F(ScoreEngineTest, ConcurrentSavesOfDifferentStudentsAllSucceed) {
                             [](const ZqUserScore& s) { return s.State == "1"; }),
               1);
   }
+}
+
+// ---- score history: activate an older score, delete one, keep a bounded number ----
+
+class ScoreHistoryTest : public ScoreEngineTest {
+ protected:
+  void SetUp() override {
+    ScoreEngineTest::SetUp();
+    savedConfig_ = config::AppConfig();
+  }
+  void TearDown() override {
+    config::SetAppConfig(savedConfig_);
+    if (open_)
+      for (const auto& user : users_) (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {user});
+    ScoreEngineTest::TearDown();
+  }
+
+  // Saves `count` scores of `user`, oldest first, their creation times apart.
+  std::vector<std::string> SaveScores(const std::string& user, int count) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i) {
+      const auto r = Save(user, 480 + i);
+      EXPECT_EQ(r.status, 200) << r.message();
+      ids.push_back(r.dataString("id"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ids;
+  }
+
+  std::vector<std::string> ActiveIDs(const std::string& user) {
+    std::vector<std::string> ids;
+    for (const auto& s : ScoresOf(user))
+      if (s.State == "1") ids.push_back(s.ID);
+    return ids;
+  }
+
+  std::set<std::string> IDsOf(const std::string& user) {
+    std::set<std::string> ids;
+    for (const auto& s : ScoresOf(user)) ids.insert(s.ID);
+    return ids;
+  }
+
+  void KeepPerStudent(std::int64_t keep) {
+    auto cfg = savedConfig_;
+    cfg.Score.KeepPerStudent = keep;
+    config::SetAppConfig(cfg);
+  }
+
+  config::AppConfigRecord savedConfig_;
+};
+
+TEST_F(ScoreHistoryTest, ActivateMakesAnOlderScoreTheOneActiveAndCachedScore) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+  const auto ids = SaveScores(user, 3);
+
+  const auto activated = Send(user, "PUT", "/api/user/score/" + ids[0] + "/activate");
+  ASSERT_EQ(activated.status, 200) << activated.message();
+  EXPECT_EQ(activated.dataString("id"), ids[0]);
+  EXPECT_EQ(activated.dataString("state"), "1");
+  EXPECT_EQ(ActiveIDs(user), std::vector<std::string>{ids[0]});
+  // The cache holds the stored record of the activated score, and readers are served it.
+  const auto stored = ScoresOf(user);
+  const auto first = std::find_if(stored.begin(), stored.end(),
+                                  [&](const ZqUserScore& s) { return s.ID == ids[0]; });
+  ASSERT_NE(first, stored.end());
+  EXPECT_EQ(Cached(user), record::ToJson(*first));
+  EXPECT_EQ(Send(user, "GET", "/api/user/score/").dataString("id"), ids[0]);
+  EXPECT_EQ(RowsOf(ids[0]).size(), 1u) << "its calculation rows are used again";
+
+  // Activating the active score changes nothing; a later save takes over as usual.
+  EXPECT_EQ(Send(user, "PUT", "/api/user/score/" + ids[0] + "/activate").status, 200);
+  EXPECT_EQ(ActiveIDs(user), std::vector<std::string>{ids[0]});
+  const auto next = Save(user, 490);
+  ASSERT_EQ(next.status, 200);
+  EXPECT_EQ(ActiveIDs(user), std::vector<std::string>{next.dataString("id")});
+  EXPECT_EQ(Send(user, "GET", "/api/user/score/").dataString("id"), next.dataString("id"));
+}
+
+TEST_F(ScoreHistoryTest, DeleteRemovesARetiredScoreWithItsRowsButNeverTheActiveOne) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+  const auto ids = SaveScores(user, 2);  // ids[1] is active
+
+  const auto refused = Send(user, "DELETE", "/api/user/score/" + ids[1]);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.message(), "不能删除正在使用的成绩");
+  EXPECT_EQ(IDsOf(user), (std::set<std::string>{ids[0], ids[1]}));
+
+  const auto deleted = Send(user, "DELETE", "/api/user/score/" + ids[0]);
+  ASSERT_EQ(deleted.status, 200) << deleted.message();
+  EXPECT_EQ(IDsOf(user), std::set<std::string>{ids[1]});
+  EXPECT_TRUE(RowsOf(ids[0]).empty());
+  EXPECT_EQ(RowsOf(ids[1]).size(), 1u);
+  EXPECT_EQ(ActiveIDs(user), std::vector<std::string>{ids[1]});
+  EXPECT_NE(Cached(user)->find(ids[1]), std::string::npos);
+}
+
+TEST_F(ScoreHistoryTest, AnotherStudentsOrAnUnknownScoreIsNotFound) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto owner = User("owner");
+  const auto ids = SaveScores(owner, 2);
+  const auto stranger = User("stranger");
+  SaveScores(stranger, 1);
+  const auto before = ScoresOf(owner);
+
+  const struct {
+    std::string user, method, target;
+  } cases[] = {
+      {stranger, "PUT", ids[0] + "/activate"},
+      {stranger, "DELETE", ids[0]},
+      {stranger, "DELETE", ids[1]},
+      {owner, "PUT", "no-such-id/activate"},
+      {owner, "DELETE", "no-such-id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.target);
+    const auto r = Send(c.user, c.method, "/api/user/score/" + c.target);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.message(), "记录不存在");
+  }
+  EXPECT_EQ(record::ToJson(ScoresOf(owner)), record::ToJson(before));
+  EXPECT_EQ(RowsOf(ids[0]).size(), 1u);
+  EXPECT_EQ(ActiveIDs(stranger).size(), 1u);
+}
+
+TEST_F(ScoreHistoryTest, SavePrunesTheOldestRetiredScoresWithTheirRows) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+
+  KeepPerStudent(0);  // the default: ten
+  const auto eleven = SaveScores(user, 11);
+  EXPECT_EQ(IDsOf(user), std::set<std::string>(eleven.begin() + 1, eleven.end()));
+  EXPECT_TRUE(RowsOf(eleven[0]).empty());
+
+  KeepPerStudent(3);
+  const auto ids = SaveScores(user, 2);
+  EXPECT_EQ(IDsOf(user), (std::set<std::string>{eleven[10], ids[0], ids[1]}));
+  EXPECT_EQ(CalculationRowsOfRun(), 3) << "one row per kept score";
+
+  // The active score is kept whatever its age; the oldest retired ones go first.
+  ASSERT_EQ(Send(user, "PUT", "/api/user/score/" + eleven[10] + "/activate").status, 200);
+  KeepPerStudent(2);
+  const auto last = SaveScores(user, 1);
+  EXPECT_EQ(IDsOf(user), (std::set<std::string>{ids[1], last[0]}));
+  EXPECT_EQ(ActiveIDs(user), last);
+  EXPECT_EQ(CalculationRowsOfRun(), 2);
+}
+
+// Activations and saves of one student queue on the account row: whatever their order, one
+// score ends active and the cache names it.
+TEST_F(ScoreHistoryTest, ConcurrentActivationsAndSavesLeaveOneActiveScoreInTheCache) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+  ASSERT_TRUE(db_->exec("INSERT INTO sys_user (id, username) VALUES (?, ?)", {user, user}).ok());
+  const auto ids = SaveScores(user, 3);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = 0; n < 4; ++n) {
+        if (t % 2 == 0) {
+          const auto& id = ids[static_cast<std::size_t>((n + t) % 3)];
+          Send(user, "PUT", "/api/user/score/" + id + "/activate");
+        } else {
+          Save(user, 450 + n);
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const auto active = ActiveIDs(user);
+  ASSERT_EQ(active.size(), 1u);
+  ASSERT_TRUE(Cached(user).has_value());
+  EXPECT_NE(Cached(user)->find("\"id\":\"" + active[0] + "\""), std::string::npos);
+  EXPECT_EQ(Send(user, "GET", "/api/user/score/").dataString("id"), active[0]);
 }

@@ -139,6 +139,12 @@ std::vector<Op> ExpectedOperations() {
        "size=20 keyword= batch= probability= province= schoolNature= institutionType= "
        "majorTypeChild= sort= order=",
        "dto.SaveScoreRequest", "controller.UserMajorList"},
+      {"get", "/user/major/export", "用户专业", "导出推荐专业列表",
+       "format=csv keyword= batch= probability= province= schoolNature= institutionType= "
+       "majorTypeChild= sort= order=",
+       "", "file"},
+      {"put", "/user/score/{id}/activate", "用户分数", "激活历史成绩", "", "", "vo.UserScoreVO"},
+      {"delete", "/user/score/{id}", "用户分数", "删除历史成绩", "", "", "object"},
   };
   ops.insert(ops.end(), user.begin(), user.end());
   return ops;
@@ -211,7 +217,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 60u);
+  ASSERT_EQ(expected.size(), 63u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -263,7 +269,12 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
       templated.insert(path.substr(open + 1, path.find('}', open) - open - 1));
     EXPECT_EQ(pathParams, templated);
 
-    // The answer is the envelope with "data" typed.
+    // A download answers the file; any other answer is the envelope with "data" typed.
+    if (w.data == "file") {
+      const auto* file = op.find("responses")->find("200");
+      EXPECT_EQ(Short(file ? file->find("schema") : nullptr), "file");
+      return;
+    }
     const auto* schema = op.find("responses");
     for (const char* k : {"200", "schema"}) schema = schema ? schema->find(k) : nullptr;
     const auto* allOf = schema ? schema->find("allOf") : nullptr;
@@ -274,7 +285,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 60u);
+  EXPECT_EQ(seen.size(), 63u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
@@ -371,9 +382,121 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, c.statuses);
   }
-  // Operations that name no error answers keep the 200 alone.
-  const auto& score = *paths_->find("/user/score/list")->find("get")->find("responses");
-  EXPECT_EQ(score.asObject().size(), 1u);
+}
+
+// An operation that names no error answers keeps the 200 alone.
+TEST(ApiDoc, OperationWithoutErrorAnswersHasTheOkAnswerOnly) {
+  web::RouteDoc route;
+  route.tag = route.summary = "plain";
+  web::Engine engine;
+  engine.GET(
+      "/api/plain", [](web::Context&) {}, route);
+  const auto parsed =
+      record::ParseJson(docs::BuildSwaggerDoc(docs::SwaggerInfo(), engine.routes()));
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+  const auto* responses = parsed->find("paths")->find("/plain")->find("get")->find("responses");
+  ASSERT_NE(responses, nullptr);
+  EXPECT_EQ(responses->asObject().size(), 1u);
+}
+
+// Every operation of the API documents the error answers its guards and handler can give, each
+// with the envelope as an example, next to an example of its 200; a request shows examples of
+// its parameters and body.
+TEST_F(ApiDocTest, EveryOperationHasExamplesAndItsErrorAnswers) {
+  ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
+    SCOPED_TRACE(method + " " + path);
+    const auto& responses = *op.find("responses");
+    std::set<std::string> statuses;
+    for (const auto& [status, answer] : responses.asObject()) {
+      statuses.insert(status);
+      const auto* examples = answer.find("examples");
+      if (status == "200" && Short(answer.find("schema")) == "file") continue;
+      ASSERT_NE(examples, nullptr) << status;
+      const auto* body = examples->find("application/json");
+      ASSERT_NE(body, nullptr) << status;
+      EXPECT_EQ(body->find("code")->asInt(), std::stoll(status));
+      EXPECT_TRUE(body->find("message")->isString());
+      if (status != "200") {
+        EXPECT_TRUE(body->find("data")->isNull());
+      }
+    }
+    const bool open = path == "/sys/auth/login" || path == "/user/auth/login";
+    for (const char* status : {"200", "403", "429", "500", "503"})
+      EXPECT_TRUE(statuses.count(status)) << status;
+    if (!open) {
+      EXPECT_TRUE(statuses.count("401"));
+    }
+    bool readsInput = false;
+    for (const auto& p : op.find("parameters")->asArray()) {
+      readsInput = true;
+      EXPECT_NE(p.find("x-example"), nullptr) << Text(p.find("name"));
+      if (Text(p.find("in")) == "path") {
+        EXPECT_TRUE(statuses.count("404"));
+      }
+    }
+    EXPECT_EQ(statuses.count("400"), readsInput ? 1u : 0u);
+  });
+  // Models carry an example with only members of the model; the score submission's is a body
+  // the service accepts.
+  for (const auto& [name, model] : definitions_->asObject()) {
+    const auto* example = model.find("example");
+    ASSERT_NE(example, nullptr) << name;
+    const auto* props = model.find("properties");
+    if (props == nullptr || !example->isObject()) continue;
+    for (const auto& [key, value] : example->asObject())
+      EXPECT_NE(props->find(key), nullptr) << name << " example member " << key;
+  }
+  const auto& save = *definitions_->find("dto.SaveScoreRequest");
+  EXPECT_EQ(save.find("example")->find("ProfessionalCategory")->asString(), "美术类");
+  EXPECT_EQ(save.find("example")->find("CulturalScore")->asInt(), 480);
+}
+
+// The score limits are the model's minimum and maximum; the operations' own failures show their
+// own messages.
+TEST_F(ApiDocTest, ScoreLimitsAndOwnErrorMessagesAreDocumented) {
+  const auto& props = *definitions_->find("dto.SaveScoreRequest")->find("properties");
+  const struct {
+    std::string property;
+    double maximum;
+  } limits[] = {{"ProfessionalScore", 300},
+                {"CulturalScore", 750},
+                {"EnglishScore", 150},
+                {"ChineseScore", 150}};
+  for (const auto& l : limits) {
+    SCOPED_TRACE(l.property);
+    const auto& p = *props.find(l.property);
+    EXPECT_EQ(p.find("minimum")->asDouble(), 0);
+    EXPECT_EQ(p.find("maximum")->asDouble(), l.maximum);
+  }
+  const auto* children =
+      props.find("ProfessionalCategoryChildrenScore")->find("additionalProperties");
+  ASSERT_NE(children, nullptr);
+  EXPECT_EQ(children->find("maximum")->asDouble(), 300);
+
+  const auto message = [&](const std::string& path, const std::string& method,
+                           const std::string& status) {
+    const auto* example = paths_->find(path)->find(method)->find("responses")->find(status);
+    for (const char* key : {"examples", "application/json", "message"})
+      example = example ? example->find(key) : nullptr;
+    return Text(example);
+  };
+  EXPECT_EQ(message("/user/major/export", "get", "400"), "参数错误: format");
+  EXPECT_EQ(message("/user/score/{id}", "delete", "400"), "不能删除正在使用的成绩");
+  EXPECT_EQ(message("/user/score/{id}", "delete", "404"), "记录不存在");
+  EXPECT_EQ(message("/user/major/list", "get", "400"), "参数错误: sort");
+
+  const auto& exportOp = *paths_->find("/user/major/export")->find("get");
+  std::vector<std::string> produces;
+  for (const auto& type : exportOp.find("produces")->asArray()) produces.push_back(Text(&type));
+  EXPECT_EQ(produces,
+            (std::vector<std::string>{
+                "text/csv", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                "application/json"}));
+  std::vector<std::string> formats;
+  for (const auto& p : exportOp.find("parameters")->asArray())
+    if (Text(p.find("name")) == "format")
+      for (const auto& v : p.find("enum")->asArray()) formats.push_back(Text(&v));
+  EXPECT_EQ(formats, (std::vector<std::string>{"csv", "xlsx"}));
 }
 
 // Texts with quotes, backslashes and markup, wherever a description can carry them, leave the

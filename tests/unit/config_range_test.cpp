@@ -31,6 +31,8 @@ TEST(ConfigRanges, NumbersOutsideWhatTheSettingTakesAreRefusedByKey) {
       {"server: {idle_timeout: -1}", "server.idle_timeout: -1 is out of range (0 to 9223372036)"},
       {"server: {max_connections: 4294967296}",
        "server.max_connections: 4294967296 is out of range (0 to 2147483647)"},
+      {"score: {keep_per_student: -1}",
+       "score.keep_per_student: -1 is out of range (0 to 2147483647)"},
   };
   for (const auto& c : cases) {
     auto cfg = ParseConfig(c.yaml);

@@ -12,7 +12,7 @@ void AuthController::RegisterRoutes(web::RouterGroup& api) {
   RegisterAuthModels();
   api.POST(
       "/sys/auth/login", [this](web::Context& c) { SysLogin(c); },
-      LoginDoc(kTag, "Sys用户登录", kSysLoginRequestModel));
+      LoginDoc(kTag, "Sys用户登录", kSysLoginRequestModel, 401));
   api.POST(
       "/sys/auth/logout", [this](web::Context& c) { Logout(c); }, LogoutDoc(kTag, "Sys用户登出"));
   api.GET(

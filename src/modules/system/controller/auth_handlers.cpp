@@ -3,6 +3,7 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
+#include "docs/route_errors.hpp"
 #include "middleware/auth.hpp"
 #include "record/codec.hpp"
 #include "web/binding.hpp"
@@ -63,6 +64,10 @@ void RegisterAuthModels() {
                       R"({"type":"object","required":["username","password"],"properties":{)"
                       R"("username":{"type":"string","description":"手机号"},)"
                       R"("password":{"type":"string","description":"密码"}}})");
+  docs::RegisterModelExample(std::string(LoginRequest::Describe().model),
+                             R"({"username":"admin","password":"your-password"})");
+  docs::RegisterModelExample(kUserLoginRequestModel,
+                             R"({"username":"13900000001","password":"your-password"})");
   docs::RegisterRecordModel<common::LoginUser>();
   docs::RegisterModel(
       kLoginResponseModel,
@@ -71,13 +76,18 @@ void RegisterAuthModels() {
           std::string(common::LoginUser::Describe().model) + R"("}}})");
 }
 
-web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel) {
+web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel,
+                       int failureStatus) {
   web::RouteDoc doc;
   doc.tag = std::move(tag);
   doc.summary = std::move(summary);
   doc.bodyModel = std::move(requestModel);
   doc.responseModel = kLoginResponseModel;
   doc.secured = false;
+  doc.errorStatuses = docs::UsualErrorStatuses(doc);
+  // A wrong user name or password.
+  if (failureStatus != 400) doc.errorStatuses.insert(doc.errorStatuses.begin() + 1, failureStatus);
+  doc.errorMessages[failureStatus] = "用户名或密码错误";
   return doc;
 }
 
@@ -85,6 +95,7 @@ web::RouteDoc LogoutDoc(std::string tag, std::string summary) {
   web::RouteDoc doc;
   doc.tag = std::move(tag);
   doc.summary = std::move(summary);
+  doc.errorStatuses = docs::UsualErrorStatuses(doc);
   return doc;
 }
 
@@ -93,6 +104,7 @@ web::RouteDoc UserInfoDoc(std::string tag, std::string summary) {
   doc.tag = std::move(tag);
   doc.summary = std::move(summary);
   doc.responseModel = std::string(common::LoginUser::Describe().model);
+  doc.errorStatuses = docs::UsualErrorStatuses(doc);
   return doc;
 }
 

@@ -40,7 +40,9 @@ void HandleUserInfo(web::Context& c);
 void RegisterAuthModels();
 // The documentation entries of the three routes under `tag` with the given summaries; the
 // login's body is `requestModel` (one of the two login request models).
-web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel);
+// `failureStatus` answers a wrong user name or password.
+web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel,
+                       int failureStatus);
 web::RouteDoc LogoutDoc(std::string tag, std::string summary);
 web::RouteDoc UserInfoDoc(std::string tag, std::string summary);
 

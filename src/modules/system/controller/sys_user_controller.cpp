@@ -3,6 +3,7 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
+#include "docs/route_errors.hpp"
 #include "middleware/admin.hpp"
 #include "middleware/auth.hpp"
 #include "record/codec.hpp"
@@ -65,6 +66,7 @@ web::RouteDoc Doc(std::string summary, std::vector<web::ParamDoc> params, std::s
   doc.params = std::move(params);
   doc.bodyModel = std::move(body);
   doc.responseModel = std::move(response);
+  doc.errorStatuses = docs::UsualErrorStatuses(doc);
   return doc;
 }
 

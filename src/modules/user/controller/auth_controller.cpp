@@ -13,7 +13,7 @@ void AuthController::RegisterRoutes(web::RouterGroup& api) {
   auth::RegisterAuthModels();
   api.POST(
       "/user/auth/login", [this](web::Context& c) { Login(c); },
-      auth::LoginDoc(kTag, "用户登录", auth::kUserLoginRequestModel));
+      auth::LoginDoc(kTag, "用户登录", auth::kUserLoginRequestModel, 400));
   api.POST(
       "/user/auth/logout", [this](web::Context& c) { Logout(c); },
       auth::LogoutDoc(kTag, "用户登出"));

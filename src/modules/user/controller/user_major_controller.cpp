@@ -10,11 +10,14 @@
 
 #include "common/context.hpp"
 #include "common/response.hpp"
+#include "common/table_download.hpp"
 #include "docs/models.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/zq/recommend/major_export_table.hpp"
 #include "modules/zq/recommend/recommend_params.hpp"
 #include "modules/zq/recommend/recommend_query.hpp"
 #include "record/codec.hpp"
+#include "record/time.hpp"
 #include "web/binding.hpp"
 #include "web/route_doc.hpp"
 
@@ -26,9 +29,30 @@ constexpr const char* kTag = "用户专业";
 constexpr const char* kListModel = "controller.UserMajorList";
 constexpr const char* kPageModel = "controller.UserMajorPage";
 
+// One year of a major's history and one listed major, as the demo data could show them.
+constexpr const char* kHistoryExample =
+    R"({"year":"2025","enrollmentCode":"1001","enrollmentCount":12,)"
+    R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
+    R"("admissionLine":231.5,"controlLine":200})";
+constexpr const char* kMajorExample =
+    R"({"schoolCode":"1001","schoolName":"华东美术学院","majorCode":"01","majorName":"绘画",)"
+    R"("majorType":"美术类","majorTypeChild":"美术学","planNum":30,"mainSubjects":"",)"
+    R"("limitation":"","chineseScoreLimitation":0,"englishScoreLimitation":0,)"
+    R"("culturalScoreLimitation":0,"professionalScoreLimitation":0,"enrollmentCode":"1001",)"
+    R"("tuition":"12000","detail":"","category":"文科","batch":"本科","rulesEnrollProbability":"文过专排",)"
+    R"("probabilityOperator":"文*0+专*1","rulesEnrollProbabilitySx":"","kslx":"","state":"1",)"
+    R"("historyMajorEnrollMap":{"2024":{"year":"2024","enrollmentCode":"1001","enrollmentCount":10,)"
+    R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1","admissionLine":226,)"
+    R"("controlLine":198},"2025":{"year":"2025","enrollmentCode":"1001","enrollmentCount":12,)"
+    R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
+    R"("admissionLine":231.5,"controlLine":200}},"enrollProbability":78.5,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
+    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true})";
+
 void RegisterModels() {
   docs::RegisterRecordModel<zq::dto::ZqHistoryMajorEnrollDTO>();
   docs::RegisterRecordModel<zq::dto::UserMajorDTO>();
+  docs::RegisterModelExample("dto.ZqHistoryMajorEnrollDTO", kHistoryExample);
+  docs::RegisterModelExample("dto.UserMajorDTO", kMajorExample);
   docs::RegisterRecordModel<zq::dto::ProbabilityCountDTO>();
   docs::RegisterRecordModel<zq::dto::FilterValueCount>();
   docs::RegisterRecordModel<zq::dto::MajorFilterOptions>();
@@ -89,6 +113,7 @@ web::RouteDoc ListDoc() {
   doc.params.insert(doc.params.end(), filters.begin(), filters.end());
   doc.responseModel = kPageModel;
   doc.errorStatuses = kErrorStatuses;
+  doc.errorMessages = {{400, "参数错误: sort"}, {500, "未找到激活的成绩记录"}};
   return doc;
 }
 
@@ -98,7 +123,29 @@ web::RouteDoc FiltersDoc() {
   doc.summary = "获取推荐专业筛选项";
   doc.responseModel = "dto.MajorFilterOptions";
   doc.errorStatuses = {401, 403, 429, 500, 503};
+  doc.errorMessages = {{500, "未找到激活的成绩记录"}};
   return doc;
+}
+
+web::RouteDoc ExportDoc() {
+  web::RouteDoc doc;
+  doc.tag = kTag;
+  doc.summary = "导出推荐专业列表";
+  web::ParamDoc format{"format", "query", "string", false, "csv", "文件格式"};
+  format.enumValues = {"csv", "xlsx"};
+  format.example = "xlsx";
+  doc.params = {std::move(format)};
+  const auto filters = ListFilterParams();
+  doc.params.insert(doc.params.end(), filters.begin(), filters.end());
+  doc.produces = {"text/csv", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"};
+  doc.errorStatuses = kErrorStatuses;
+  doc.errorMessages = {{400, "参数错误: format"}, {500, "未找到激活的成绩记录"}};
+  return doc;
+}
+
+// 推荐专业-2026-12-15: the day in the database's zone (Asia/Shanghai), like every stored time.
+std::string ExportFileStem() {
+  return "推荐专业-" + record::Time::Now().toDbText().substr(0, 10);
 }
 
 // The query record keeps int page numbers; larger texts saturate instead of wrapping.
@@ -141,6 +188,8 @@ void UserMajorController::RegisterRoutes(web::RouterGroup& api) {
       "/list", [this](web::Context& c) { List(c); }, ListDoc());
   group.GET(
       "/filters", [this](web::Context& c) { Filters(c); }, FiltersDoc());
+  group.GET(
+      "/export", [this](web::Context& c) { Export(c); }, ExportDoc());
 }
 
 void UserMajorController::List(web::Context& c) {
@@ -178,6 +227,22 @@ void UserMajorController::Filters(web::Context& c) {
   auto options = recommender_.FilterOptions(query);
   if (!options) return common::Error(c, 500, options.error());
   common::Success(c, common::RawJson{record::ToJson(*options)});
+}
+
+void UserMajorController::Export(web::Context& c) {
+  namespace te = common::table_export;
+  const auto format = te::ReadFormat(c);
+  if (!format) return;
+  zq::recommend::RecommendQuery query;
+  if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
+  query.AllRows = true;
+  if (!ReadActiveScore(c, query)) return;
+
+  auto result = recommender_.List(std::move(query));
+  if (!result) return common::Error(c, 500, result.error());
+  const auto table =
+      zq::recommend::MajorExportTable(std::move(result->Rows), zq::recommend::ListHistoryYears());
+  te::SendDownload(c, *format, table, ExportFileStem(), "推荐专业");
 }
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis) {

@@ -25,6 +25,8 @@ class UserMajorController {
   void List(web::Context& c);
   // The values of the list's filters for the caller's active score, with their counts.
   void Filters(web::Context& c);
+  // Every row the list's filters and sorting select, as a CSV or XLSX download.
+  void Export(web::Context& c);
 
  private:
   // The active score's identity in `query`; false after answering the failure.

@@ -8,6 +8,7 @@
 #include "common/response.hpp"
 #include "docs/models.hpp"
 #include "modules/user/controller/score_submission.hpp"
+#include "docs/route_errors.hpp"
 #include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/dto/save_score_request.hpp"
 #include "web/binding.hpp"
@@ -22,8 +23,39 @@ constexpr const char* kRequestModel = "dto.SaveScoreRequest";
 constexpr const char* kViewModel = "vo.UserScoreVO";
 constexpr const char* kListModel = "vo.UserScoreList";
 
+// The body of the walkthrough's first save.
+constexpr const char* kSaveScoreExample =
+    R"({"CognitioPolyclinic":"文科","SubjectList":["历史","政治","地理"],)"
+    R"("ProfessionalCategory":"美术类","ProfessionalCategoryChildren":[],)"
+    R"("ProfessionalCategoryChildrenScore":{},"ProfessionalScore":228,"CulturalScore":480,)"
+    R"("EnglishScore":100,"ChineseScore":100,"Province":"北京"})";
+
+constexpr const char* kScoreViewExample =
+    R"({"id":"1869912345678901248","type":"1","educationalLevel":"1",)"
+    R"("cognitioPolyclinic":"文科","subjectList":["历史","政治","地理"],)"
+    R"("professionalCategory":"美术类","professionalCategoryChildren":[],)"
+    R"("professionalCategoryChildrenScore":{},"professionalScore":228,"culturalScore":480,)"
+    R"("englishScore":100,"chineseScore":100,"province":"北京","state":"1",)"
+    R"("calculationTableName":"zq_calculation_major_2025_2"})";
+
+void RegisterScoreBounds() {
+  namespace dto = zq::dto;
+  const struct {
+    const char* property;
+    double maximum;
+  } bounds[] = {{"ProfessionalScore", dto::kProfessionalMax},
+                {"CulturalScore", dto::kCulturalMax},
+                {"EnglishScore", dto::kLanguageMax},
+                {"ChineseScore", dto::kLanguageMax},
+                {"ProfessionalCategoryChildrenScore", dto::kSubCategoryMax}};
+  for (const auto& b : bounds) docs::SetPropertyBounds({kRequestModel, b.property, 0, b.maximum});
+}
+
 void RegisterModels() {
   docs::RegisterRecordModel<zq::dto::SaveScoreRequest>();
+  RegisterScoreBounds();
+  docs::RegisterModelExample(kRequestModel, kSaveScoreExample);
+  docs::RegisterModelExample(kViewModel, kScoreViewExample);
   docs::RegisterRecordModel<vo::UserScoreVO>();
   docs::RegisterModel(kListModel,
                       R"({"type":"object","properties":{"items":{"type":"array","items":)"
@@ -38,6 +70,7 @@ web::RouteDoc Doc(std::string summary, std::vector<web::ParamDoc> params, std::s
   doc.params = std::move(params);
   doc.bodyModel = std::move(bodyModel);
   doc.responseModel = std::move(responseModel);
+  doc.errorStatuses = docs::UsualErrorStatuses(doc);
   return doc;
 }
 
@@ -73,6 +106,15 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
   group.POST(
       "/save-score", [this](web::Context& c) { SaveUserScore(c); },
       Doc("保存用户成绩", {}, kRequestModel, kViewModel));
+  group.PUT(
+      "/:id/activate", [this](web::Context& c) { Activate(c); },
+      Doc("激活历史成绩", {Param("id", "path", "string", true, "", "成绩记录ID")}, "", kViewModel));
+  auto deleteDoc =
+      Doc("删除历史成绩",
+          {Param("id", "path", "string", true, "", "成绩记录ID（不能是激活的成绩）")}, "", "");
+  deleteDoc.errorMessages[400] = "不能删除正在使用的成绩";
+  group.DELETE(
+      "/:id", [this](web::Context& c) { Delete(c); }, std::move(deleteDoc));
 }
 
 void UserScoreController::SaveUserScore(web::Context& c) {
@@ -102,6 +144,27 @@ void UserScoreController::List(web::Context& c) {
   if (!listed) return common::Error(c, 500, listed.error());
   common::Success(c, common::RawJson{"{\"items\":" + vo::ToJson(listed->items) +
                                      ",\"total\":" + std::to_string(listed->total) + "}"});
+}
+
+void UserScoreController::Activate(web::Context& c) {
+  auto activated = userScoreService_.ActivateScore(c.param("id"), common::GetLoginUserID(c));
+  if (!activated) return common::Error(c, 500, activated.error().wrap("激活失败"));
+  if (!activated->has_value()) return common::Error(c, 404, "记录不存在");
+  common::Success(c, common::RawJson{vo::ToJson(**activated)});
+}
+
+void UserScoreController::Delete(web::Context& c) {
+  auto deleted = userScoreService_.DeleteScore(c.param("id"), common::GetLoginUserID(c));
+  if (!deleted) return common::Error(c, 500, deleted.error().wrap("删除失败"));
+  switch (*deleted) {
+    case service::ScoreDeletion::NotFound:
+      return common::Error(c, 404, "记录不存在");
+    case service::ScoreDeletion::Active:
+      return common::Error(c, 400, "不能删除正在使用的成绩");
+    case service::ScoreDeletion::Deleted:
+      break;
+  }
+  common::Success(c);
 }
 
 std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis) {

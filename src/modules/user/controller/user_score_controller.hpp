@@ -1,5 +1,6 @@
 #pragma once
-// The logged-in student's scores under /user/score: save, active score, one record, list.
+// The logged-in student's scores under /user/score: save, active score, one record, list,
+// activate an older one, delete one.
 #include <memory>
 
 #include "modules/user/service/user_score_service.hpp"
@@ -19,6 +20,8 @@ class UserScoreController {
   void GetActive(web::Context& c);
   void GetByID(web::Context& c);  // only the caller's own records
   void List(web::Context& c);
+  void Activate(web::Context& c);  // one of the caller's older scores becomes the active one
+  void Delete(web::Context& c);    // one of the caller's scores that is not the active one
 
  private:
   service::UserScoreService userScoreService_;

@@ -9,6 +9,7 @@
 #include "common/logger.hpp"
 #include "common/metrics.hpp"
 #include "config/season.hpp"
+#include "config/config.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -76,7 +77,27 @@ base::Error Recover(db::Transaction& tx, const std::string& fault) {
   return base::Fail("事务执行过程中发生panic: " + fault);
 }
 
+// Runs `body` on a fresh READ COMMITTED transaction; an exception escaping it rolls back.
+template <typename Body>
+auto InTransaction(db::Database& db, Body&& body)
+    -> decltype(body(std::declval<db::Transaction&>())) {
+  auto tx = db.begin(db::Database::Isolation::ReadCommitted);
+  if (!tx) return tx.error().wrap("开启事务失败");
+  try {
+    return body(*tx);
+  } catch (const std::exception& e) {
+    return Recover(*tx, e.what());
+  } catch (...) {
+    return Recover(*tx, "unknown fault");
+  }
+}
+
 }  // namespace
+
+std::int64_t ScoresKeptPerStudent() {
+  const std::int64_t configured = config::AppConfig().Score.KeepPerStudent;
+  return configured > 0 ? configured : 10;
+}
 
 ZqUserScore UserScoreService::convertDtoToEntity(const zq::dto::SaveScoreRequest& req) {
   ZqUserScore rec;
@@ -163,6 +184,7 @@ base::Result<vo::UserScoreVO> UserScoreService::saveInTransaction(db::Transactio
   if (auto retired = userScoreMapper_.RetireActive(tx, rec.CreateBy); !retired)
     return fail(retired.error(), "更新旧记录失败");
   if (auto st = userScoreMapper_.CreateOn(tx, rec); !st) return fail(st.error(), "保存记录失败");
+  if (auto st = pruneRetired(tx, rec.CreateBy); !st) return fail(st.error(), "清理旧成绩失败");
 
   auto view = convertEntityToVo(rec);
   const zq::engine::StudentScore score{view.ProfessionalCategory, view.CognitioPolyclinic,
@@ -205,6 +227,77 @@ base::Result<vo::UserScoreVO> UserScoreService::afterFailedCommit(const base::Er
   }
   (void)redis_->del(CacheKey(rec.CreateBy));  // it may name the score that was not stored
   return error.wrap("提交事务失败");
+}
+
+base::Status UserScoreService::pruneRetired(db::Transaction& tx, const std::string& userID) const {
+  // The active score counts among those kept.
+  auto stale = userScoreMapper_.RetiredBeyond(tx, userID, ScoresKeptPerStudent() - 1);
+  if (!stale) return stale.error();
+  for (const auto& rec : *stale)
+    if (auto st = userScoreMapper_.DeleteWithRowsOn(tx, rec); !st) return st;
+  return {};
+}
+
+base::Result<std::optional<vo::UserScoreVO>> UserScoreService::ActivateScore(
+    const std::string& id, const std::string& userID) const {
+  return InTransaction(*db_,
+                       [&](db::Transaction& tx) { return activateInTransaction(tx, id, userID); });
+}
+
+base::Result<std::optional<vo::UserScoreVO>> UserScoreService::activateInTransaction(
+    db::Transaction& tx, const std::string& id, const std::string& userID) const {
+  using Answer = base::Result<std::optional<vo::UserScoreVO>>;
+  const auto fail = [&tx](const base::Error& error, std::string_view step) -> Answer {
+    tx.rollback();
+    return error.wrap(step);
+  };
+  // The save's lock: an activation and a save of the same student never interleave.
+  if (auto st = userScoreMapper_.LockOwner(tx, userID); !st)
+    return fail(st.error(), "锁定账号失败");
+  auto found = userScoreMapper_.FindByIDOfUserOn(tx, id, userID);
+  if (!found) return fail(found.error(), "查询成绩记录失败");
+  if (!found->has_value()) {
+    tx.rollback();
+    return std::optional<vo::UserScoreVO>{};
+  }
+  ZqUserScore rec = std::move(**found);
+  if (auto retired = userScoreMapper_.RetireActive(tx, userID); !retired)
+    return fail(retired.error(), "更新旧记录失败");
+  if (auto st = userScoreMapper_.ActivateOn(tx, rec.ID); !st)
+    return fail(st.error(), "激活成绩失败");
+  rec.State = "1";
+
+  // As in a save: the cache is replaced under the lock, and readers check its id.
+  if (auto st = cacheActive(rec); !st)
+    common::Warn("激活成绩 {}: 缓存未更新，读取时将以数据库为准: {}", rec.ID, st.error().message);
+  if (auto st = tx.commit(); !st) {
+    (void)redis_->del(CacheKey(userID));
+    return st.error().wrap("提交事务失败");
+  }
+  return std::optional<vo::UserScoreVO>{convertEntityToVo(rec)};
+}
+
+base::Result<ScoreDeletion> UserScoreService::DeleteScore(const std::string& id,
+                                                          const std::string& userID) const {
+  return InTransaction(*db_, [&](db::Transaction& tx) -> base::Result<ScoreDeletion> {
+    const auto fail = [&tx](const base::Error& error, std::string_view step) {
+      tx.rollback();
+      return error.wrap(step);
+    };
+    // Under the save's lock, so the score cannot become the active one meanwhile.
+    if (auto st = userScoreMapper_.LockOwner(tx, userID); !st)
+      return fail(st.error(), "锁定账号失败");
+    auto found = userScoreMapper_.FindByIDOfUserOn(tx, id, userID);
+    if (!found) return fail(found.error(), "查询成绩记录失败");
+    if (!found->has_value() || (*found)->State == "1") {
+      tx.rollback();
+      return found->has_value() ? ScoreDeletion::Active : ScoreDeletion::NotFound;
+    }
+    if (auto st = userScoreMapper_.DeleteWithRowsOn(tx, **found); !st)
+      return fail(st.error(), "删除成绩失败");
+    if (auto st = tx.commit(); !st) return st.error().wrap("提交事务失败");
+    return ScoreDeletion::Deleted;
+  });
 }
 
 base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {

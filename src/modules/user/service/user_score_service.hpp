@@ -3,6 +3,7 @@
 // active one through the Redis cache, reading one record and listing them.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct UserScorePage {
   std::int64_t total = 0;
 };
 
+// How deleting one of a student's scores ended, when the store answered.
+enum class ScoreDeletion { Deleted, NotFound, Active };
+
+// Scores kept per student, the active one included: score.keep_per_student, default ten.
+std::int64_t ScoresKeptPerStudent();
+
 class UserScoreService {
  public:
   // The score table and the engine run on `db`; the active score is cached in `redis`.
@@ -46,6 +53,14 @@ class UserScoreService {
   base::Result<UserScorePage> ListByUser(const std::string& userID, long long page,
                                          long long size) const;
 
+  // Makes the user's score `id` the active one, under the same lock as a save, and caches it;
+  // nullopt when the user has no such score. Its calculation rows are the ones saved with it.
+  base::Result<std::optional<vo::UserScoreVO>> ActivateScore(const std::string& id,
+                                                             const std::string& userID) const;
+  // Deletes the user's score `id` and its calculation rows in one transaction, unless it is
+  // the active one.
+  base::Result<ScoreDeletion> DeleteScore(const std::string& id, const std::string& userID) const;
+
   // The conversions touch no storage.
   [[nodiscard]] static zq::entity::ZqUserScore convertDtoToEntity(
       const zq::dto::SaveScoreRequest& req);
@@ -62,6 +77,10 @@ class UserScoreService {
   base::Result<vo::UserScoreVO> afterFailedCommit(const base::Error& error,
                                                   const zq::entity::ZqUserScore& rec,
                                                   vo::UserScoreVO view) const;
+  // Deletes the owner's oldest retired scores beyond what is kept, with their rows.
+  base::Status pruneRetired(db::Transaction& tx, const std::string& userID) const;
+  base::Result<std::optional<vo::UserScoreVO>> activateInTransaction(
+      db::Transaction& tx, const std::string& id, const std::string& userID) const;
   // Replaces the cached active score of the record's owner.
   base::Status cacheActive(const zq::entity::ZqUserScore& rec) const;
 

@@ -9,6 +9,7 @@
 
 #include "common/response.hpp"
 #include "docs/models.hpp"
+#include "docs/route_errors.hpp"
 #include "middleware/admin.hpp"
 #include "modules/zq/controller/resource_table.hpp"
 #include "record/codec.hpp"
@@ -64,11 +65,13 @@ class GenericController {
     if constexpr (Info.family == Family::Full) {
       auto batchCreate = Doc(s.batchCreate, {}, RecordModel(), "");
       batchCreate.bodyIsArray = true;
+      batchCreate.errorStatuses = docs::UsualErrorStatuses(batchCreate);
       group.POST(
           "/batch", [this](web::Context& c) { BatchCreate(c); }, std::move(batchCreate));
       auto batchDelete = Doc(s.batchDelete, {}, "", "");
       batchDelete.bodyIsArray = true;
       batchDelete.bodyArrayItemType = "string";
+      batchDelete.errorStatuses = docs::UsualErrorStatuses(batchDelete);
       group.DELETE(
           "/batch", [this](web::Context& c) { BatchDelete(c); }, std::move(batchDelete));
     }
@@ -198,6 +201,7 @@ class GenericController {
     doc.params = std::move(params);
     doc.bodyModel = std::move(bodyModel);
     doc.responseModel = std::move(responseModel);
+    doc.errorStatuses = docs::UsualErrorStatuses(doc);
     return doc;
   }
 

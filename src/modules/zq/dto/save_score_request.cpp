@@ -33,11 +33,6 @@ constexpr std::array<SubCategory, 6> kSubCategories = {{
     {"音乐教育", "音乐类"},
 }};
 
-constexpr double kProfessionalMax = 300;
-constexpr double kCulturalMax = 750;
-constexpr double kLanguageMax = 150;
-constexpr double kSubCategoryMax = 300;
-
 std::optional<std::string_view> CategoryOf(std::string_view subCategory) {
   for (const auto& s : kSubCategories)
     if (s.name == subCategory) return s.category;

@@ -11,6 +11,12 @@
 
 namespace modules::zq::dto {
 
+// The greatest score of each kind (the least is 0); the API description shows them too.
+inline constexpr double kProfessionalMax = 300;
+inline constexpr double kCulturalMax = 750;
+inline constexpr double kLanguageMax = 150;
+inline constexpr double kSubCategoryMax = 300;
+
 // Sub-category name -> score, in the order the request body gives them, so that the same
 // submission always reports the same validation message.
 using ScoreMap = record::NumberMap;

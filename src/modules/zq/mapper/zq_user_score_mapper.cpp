@@ -72,6 +72,43 @@ base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindByIDOfUser(
       {id, userID}));
 }
 
+base::Result<std::optional<ZqUserScore>> ZqUserScoreMapper::FindByIDOfUserOn(
+    db::Executor& ex, const std::string& id, const std::string& userID) const {
+  return FirstOf(
+      ex.query("SELECT * FROM " + Table() + " WHERE id = ? AND create_by = ?", {id, userID}));
+}
+
+base::Status ZqUserScoreMapper::ActivateOn(db::Executor& ex, const std::string& id) const {
+  auto changed = ex.exec("UPDATE " + Table() + " SET `state` = ? WHERE `id` = ?", {kActive, id});
+  if (!changed) return changed.error();
+  return {};
+}
+
+base::Status ZqUserScoreMapper::DeleteWithRowsOn(db::Executor& ex, const ZqUserScore& rec) const {
+  if (!rec.CalculationTableName.empty()) {
+    auto rows = ex.exec(
+        "DELETE FROM " + db::QuoteIdentifier(rec.CalculationTableName) + " WHERE score_id = ?",
+        {rec.ID});
+    if (!rows) return rows.error();
+  }
+  auto deleted = ex.exec("DELETE FROM " + Table() + " WHERE `id` = ?", {rec.ID});
+  if (!deleted) return deleted.error();
+  return {};
+}
+
+base::Result<std::vector<ZqUserScore>> ZqUserScoreMapper::RetiredBeyond(db::Executor& ex,
+                                                                        const std::string& userID,
+                                                                        std::int64_t keep) const {
+  // MariaDB takes an OFFSET only after a LIMIT: the largest one stands for "all the rest".
+  auto rs =
+      ex.query("SELECT * FROM " + Table() +
+                   " WHERE create_by = ? AND state <> ?"
+                   " ORDER BY create_time DESC, `id` DESC LIMIT 18446744073709551615 OFFSET ?",
+               {userID, kActive, keep});
+  if (!rs) return rs.error();
+  return db::ReadRecords<ZqUserScore>(*rs);
+}
+
 base::Result<std::int64_t> ZqUserScoreMapper::CountByUser(const std::string& userID) const {
   auto rs = database().query("SELECT COUNT(*) FROM " + Table() + " WHERE create_by = ?", {userID});
   if (!rs) return rs.error();

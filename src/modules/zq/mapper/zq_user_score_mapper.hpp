@@ -31,6 +31,16 @@ class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
   // The score with this id when it belongs to `userID`; nullopt otherwise.
   [[nodiscard]] base::Result<std::optional<entity::ZqUserScore>> FindByIDOfUser(
       const std::string& id, const std::string& userID) const;
+  // The same on the caller's transaction (after LockOwner: the owner's scores cannot change).
+  [[nodiscard]] base::Result<std::optional<entity::ZqUserScore>> FindByIDOfUserOn(
+      db::Executor& ex, const std::string& id, const std::string& userID) const;
+  // Makes the score `id` the active one (the caller retired the others first).
+  base::Status ActivateOn(db::Executor& ex, const std::string& id) const;
+  // Deletes the score and its rows in its calculation table.
+  base::Status DeleteWithRowsOn(db::Executor& ex, const entity::ZqUserScore& rec) const;
+  // The user's retired scores beyond the newest `keep` of them, oldest last.
+  [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> RetiredBeyond(
+      db::Executor& ex, const std::string& userID, std::int64_t keep) const;
   [[nodiscard]] base::Result<std::int64_t> CountByUser(const std::string& userID) const;
   // One page window of the user's scores, newest first.
   [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> ListByUser(const std::string& userID,

@@ -1,0 +1,75 @@
+#include "modules/zq/recommend/major_export_table.hpp"
+
+#include <utility>
+
+#include "modules/zq/recommend/recommend_params.hpp"
+
+namespace modules::zq::recommend {
+
+namespace {
+
+namespace te = common::table_export;
+
+// What the band column says when the category has no probability model: its stored 0 is not a
+// chance of zero.
+constexpr std::string_view kUnknownBand = "未知";
+
+const dto::ZqHistoryMajorEnrollDTO* HistoryOf(const dto::UserMajorDTO& row,
+                                              const std::string& year) {
+  if (!row.HistoryMajorEnrollMap) return nullptr;
+  const auto found = row.HistoryMajorEnrollMap->find(year);
+  return found == row.HistoryMajorEnrollMap->end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::string_view BandWordOf(double probability) {
+  if (probability < 60) return kBandWords[0];
+  if (probability < 73) return kBandWords[1];
+  if (probability < 93) return kBandWords[2];
+  return kBandWords[3];
+}
+
+te::Table MajorExportTable(std::vector<dto::UserMajorDTO> rows,
+                           const std::vector<std::string>& years) {
+  te::Table table;
+  table.columns = {
+      {"院校代码", 10, false}, {"院校名称", 24, false}, {"专业代码", 10, false},
+      {"专业名称", 28, false}, {"批次", 12, false},     {"录取概率", 10, true},
+      {"档位", 8, false},      {"折合分", 10, true},    {"计划人数", 10, true},
+      {"学费", 12, false},     {"省份", 10, false},     {"办学性质", 10, false},
+  };
+  for (const auto& year : years) {
+    table.columns.push_back({year + "年录取线", 13, true});
+    table.columns.push_back({year + "年控制线", 13, true});
+  }
+
+  table.rows.reserve(rows.size());
+  for (auto& row : rows) {
+    std::vector<te::Cell> cells;
+    cells.reserve(table.columns.size());
+    for (std::string* text :
+         {&row.SchoolCode, &row.SchoolName, &row.MajorCode, &row.MajorName, &row.Batch})
+      cells.emplace_back(std::move(*text));
+    cells.emplace_back(row.EnrollProbability);
+    cells.emplace_back(
+        std::string(row.ProbabilityKnown ? BandWordOf(row.EnrollProbability) : kUnknownBand));
+    cells.emplace_back(row.StudentScore);
+    cells.emplace_back(static_cast<double>(row.PlanNum));
+    for (std::string* text : {&row.Tuition, &row.Province, &row.SchoolNature})
+      cells.emplace_back(std::move(*text));
+    for (const auto& year : years) {
+      if (const auto* history = HistoryOf(row, year)) {
+        cells.emplace_back(history->AdmissionLine);
+        cells.emplace_back(history->ControlLine);
+      } else {
+        cells.emplace_back();
+        cells.emplace_back();
+      }
+    }
+    table.rows.push_back(std::move(cells));
+  }
+  return table;
+}
+
+}  // namespace modules::zq::recommend
