@@ -10,6 +10,7 @@
 #include "modules/user/controller/auth_controller.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
+#include "modules/user/controller/volunteer_controller.hpp"
 #include "modules/zq/controller/resource_controllers.hpp"
 
 namespace app {
@@ -47,6 +48,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   Register(out, modules::user::controller::NewUserScoreController(db, redis), api);
   Register(out, modules::user::controller::NewAuthController(db, sessions), api);
   Register(out, modules::user::controller::NewUserMajorController(db, redis), api);
+  Register(out, modules::user::controller::NewVolunteerController(db, redis), api);
   return out;
 }
 

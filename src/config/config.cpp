@@ -135,6 +135,8 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   Section(root, "recommend", cfg.Recommend, [](const YAML::Node& n, RecommendConfig& c) {
     Read(n, "history_years", c.HistoryYears);
   });
+  Section(root, "volunteer", cfg.Volunteer,
+          [](const YAML::Node& n, VolunteerConfig& c) { Read(n, "max_entries", c.MaxEntries); });
   return cfg;
 }
 

@@ -66,6 +66,10 @@ struct RecommendConfig {
   std::int64_t HistoryYears = 0;  // history years shown per listed major; 0: two
 };
 
+struct VolunteerConfig {
+  std::int64_t MaxEntries = 0;  // entries an application form may hold; 0: 96
+};
+
 struct AppConfigRecord {
   LogConfig Log;
   ServerConfig Server;
@@ -75,6 +79,7 @@ struct AppConfigRecord {
   DatabaseConfig Database;
   RedisConfig Redis;
   RecommendConfig Recommend;
+  VolunteerConfig Volunteer;
 };
 
 // The process-wide configuration. All zero until LoadConfig fills it.

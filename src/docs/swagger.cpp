@@ -85,6 +85,10 @@ json::object BodyParameter(const web::RouteDoc& d) {
   } else {
     schema = Ref(d.bodyModel);
   }
+  // Siblings of a "$ref" are ignored, so an example wraps the reference.
+  if (!d.bodyExample.empty())
+    schema = json::object{{"allOf", json::array{std::move(schema)}},
+                          {"example", ParseSchema("body example", d.bodyExample)}};
   return {{"description", "请求体"},
           {"name", "body"},
           {"in", "body"},
@@ -124,7 +128,11 @@ json::object Responses(const web::RouteDoc& d) {
   }
   json::object envelope{{"type", "object"}, {"properties", json::object{{"data", data}}}};
   json::object schema{{"allOf", json::array{Ref("common.Response"), std::move(envelope)}}};
-  json::object out{{"200", json::object{{"description", "OK"}, {"schema", std::move(schema)}}}};
+  json::object ok{{"description", "OK"}, {"schema", std::move(schema)}};
+  if (!d.responseExample.empty())
+    ok["examples"] =
+        json::object{{"application/json", ParseSchema("response example", d.responseExample)}};
+  json::object out{{"200", std::move(ok)}};
   for (const int status : d.errorStatuses)
     out[std::to_string(status)] =
         json::object{{"description", ErrorDescription(status)}, {"schema", Ref("common.Response")}};

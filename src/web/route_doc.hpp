@@ -28,6 +28,9 @@ struct RouteDoc {
   bool responseIsArray = false;
   bool secured = true;               // carries the "Bearer" scheme
   std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
+  // JSON texts shown as examples: the body, and the 200 answer's envelope; empty: none.
+  std::string bodyExample{};
+  std::string responseExample{};
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

@@ -133,6 +133,22 @@ std::vector<Op> ExpectedOperations() {
        "", "controller.UserMajorPage"},
       {"get", "/user/major/filters", "用户专业", "获取推荐专业筛选项", "", "",
        "dto.MajorFilterOptions"},
+      {"get", "/user/volunteer/list", "用户志愿", "获取我的志愿单列表（最新在前）", "", "",
+       "[]vo.VolunteerSummaryVO"},
+      {"post", "/user/volunteer", "用户志愿", "创建志愿单（手动）", "", "dto.SaveVolunteerRequest",
+       "vo.VolunteerVO"},
+      {"post", "/user/volunteer/generate", "用户志愿", "智能生成志愿单", "",
+       "dto.GenerateVolunteerRequest", "vo.GeneratedVolunteerVO"},
+      {"get", "/user/volunteer/{id}", "用户志愿", "获取志愿单及其志愿", "", "", "vo.VolunteerVO"},
+      {"put", "/user/volunteer/{id}", "用户志愿", "修改志愿单（改名和/或替换志愿）", "",
+       "dto.SaveVolunteerRequest", "vo.VolunteerVO"},
+      {"delete", "/user/volunteer/{id}", "用户志愿", "删除志愿单及其志愿", "", "", "object"},
+      {"get", "/user/volunteer/{id}/check", "用户志愿", "检查志愿单", "", "",
+       "[]vo.VolunteerAdviceVO"},
+      {"put", "/user/volunteer/{id}/activate", "用户志愿", "启用志愿单（原使用中的志愿单转为历史）",
+       "", "", "vo.VolunteerVO"},
+      {"get", "/user/volunteer/{id}/export", "用户志愿", "导出志愿单（CSV 或 XLSX 下载）",
+       "format=csv", "", "object"},
   };
   ops.insert(ops.end(), user.begin(), user.end());
   return ops;
@@ -145,6 +161,10 @@ std::string Text(const JsonValue* v) {
 // The short form of a schema (see Op).
 std::string Short(const JsonValue* schema) {
   if (schema == nullptr) return "<absent>";
+  // An example wraps its schema: {"allOf":[schema],"example":…}.
+  if (const auto* all = schema->find("allOf");
+      all != nullptr && all->isArray() && all->asArray().size() == 1u && schema->find("example"))
+    return Short(&all->asArray()[0]);
   if (const auto* ref = schema->find("$ref")) {
     const std::string target = Text(ref);
     const std::string prefix = "#/definitions/";
@@ -205,7 +225,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 58u);
+  ASSERT_EQ(expected.size(), 67u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -268,10 +288,10 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 58u);
+  EXPECT_EQ(seen.size(), 67u);
 }
 
-TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
+TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
   std::set<std::string> tags;
   std::set<std::string> open;
   ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
@@ -284,7 +304,7 @@ TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
     if (!bearer) open.insert(method + " " + path);
   });
   EXPECT_EQ(tags, (std::set<std::string>{"认证", "用户管理", "院校专业", "历年招生", "计算专业",
-                                         "用户分数", "志愿", "志愿明细", "用户专业"}));
+                                         "用户分数", "志愿", "志愿明细", "用户专业", "用户志愿"}));
   EXPECT_EQ(open, (std::set<std::string>{"post /sys/auth/login", "post /user/auth/login"}));
 
   const auto* bearer = doc_.find("securityDefinitions");
