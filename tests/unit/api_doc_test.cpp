@@ -389,6 +389,37 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
   EXPECT_EQ(score.asObject().size(), 1u);
 }
 
+// The application-form operations document every error answer, and show an example of their
+// body and of their answer (the download excepted, which is no JSON).
+TEST_F(ApiDocTest, FormOperationsCarryExamplesAndEveryErrorAnswer) {
+  int operations = 0;
+  ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
+    if (path.rfind("/user/volunteer", 0) != 0) return;
+    ++operations;
+    SCOPED_TRACE(method + " " + path);
+    const auto& responses = *op.find("responses");
+    std::vector<std::string> statuses;
+    for (const auto& [status, answer] : responses.asObject()) statuses.push_back(status);
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"200", "400", "401", "403", "404", "429", "500", "503"}));
+    const auto* examples = responses.find("200")->find("examples");
+    const bool download = path.size() > 7 && path.substr(path.size() - 7) == "/export";
+    if (!download) {
+      ASSERT_NE(examples, nullptr);
+      const auto* json = examples->find("application/json");
+      ASSERT_NE(json, nullptr);
+      EXPECT_EQ(json->find("code")->asInt(), 200);
+    }
+    for (const auto& p : op.find("parameters")->asArray()) {
+      if (Text(p.find("in")) == "body") {
+        EXPECT_NE(p.find("schema")->find("example"), nullptr);
+      }
+    }
+  });
+  EXPECT_EQ(operations, 9);
+}
+
 // Texts with quotes, backslashes and markup, wherever a description can carry them, leave the
 // document valid and arrive unchanged.
 struct QuotedRecord {

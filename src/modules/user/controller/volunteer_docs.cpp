@@ -84,7 +84,6 @@ web::RouteDoc VolunteerDoc(VolunteerOperation operation) {
                               R"("updateBy":"","updateTime":"0001-01-01T00:00:00Z",)"
                               R"("sysOrgCode":"","entryCount":10}])"));
       doc.responseIsArray = true;
-      doc.errorStatuses = {401, 403, 429, 500, 503};
       return doc;
     }
     case VolunteerOperation::Create:
