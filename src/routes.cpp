@@ -12,6 +12,7 @@
 #include "modules/user/controller/score_simulate_controller.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
+#include "modules/user/controller/volunteer_controller.hpp"
 #include "modules/zq/controller/resource_controllers.hpp"
 
 namespace app {
@@ -51,6 +52,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   Register(out, modules::user::controller::NewUserMajorController(db, redis), api);
   Register(out, modules::user::controller::NewMajorExplainController(db, redis), api);
   Register(out, modules::user::controller::NewScoreSimulateController(db), api);
+  Register(out, modules::user::controller::NewVolunteerController(db, redis), api);
   return out;
 }
 

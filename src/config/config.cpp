@@ -252,6 +252,8 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   Section(root, "score", cfg.Score, [](const YAML::Node& n, ScoreConfig& c) {
     Read(n, "keep_per_student", c.KeepPerStudent);
   });
+  Section(root, "volunteer", cfg.Volunteer,
+          [](const YAML::Node& n, VolunteerConfig& c) { Read(n, "max_entries", c.MaxEntries); });
   return cfg;
 }
 

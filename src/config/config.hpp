@@ -89,6 +89,10 @@ struct ScoreConfig {
   std::int64_t KeepPerStudent = 0;  // scores kept per student, the active one included; 0: ten
 };
 
+struct VolunteerConfig {
+  std::int64_t MaxEntries = 0;  // entries an application form may hold; 0: 96
+};
+
 struct AppConfigRecord {
   LogConfig Log;
   ServerConfig Server;
@@ -101,6 +105,7 @@ struct AppConfigRecord {
   RecommendConfig Recommend;
   SeasonConfig Season;
   ScoreConfig Score;
+  VolunteerConfig Volunteer;
 };
 
 // The process-wide configuration. All zero until LoadConfig fills it.

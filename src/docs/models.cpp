@@ -51,6 +51,8 @@ std::string PropertySchema(const ModelProperty& p) {
       return withDescription(R"("type":"string","format":"date-time")");
     case record::Kind::StringList:
       return withDescription(R"("type":"array","items":{"type":"string"})");
+    case record::Kind::IntList:
+      return withDescription(R"("type":"array","items":{"type":"integer"})");
     case record::Kind::NumberMap:
       return withDescription(R"("type":"object","additionalProperties":{"type":"number"})");
     case record::Kind::Nested:

@@ -154,10 +154,12 @@ json::object BodyParameter(const web::RouteDoc& d, const json::object& definitio
   } else {
     schema = Ref(d.bodyModel);
   }
-  // An operation's own example wins over the one made from the model.
+  // An operation's own example wins over the one made from the model; siblings of a "$ref"
+  // are ignored, so an own example wraps the reference.
   json::value example = d.bodyExample.empty() ? Sample(schema, definitions, 0)
                                               : ParseSchema("body example", d.bodyExample);
-  if (!d.bodyExample.empty()) schema.as_object()["example"] = example;
+  if (!d.bodyExample.empty())
+    schema = json::object{{"allOf", json::array{std::move(schema)}}, {"example", example}};
   return {{"description", "请求体"},
           {"name", "body"},
           {"in", "body"},

@@ -38,6 +38,15 @@ void WriteNumberMap(std::string& out, const NumberMap& map) {
   out.push_back('}');
 }
 
+void WriteIntList(std::string& out, const std::vector<std::int64_t>& list) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out.push_back(',');
+    out += std::to_string(list[i]);
+  }
+  out.push_back(']');
+}
+
 bool ReadString(const JsonValue& v, std::string& out) {
   if (!v.isString()) return false;
   out = v.asString();
@@ -90,6 +99,19 @@ bool ReadStringList(const JsonValue& v, std::vector<std::string>& out) {
     } else {
       return false;
     }
+  }
+  out = std::move(list);
+  return true;
+}
+
+bool ReadIntList(const JsonValue& v, std::vector<std::int64_t>& out) {
+  if (!v.isArray()) return false;
+  std::vector<std::int64_t> list;
+  list.reserve(v.asArray().size());
+  for (const auto& item : v.asArray()) {
+    std::int64_t n = 0;
+    if (!ReadInt(item, n)) return false;
+    list.push_back(n);
   }
   out = std::move(list);
   return true;

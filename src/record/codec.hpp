@@ -14,6 +14,7 @@ namespace detail {
 void WriteTime(std::string& out, const Time& t, bool nullable);
 void WriteStringList(std::string& out, const std::vector<std::string>& list);
 void WriteNumberMap(std::string& out, const NumberMap& map);
+void WriteIntList(std::string& out, const std::vector<std::int64_t>& list);
 // Reads one JSON value into a member of the given kind; false on a wrong JSON type.
 bool ReadString(const JsonValue& v, std::string& out);
 bool ReadInt(const JsonValue& v, std::int64_t& out);
@@ -22,6 +23,8 @@ bool ReadBool(const JsonValue& v, bool& out);
 bool ReadTime(const JsonValue& v, Time& out);
 // An array of strings; a null item reads as "".
 bool ReadStringList(const JsonValue& v, std::vector<std::string>& out);
+// An array of whole numbers (as ReadInt takes them); no null items.
+bool ReadIntList(const JsonValue& v, std::vector<std::int64_t>& out);
 // An object of numbers; a null number reads as 0, and a repeated name keeps its first place and
 // takes its last value, as a map would.
 bool ReadNumberMap(const JsonValue& v, NumberMap& out);
@@ -52,6 +55,8 @@ void WriteMember(std::string& out, const Field<T>& f, const T& rec) {
             WriteTime(out, m, f.flags.nullable);
           else if constexpr (std::is_same_v<M, NumberMap>)
             WriteNumberMap(out, m);
+          else if constexpr (std::is_same_v<M, std::vector<std::int64_t>>)
+            WriteIntList(out, m);
           else
             WriteStringList(out, m);
         }
@@ -82,6 +87,8 @@ base::Status ReadMember(const Field<T>& f, const JsonValue& v, T& rec) {
             ok = ReadTime(v, m);
           else if constexpr (std::is_same_v<M, NumberMap>)
             ok = ReadNumberMap(v, m);
+          else if constexpr (std::is_same_v<M, std::vector<std::int64_t>>)
+            ok = ReadIntList(v, m);
           else
             ok = ReadStringList(v, m);
           if (!ok) return TypeError(f.json);

@@ -26,7 +26,7 @@ class JsonValue;
 using NumberMap = std::vector<std::pair<std::string, double>>;
 
 // Stored kinds (String..Time) are the ones a column can hold; the others live in JSON only.
-enum class Kind { String, Int, Double, Time, StringList, NumberMap, Nested, Bool };
+enum class Kind { String, Int, Double, Time, StringList, NumberMap, Nested, Bool, IntList };
 
 // How a nested member holds its described records: one, a list, or a map keyed by text.
 enum class Shape { One, List, Map };
@@ -45,9 +45,10 @@ class Nested {
 };
 
 template <typename T>
-using MemberPtr = std::variant<std::string T::*, std::int64_t T::*, double T::*, Time T::*,
-                               std::vector<std::string> T::*, NumberMap T::*,
-                               std::shared_ptr<const Nested<T>>, bool T::*>;
+using MemberPtr =
+    std::variant<std::string T::*, std::int64_t T::*, double T::*, Time T::*,
+                 std::vector<std::string> T::*, NumberMap T::*, std::shared_ptr<const Nested<T>>,
+                 bool T::*, std::vector<std::int64_t> T::*>;
 
 // An insert default: written instead of a zero member on insert (empty text, 0).
 using DefaultValue = std::variant<std::monostate, std::string, std::int64_t, double>;

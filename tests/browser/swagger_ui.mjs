@@ -15,7 +15,7 @@ const CHROMIUM = '/usr/bin/chromium';
 const RUN_TIMEOUT_MS = 60_000;
 const STEP_TIMEOUT_MS = 20_000;
 
-// Operations per tag, as the API registers them (63 in all).
+// Operations per tag, as the API registers them (72 in all).
 const EXPECTED_TAGS = new Map([
   ['认证', 6],
   ['用户管理', 7],
@@ -26,8 +26,9 @@ const EXPECTED_TAGS = new Map([
   ['志愿', 5],
   ['志愿明细', 5],
   ['用户专业', 4],
+  ['用户志愿', 9],
 ]);
-const EXPECTED_OPERATIONS = 63;
+const EXPECTED_OPERATIONS = 72;
 
 // The flags keep Chromium off the network: this machine refuses outside connections, and a
 // headless run as root needs --no-sandbox.
@@ -101,7 +102,7 @@ async function main() {
         }
       }
       if (seen.size !== EXPECTED_TAGS.size) {
-        fail(`tags rendered: ${[...seen.keys()].join(', ')}; expected the nine of the API`);
+        fail(`tags rendered: ${[...seen.keys()].join(', ')}; expected the ten of the API`);
       }
 
       step = 'authorising with the token';

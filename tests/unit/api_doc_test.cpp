@@ -145,6 +145,22 @@ std::vector<Op> ExpectedOperations() {
        "", "file"},
       {"put", "/user/score/{id}/activate", "用户分数", "激活历史成绩", "", "", "vo.UserScoreVO"},
       {"delete", "/user/score/{id}", "用户分数", "删除历史成绩", "", "", "object"},
+      {"get", "/user/volunteer/list", "用户志愿", "获取我的志愿单列表（最新在前）", "", "",
+       "[]vo.VolunteerSummaryVO"},
+      {"post", "/user/volunteer", "用户志愿", "创建志愿单（手动）", "", "dto.SaveVolunteerRequest",
+       "vo.VolunteerVO"},
+      {"post", "/user/volunteer/generate", "用户志愿", "智能生成志愿单", "",
+       "dto.GenerateVolunteerRequest", "vo.GeneratedVolunteerVO"},
+      {"get", "/user/volunteer/{id}", "用户志愿", "获取志愿单及其志愿", "", "", "vo.VolunteerVO"},
+      {"put", "/user/volunteer/{id}", "用户志愿", "修改志愿单（改名和/或替换志愿）", "",
+       "dto.SaveVolunteerRequest", "vo.VolunteerVO"},
+      {"delete", "/user/volunteer/{id}", "用户志愿", "删除志愿单及其志愿", "", "", "object"},
+      {"get", "/user/volunteer/{id}/check", "用户志愿", "检查志愿单", "", "",
+       "[]vo.VolunteerAdviceVO"},
+      {"put", "/user/volunteer/{id}/activate", "用户志愿", "启用志愿单（原使用中的志愿单转为历史）",
+       "", "", "vo.VolunteerVO"},
+      {"get", "/user/volunteer/{id}/export", "用户志愿", "导出志愿单（CSV 或 XLSX 下载）",
+       "format=csv", "", "file"},
   };
   ops.insert(ops.end(), user.begin(), user.end());
   return ops;
@@ -157,6 +173,10 @@ std::string Text(const JsonValue* v) {
 // The short form of a schema (see Op).
 std::string Short(const JsonValue* schema) {
   if (schema == nullptr) return "<absent>";
+  // An example wraps its schema: {"allOf":[schema],"example":…}.
+  if (const auto* all = schema->find("allOf");
+      all != nullptr && all->isArray() && all->asArray().size() == 1u && schema->find("example"))
+    return Short(&all->asArray()[0]);
   if (const auto* ref = schema->find("$ref")) {
     const std::string target = Text(ref);
     const std::string prefix = "#/definitions/";
@@ -217,7 +237,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 63u);
+  ASSERT_EQ(expected.size(), 72u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -285,10 +305,10 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 63u);
+  EXPECT_EQ(seen.size(), 72u);
 }
 
-TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
+TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
   std::set<std::string> tags;
   std::set<std::string> open;
   ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
@@ -301,7 +321,7 @@ TEST_F(ApiDocTest, GroupsUnderTheNineTagsAndGuardsAllButTheLogins) {
     if (!bearer) open.insert(method + " " + path);
   });
   EXPECT_EQ(tags, (std::set<std::string>{"认证", "用户管理", "院校专业", "历年招生", "计算专业",
-                                         "用户分数", "志愿", "志愿明细", "用户专业"}));
+                                         "用户分数", "志愿", "志愿明细", "用户专业", "用户志愿"}));
   EXPECT_EQ(open, (std::set<std::string>{"post /sys/auth/login", "post /user/auth/login"}));
 
   const auto* bearer = doc_.find("securityDefinitions");
@@ -497,6 +517,37 @@ TEST_F(ApiDocTest, ScoreLimitsAndOwnErrorMessagesAreDocumented) {
     if (Text(p.find("name")) == "format")
       for (const auto& v : p.find("enum")->asArray()) formats.push_back(Text(&v));
   EXPECT_EQ(formats, (std::vector<std::string>{"csv", "xlsx"}));
+}
+
+// The application-form operations document every error answer, and show an example of their
+// body and of their answer (the download excepted, which is no JSON).
+TEST_F(ApiDocTest, FormOperationsCarryExamplesAndEveryErrorAnswer) {
+  int operations = 0;
+  ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
+    if (path.rfind("/user/volunteer", 0) != 0) return;
+    ++operations;
+    SCOPED_TRACE(method + " " + path);
+    const auto& responses = *op.find("responses");
+    std::vector<std::string> statuses;
+    for (const auto& [status, answer] : responses.asObject()) statuses.push_back(status);
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"200", "400", "401", "403", "404", "429", "500", "503"}));
+    const auto* examples = responses.find("200")->find("examples");
+    const bool download = path.size() > 7 && path.substr(path.size() - 7) == "/export";
+    if (!download) {
+      ASSERT_NE(examples, nullptr);
+      const auto* json = examples->find("application/json");
+      ASSERT_NE(json, nullptr);
+      EXPECT_EQ(json->find("code")->asInt(), 200);
+    }
+    for (const auto& p : op.find("parameters")->asArray()) {
+      if (Text(p.find("in")) == "body") {
+        EXPECT_NE(p.find("schema")->find("example"), nullptr);
+      }
+    }
+  });
+  EXPECT_EQ(operations, 9);
 }
 
 // Texts with quotes, backslashes and markup, wherever a description can carry them, leave the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
@@ -220,6 +221,38 @@ TEST(JsonCodec, TimesAreTextOrNullWhenNullableAndZero) {
     std::string out;
     detail::WriteTime(out, c.t, c.nullable);
     EXPECT_EQ(out, c.out);
+  }
+}
+
+// A list of whole numbers is written as a JSON array, read back from whole numbers only, and
+// typed as an array of integers in its model.
+struct PositionsRecord {
+  std::vector<std::int64_t> At;
+  static const Description<PositionsRecord>& Describe() {
+    using F = Field<PositionsRecord>;
+    static const Description<PositionsRecord> d{
+        "test.PositionsRecord", {}, {F{"At", {}, "at", &PositionsRecord::At}}};
+    return d;
+  }
+};
+
+TEST(JsonCodec, IntegerListsWriteAndReadWholeNumbersOnly) {
+  const struct {
+    std::vector<std::int64_t> at;
+    std::string json;
+  } cases[] = {{{}, R"({"at":[]})"}, {{1, 3, -2}, R"({"at":[1,3,-2]})"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(ToJson(PositionsRecord{c.at}), c.json);
+    PositionsRecord back{{9}};
+    ASSERT_TRUE(FromJson(*ParseJson(c.json), back).ok());
+    EXPECT_EQ(back.At, c.at);
+  }
+  for (const char* bad :
+       {R"({"at":[1.5]})", R"({"at":["1"]})", R"({"at":[null]})", R"({"at":3})"}) {
+    PositionsRecord back{{9}};
+    EXPECT_FALSE(FromJson(*ParseJson(bad), back).ok()) << bad;
+    EXPECT_EQ(back.At, std::vector<std::int64_t>{9}) << bad;
   }
 }
 

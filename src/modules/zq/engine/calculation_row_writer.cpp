@@ -1,28 +1,17 @@
 // The calculation rows of a saved score: one row per candidate, as the pass left it.
 #include "modules/zq/engine/calculation_row_writer.hpp"
 
-#include <fmt/format.h>
-
 #include <string>
 #include <vector>
 
 #include "common/id_utils.hpp"
 #include "db/records.hpp"
+#include "modules/zq/engine/score_limits.hpp"
 
 namespace modules::zq::engine {
 
 std::string CalculationRowWriter::OtherScoreLimitationText(const dto::SchoolMajorDTO& major) {
-  std::string text;
-  if (major.ChineseScoreLimitation > 0)
-    text += fmt::format("语文成绩不低于{:.1f}分,", major.ChineseScoreLimitation);
-  if (major.EnglishScoreLimitation > 0)
-    text += fmt::format("外语成绩不低于{:.1f}分,", major.EnglishScoreLimitation);
-  if (major.CulturalScoreLimitation > 0)
-    text += fmt::format("文化成绩不低于{:.1f}分,", major.CulturalScoreLimitation);
-  if (major.ProfessionalScoreLimitation > 0)
-    text += fmt::format("专业成绩不低于{:.1f}分,", major.ProfessionalScoreLimitation);
-  if (!text.empty()) text.pop_back();  // the final ASCII comma
-  return text;
+  return FormatScoreLimits(major);
 }
 
 entity::ZqCalculationMajor CalculationRowWriter::ToCalculationMajor(

@@ -13,6 +13,7 @@
 
 #include "db/records.hpp"
 #include "modules/zq/engine/school_child_choice.hpp"
+#include "modules/zq/recommend/probability_band.hpp"
 #include "modules/zq/recommend/query_cost_time.hpp"
 #include "modules/zq/recommend/recommend_mapper.hpp"
 #include "modules/zq/recommend/recommend_params.hpp"
@@ -23,13 +24,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kBandItems =
-    "SUM(CASE WHEN cm.enroll_probability < 60 THEN 1 ELSE 0 END) AS hard, "
-    "SUM(CASE WHEN cm.enroll_probability >= 60 AND cm.enroll_probability < 73 THEN 1 ELSE 0 END) "
-    "AS risky, "
-    "SUM(CASE WHEN cm.enroll_probability >= 73 AND cm.enroll_probability < 93 THEN 1 ELSE 0 END) "
-    "AS stable, "
-    "SUM(CASE WHEN cm.enroll_probability >= 93 THEN 1 ELSE 0 END) AS safe";
+// The four band counts, bounded as the list's bands are.
+const std::string& BandItems() {
+  static const std::string items = fmt::format(
+      "SUM(CASE WHEN cm.enroll_probability < {0} THEN 1 ELSE 0 END) AS hard, "
+      "SUM(CASE WHEN cm.enroll_probability >= {0} AND cm.enroll_probability < {1} THEN 1 ELSE 0 "
+      "END) AS risky, "
+      "SUM(CASE WHEN cm.enroll_probability >= {1} AND cm.enroll_probability < {2} THEN 1 ELSE 0 "
+      "END) AS stable, "
+      "SUM(CASE WHEN cm.enroll_probability >= {2} THEN 1 ELSE 0 END) AS safe",
+      kRiskyFrom, kStableFrom, kSafeFrom);
+  return items;
+}
 
 // The labels are what UserMajorDTO reads; items it does not read are selected all the same.
 constexpr std::string_view kListItems =
@@ -125,13 +131,17 @@ WhereClause BuildWhere(const RecommendQuery& query) {
 }
 
 // Narrows the page (never the counts) to one probability band.
-std::string_view BandFilter(const std::string& probability) {
-  if (probability == "可保底") return " AND (cm.enroll_probability >= 93)";
-  if (probability == "较稳妥")
-    return " AND (cm.enroll_probability >= 73 and cm.enroll_probability < 93)";
-  if (probability == "可冲击")
-    return " AND (cm.enroll_probability >= 60 and cm.enroll_probability < 73)";
-  if (probability == "难录取") return " AND cm.enroll_probability < 60";
+std::string BandFilter(const std::string& probability) {
+  if (probability == BandWord(Band::Safe))
+    return fmt::format(" AND (cm.enroll_probability >= {})", kSafeFrom);
+  if (probability == BandWord(Band::Stable))
+    return fmt::format(" AND (cm.enroll_probability >= {} and cm.enroll_probability < {})",
+                       kStableFrom, kSafeFrom);
+  if (probability == BandWord(Band::Risky))
+    return fmt::format(" AND (cm.enroll_probability >= {} and cm.enroll_probability < {})",
+                       kRiskyFrom, kStableFrom);
+  if (probability == BandWord(Band::Hard))
+    return fmt::format(" AND cm.enroll_probability < {}", kRiskyFrom);
   return {};
 }
 
@@ -182,9 +192,9 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
   // The total and the band counts in one scan: COUNT first (ReadTotal reads the first column),
   // the bands by their labels.
   const std::string countSql =
-      "SELECT COUNT(cm.id) AS total, " + std::string(kBandItems) + countFrom + where.sql;
+      "SELECT COUNT(cm.id) AS total, " + BandItems() + countFrom + where.sql;
   const std::string listSql = "SELECT " + std::string(kListItems) + from + ListJoins() + where.sql +
-                              std::string(BandFilter(query.Probability)) + OrderClause(query) +
+                              BandFilter(query.Probability) + OrderClause(query) +
                               PageClause(query);
 
   // Both statements run one after the other on the request's own worker thread: a request

@@ -1,0 +1,55 @@
+#include "modules/user/service/volunteer_generation.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "modules/zq/recommend/probability_band.hpp"
+
+namespace modules::user::service {
+
+namespace {
+
+namespace rec = zq::recommend;
+
+struct BandAsk {
+  rec::Band band;
+  std::string_view key;
+  std::int64_t zq::dto::BandCounts::*count;
+};
+
+// The order of the groups on the form.
+constexpr std::array<BandAsk, 3> kGroups = {{
+    {rec::Band::Risky, "risky", &zq::dto::BandCounts::Risky},
+    {rec::Band::Stable, "stable", &zq::dto::BandCounts::Stable},
+    {rec::Band::Safe, "safe", &zq::dto::BandCounts::Safe},
+}};
+
+}  // namespace
+
+GeneratedPicks PickForForm(const std::vector<const zq::entity::ZqCalculationMajor*>& bestFirst,
+                           const zq::dto::BandCounts& counts,
+                           const zq::engine::StudentMarks& marks) {
+  GeneratedPicks out;
+  for (const auto& group : kGroups) {
+    const std::int64_t wanted = counts.*group.count;
+    std::vector<const zq::entity::ZqCalculationMajor*> taken;
+    for (const auto* row : bestFirst) {
+      if (static_cast<std::int64_t>(taken.size()) >= wanted) break;
+      if (rec::BandOf(row->EnrollProbability) != group.band) continue;
+      if (!zq::engine::MeetsScoreLimits(row->OtherScoreLimitation, marks)) continue;
+      taken.push_back(row);
+    }
+    // Within a group the safer choice comes later; equal probabilities keep the list's order.
+    std::stable_sort(taken.begin(), taken.end(), [](const auto* a, const auto* b) {
+      return a->EnrollProbability < b->EnrollProbability;
+    });
+    out.Entries.insert(out.Entries.end(), taken.begin(), taken.end());
+    if (const auto missing = wanted - static_cast<std::int64_t>(taken.size()); missing > 0)
+      out.Shortfall.emplace_back(group.key, static_cast<double>(missing));
+  }
+  return out;
+}
+
+}  // namespace modules::user::service

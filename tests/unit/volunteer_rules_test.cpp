@@ -1,0 +1,168 @@
+// The rules of the application forms that need no storage: the probability bands, the minimum
+// scores read back from a calculation row, which recommendations a generated form takes and in
+// what order, and the advice a form gets.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "modules/user/service/volunteer_advice.hpp"
+#include "modules/user/service/volunteer_generation.hpp"
+#include "modules/zq/engine/score_limits.hpp"
+#include "modules/zq/recommend/probability_band.hpp"
+
+namespace {
+
+using modules::user::service::AdviseOn;
+using modules::user::service::FormFacts;
+using modules::user::service::PickForForm;
+using modules::user::vo::VolunteerEntryVO;
+using modules::zq::engine::StudentMarks;
+using modules::zq::entity::ZqCalculationMajor;
+namespace rec = modules::zq::recommend;
+
+TEST(ProbabilityBand, EachLowerBoundBelongsToItsBand) {
+  const struct {
+    double probability;
+    std::string word;
+  } cases[] = {{0, "难录取"},  {59.99, "难录取"}, {60, "可冲击"}, {72.99, "可冲击"},
+               {73, "较稳妥"}, {92.99, "较稳妥"}, {93, "可保底"}, {100, "可保底"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(rec::BandWord(rec::BandOf(c.probability)), c.word) << c.probability;
+}
+
+TEST(ScoreLimits, StoredTextIsReadBackAgainstTheMarks) {
+  modules::zq::entity::MajorPlan plan;
+  plan.ChineseScoreLimitation = 90;
+  plan.ProfessionalScoreLimitation = 180.5;
+  const std::string text = modules::zq::engine::FormatScoreLimits(plan);
+  ASSERT_EQ(text, "语文成绩不低于90.0分,专业成绩不低于180.5分");
+  const struct {
+    std::string text;
+    StudentMarks marks;
+    bool meets;
+  } cases[] = {
+      {text, {90, 0, 0, 180.5}, true},       // exactly the minimums
+      {text, {89.5, 150, 700, 300}, false},  // Chinese short
+      {text, {120, 0, 0, 180}, false},       // professional short
+      {"", {0, 0, 0, 0}, true},              // no minimums
+      {"外语成绩不低于60.0分,文化成绩不低于400.0分", {0, 60, 399, 0}, false},
+      {"外语成绩不低于60.0分,文化成绩不低于400.0分", {0, 60, 400, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(modules::zq::engine::MeetsScoreLimits(c.text, c.marks), c.meets);
+  }
+}
+
+// A row of the recommendations: code "m<probability>", optionally with a minimum text.
+ZqCalculationMajor Row(double probability, std::string limits = "") {
+  ZqCalculationMajor r;
+  r.MajorCode = "m" + std::to_string(static_cast<int>(probability));
+  r.EnrollProbability = probability;
+  r.OtherScoreLimitation = std::move(limits);
+  return r;
+}
+
+TEST(FormGeneration, TakesTheBestOfEachBandAndListsReachFirstEachGroupAscending) {
+  // Best first, as the list orders them.
+  const std::vector<ZqCalculationMajor> rows = {
+      Row(99), Row(97), Row(95), Row(94), Row(90), Row(85, "专业成绩不低于250.0分"),
+      Row(80), Row(75), Row(72), Row(70), Row(65), Row(61),
+      Row(50)};
+  std::vector<const ZqCalculationMajor*> bestFirst;
+  for (const auto& r : rows) bestFirst.push_back(&r);
+  const StudentMarks marks{100, 100, 500, 200};
+
+  const struct {
+    std::string name;
+    modules::zq::dto::BandCounts counts;
+    std::vector<std::string> codes;
+    std::map<std::string, double> shortfall;
+  } cases[] = {
+      {"defaults", {}, {"m65", "m70", "m72", "m75", "m80", "m90", "m97", "m99"}, {{"stable", 2}}},
+      {"one each", {1, 1, 1}, {"m72", "m90", "m99"}, {}},
+      {"more reach than there is",
+       {5, 0, 2},
+       {"m61", "m65", "m70", "m72", "m97", "m99"},
+       {{"risky", 1}}},
+      {"none", {0, 0, 0}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picks = PickForForm(bestFirst, c.counts, marks);
+    std::vector<std::string> codes;
+    for (const auto* row : picks.Entries) codes.push_back(row->MajorCode);
+    EXPECT_EQ(codes, c.codes);
+    std::map<std::string, double> shortfall(picks.Shortfall.begin(), picks.Shortfall.end());
+    EXPECT_EQ(shortfall, c.shortfall);
+  }
+}
+
+VolunteerEntryVO Entry(std::int64_t index, double probability, std::int64_t fctj = 1,
+                       std::string school = "") {
+  VolunteerEntryVO e;
+  e.Indexs = index;
+  e.EnrollProbability = probability;
+  e.Fctj = fctj;
+  e.SchoolCode = school.empty() ? "s" + std::to_string(index) : std::move(school);
+  return e;
+}
+
+TEST(FormAdvice, EachCodeNamesTheEntriesItConcerns) {
+  const auto codes = [](const FormFacts& form) {
+    std::map<std::string, std::vector<std::int64_t>> out;
+    for (const auto& a : AdviseOn(form)) {
+      EXPECT_FALSE(a.Message.empty()) << a.Code;
+      out[a.Code] = a.Indexs;
+    }
+    return out;
+  };
+  using Codes = std::map<std::string, std::vector<std::int64_t>>;
+  const struct {
+    std::string name;
+    FormFacts form;
+    Codes expected;
+  } cases[] = {
+      {"a sound form", {{Entry(1, 65), Entry(2, 80), Entry(3, 95)}, {true, true, true}, false}, {}},
+      {"no safety entry",
+       {{Entry(1, 65), Entry(2, 80), Entry(3, 85)}, {true, true, true}, false},
+       {{"no_safe", {}}}},
+      {"mostly reach and hard",
+       {{Entry(1, 30), Entry(2, 65), Entry(3, 95)}, {true, true, true}, false},
+       {{"too_risky", {1, 2}}, {"hard", {1}}}},
+      {"safety before reach",
+       {{Entry(1, 95), Entry(2, 80), Entry(3, 65), Entry(4, 96)}, {true, true, true, true}, false},
+       {{"order", {1, 2}}}},
+      {"score no longer active",
+       {{Entry(1, 65), Entry(2, 95)}, {true, true}, true},
+       {{"stale_score", {}}}},
+      {"refusing reassignment and missing a minimum",
+       {{Entry(1, 65, 0), Entry(2, 80), Entry(3, 95, 0)}, {true, false, true}, false},
+       {{"no_reassignment", {1, 3}}, {"limit_not_met", {2}}}},
+      {"one school twice",
+       {{Entry(1, 65, 1, "A"), Entry(2, 80, 1, "B"), Entry(3, 95, 1, "A")},
+        {true, true, true},
+        false},
+       {{"duplicate_school", {1, 3}}}},
+      {"empty form", {{}, {}, false}, {{"no_safe", {}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(codes(c.form), c.expected);
+  }
+}
+
+TEST(FormAdvice, CodesComeInTheirFixedOrder) {
+  const FormFacts form{{Entry(1, 95, 0, "A"), Entry(2, 30, 1, "A"), Entry(3, 50, 1, "B")},
+                       {false, true, true},
+                       true};
+  std::vector<std::string> order;
+  for (const auto& a : AdviseOn(form)) order.push_back(a.Code);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"too_risky", "hard", "order", "stale_score",
+                                      "no_reassignment", "limit_not_met", "duplicate_school"}));
+}
+
+}  // namespace
