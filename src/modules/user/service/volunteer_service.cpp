@@ -10,6 +10,7 @@
 
 #include "common/id_utils.hpp"
 #include "config/config.hpp"
+#include "config/season.hpp"
 #include "modules/user/service/recommendation_index.hpp"
 #include "modules/user/service/volunteer_advice.hpp"
 #include "modules/user/service/volunteer_generation.hpp"
@@ -92,9 +93,9 @@ ZqVolunteer NewForm(std::string name, std::string scoreID, const char* createTyp
   return form;
 }
 
-// The calculation table of a score; rows of a score that is gone were in the default table.
+// The calculation table of a score; a score without one uses the season's table.
 std::string TableOf(const std::string& tableName) {
-  return tableName.empty() ? kCalculationTableName : tableName;
+  return tableName.empty() ? config::CalculationTable() : tableName;
 }
 
 }  // namespace
