@@ -531,8 +531,12 @@ TEST_F(ApiDocTest, FormOperationsCarryExamplesAndEveryErrorAnswer) {
     std::vector<std::string> statuses;
     for (const auto& [status, answer] : responses.asObject()) statuses.push_back(status);
     std::sort(statuses.begin(), statuses.end());
-    EXPECT_EQ(statuses,
-              (std::vector<std::string>{"200", "400", "401", "403", "404", "429", "500", "503"}));
+    // Every guard's answers; 400 where the operation reads input, 404 where it names a form.
+    std::vector<std::string> expected{"200", "401", "403", "429", "500", "503"};
+    if (!op.find("parameters")->asArray().empty()) expected.push_back("400");
+    if (path.find("{id}") != std::string::npos) expected.push_back("404");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(statuses, expected);
     const auto* examples = responses.find("200")->find("examples");
     const bool download = path.size() > 7 && path.substr(path.size() - 7) == "/export";
     if (!download) {

@@ -1,5 +1,6 @@
 #include "modules/user/controller/volunteer_docs.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,6 @@ constexpr const char* kTag = "用户志愿";
 constexpr const char* kFormModel = "vo.VolunteerVO";
 constexpr const char* kSaveModel = "dto.SaveVolunteerRequest";
 
-const std::vector<int> kErrors = {400, 401, 403, 404, 429, 500, 503};
-
 // The examples share one entry and one form.
 constexpr const char* kEntryExample =
     R"({"indexs":1,"schoolCode":"10001","schoolName":"示例美术学院","majorCode":"130401",)"
@@ -33,7 +32,9 @@ std::string FormExample(const std::string& extra = "") {
 }
 
 // The answer's "data"; the description wraps it in the envelope.
-std::string Data(const std::string& data) { return data; }
+std::string Data(const std::string& data) {
+  return data;
+}
 
 web::ParamDoc IdParam() {
   web::ParamDoc p{"id", "path", "string", true, "", "志愿单ID"};
@@ -49,7 +50,13 @@ web::RouteDoc Doc(std::string summary, std::vector<web::ParamDoc> params, std::s
   doc.params = std::move(params);
   doc.bodyModel = std::move(body);
   doc.responseModel = std::move(response);
-  doc.errorStatuses = kErrors;
+  // 400 where the operation reads input, 404 where its path names a form.
+  doc.errorStatuses = {401, 403, 429, 500, 503};
+  const bool namesForm = std::any_of(doc.params.begin(), doc.params.end(),
+                                     [](const auto& p) { return p.in == "path"; });
+  if (!doc.params.empty() || !doc.bodyModel.empty()) doc.errorStatuses.push_back(400);
+  if (namesForm) doc.errorStatuses.push_back(404);
+  std::sort(doc.errorStatuses.begin(), doc.errorStatuses.end());
   doc.bodyExample = std::move(bodyExample);
   doc.responseExample = std::move(responseExample);
   return doc;
@@ -78,10 +85,10 @@ web::RouteDoc VolunteerDoc(VolunteerOperation operation) {
     case VolunteerOperation::List: {
       auto doc = Doc("获取我的志愿单列表（最新在前）", {}, "", "vo.VolunteerSummaryVO", "",
                      Data(R"([{"id":"1866123456789012480","volunteerName":"我的志愿单",)"
-                              R"("scoreId":"1866123456789000001","createType":"2","state":"1",)"
-                              R"("createBy":"1001","createTime":"2026-12-15T10:00:00+08:00",)"
-                              R"("updateBy":"","updateTime":"0001-01-01T00:00:00Z",)"
-                              R"("sysOrgCode":"","entryCount":10}])"));
+                          R"("scoreId":"1866123456789000001","createType":"2","state":"1",)"
+                          R"("createBy":"1001","createTime":"2026-12-15T10:00:00+08:00",)"
+                          R"("updateBy":"","updateTime":"0001-01-01T00:00:00Z",)"
+                          R"("sysOrgCode":"","entryCount":10}])"));
       doc.responseIsArray = true;
       return doc;
     }
@@ -103,8 +110,8 @@ web::RouteDoc VolunteerDoc(VolunteerOperation operation) {
     case VolunteerOperation::Check: {
       auto doc = Doc("检查志愿单", {IdParam()}, "", "vo.VolunteerAdviceVO", "",
                      Data(R"([{"code":"no_safe","message":"志愿单中没有可保底的志愿，)"
-                              R"(建议至少填报一个可保底专业","indexs":[]},{"code":"hard",)"
-                              R"("message":"这些志愿属于难录取，录取希望很小","indexs":[2,5]}])"));
+                          R"(建议至少填报一个可保底专业","indexs":[]},{"code":"hard",)"
+                          R"("message":"这些志愿属于难录取，录取希望很小","indexs":[2,5]}])"));
       doc.responseIsArray = true;
       return doc;
     }
@@ -116,7 +123,8 @@ web::RouteDoc VolunteerDoc(VolunteerOperation operation) {
       format.enumValues = {"csv", "xlsx"};
       format.example = "xlsx";
       auto doc = Doc("导出志愿单（CSV 或 XLSX 下载）", {IdParam(), format}, "", "", "", "");
-      doc.produces = {"text/csv", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"};
+      doc.produces = {"text/csv",
+                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"};
       return doc;
     }
   }
