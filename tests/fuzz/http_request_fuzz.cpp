@@ -94,6 +94,15 @@ std::string Exchange(int port, std::string_view bytes) {
   ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
   ::setsockopt(s.fd(), SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
   ::setsockopt(s.fd(), IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
+  // The client ends each stream first, so its side of every connection waits in TIME_WAIT for a
+  // minute; one source address would run out of local ports within a long run. Each connection
+  // comes from the next address of 127.1.0.0/16 (all of 127/8 is loopback) instead.
+  static std::uint32_t nextSource = 0;
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  source.sin_addr.s_addr = htonl(0x7f010000u | (nextSource++ & 0xffffu));
+  fuzz::Require(::bind(s.fd(), reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0,
+                "the client binds a loopback source address");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
