@@ -31,11 +31,6 @@ std::string FormExample(const std::string& extra = "") {
          std::string(kEntryExample) + "]" + extra + "}";
 }
 
-// The answer's "data"; the description wraps it in the envelope.
-std::string Data(const std::string& data) {
-  return data;
-}
-
 web::ParamDoc IdParam() {
   web::ParamDoc p{"id", "path", "string", true, "", "志愿单ID"};
   p.example = "1866123456789012480";
@@ -84,40 +79,39 @@ web::RouteDoc VolunteerDoc(VolunteerOperation operation) {
   switch (operation) {
     case VolunteerOperation::List: {
       auto doc = Doc("获取我的志愿单列表（最新在前）", {}, "", "vo.VolunteerSummaryVO", "",
-                     Data(R"([{"id":"1866123456789012480","volunteerName":"我的志愿单",)"
-                          R"("scoreId":"1866123456789000001","createType":"2","state":"1",)"
-                          R"("createBy":"1001","createTime":"2026-12-15T10:00:00+08:00",)"
-                          R"("updateBy":"","updateTime":"0001-01-01T00:00:00Z",)"
-                          R"("sysOrgCode":"","entryCount":10}])"));
+                     R"([{"id":"1866123456789012480","volunteerName":"我的志愿单",)"
+                     R"("scoreId":"1866123456789000001","createType":"2","state":"1",)"
+                     R"("createBy":"1001","createTime":"2026-12-15T10:00:00+08:00",)"
+                     R"("updateBy":"","updateTime":"0001-01-01T00:00:00Z",)"
+                     R"("sysOrgCode":"","entryCount":10}])");
       doc.responseIsArray = true;
       return doc;
     }
     case VolunteerOperation::Create:
-      return Doc("创建志愿单（手动）", {}, kSaveModel, kFormModel, saveExample,
-                 Data(FormExample()));
+      return Doc("创建志愿单（手动）", {}, kSaveModel, kFormModel, saveExample, FormExample());
     case VolunteerOperation::Generate:
       return Doc("智能生成志愿单", {}, "dto.GenerateVolunteerRequest", "vo.GeneratedVolunteerVO",
                  R"({"volunteerName":"智能志愿单","counts":{"risky":3,"stable":5,"safe":2},)"
                  R"("filters":{"province":"江苏,浙江","batch":"本科"}})",
-                 Data(FormExample(R"(,"shortfall":{"risky":1})")));
+                 FormExample(R"(,"shortfall":{"risky":1})"));
     case VolunteerOperation::Get:
-      return Doc("获取志愿单及其志愿", {IdParam()}, "", kFormModel, "", Data(FormExample()));
+      return Doc("获取志愿单及其志愿", {IdParam()}, "", kFormModel, "", FormExample());
     case VolunteerOperation::Update:
       return Doc("修改志愿单（改名和/或替换志愿）", {IdParam()}, kSaveModel, kFormModel,
-                 saveExample, Data(FormExample()));
+                 saveExample, FormExample());
     case VolunteerOperation::Delete:
-      return Doc("删除志愿单及其志愿", {IdParam()}, "", "", "", Data("null"));
+      return Doc("删除志愿单及其志愿", {IdParam()}, "", "", "", "null");
     case VolunteerOperation::Check: {
       auto doc = Doc("检查志愿单", {IdParam()}, "", "vo.VolunteerAdviceVO", "",
-                     Data(R"([{"code":"no_safe","message":"志愿单中没有可保底的志愿，)"
-                          R"(建议至少填报一个可保底专业","indexs":[]},{"code":"hard",)"
-                          R"("message":"这些志愿属于难录取，录取希望很小","indexs":[2,5]}])"));
+                     R"([{"code":"no_safe","message":"志愿单中没有可保底的志愿，)"
+                     R"(建议至少填报一个可保底专业","indexs":[]},{"code":"hard",)"
+                     R"("message":"这些志愿属于难录取，录取希望很小","indexs":[2,5]}])");
       doc.responseIsArray = true;
       return doc;
     }
     case VolunteerOperation::Activate:
       return Doc("启用志愿单（原使用中的志愿单转为历史）", {IdParam()}, "", kFormModel, "",
-                 Data(FormExample()));
+                 FormExample());
     case VolunteerOperation::Export: {
       web::ParamDoc format{"format", "query", "string", false, "csv", "文件格式"};
       format.enumValues = {"csv", "xlsx"};
