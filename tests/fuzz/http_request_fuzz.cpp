@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -87,6 +88,22 @@ class Socket {
   int fd_;
 };
 
+// Connects, riding out a signal: a connect interrupted (the run paused with SIGSTOP and
+// resumed, say) goes on in the background, so wait for it and read its outcome.
+bool Connect(int fd, const sockaddr_in& address) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+  if (errno != EINTR && errno != EINPROGRESS) return false;
+  pollfd writable{fd, POLLOUT, 0};
+  while (true) {
+    const int ready = ::poll(&writable, 1, static_cast<int>(kSocketTimeout.tv_sec * 1000));
+    if (ready > 0) break;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
 // Sends `bytes`, ends the stream and returns everything the server wrote until it closed.
 std::string Exchange(int port, std::string_view bytes) {
   const Socket s;
@@ -107,8 +124,7 @@ std::string Exchange(int port, std::string_view bytes) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  fuzz::Require(::connect(s.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
-                "the client connects");
+  fuzz::Require(Connect(s.fd(), address), "the client connects");
 
   // The server may refuse and stop reading early; what it did not take is simply not sent.
   while (!bytes.empty()) {
