@@ -130,16 +130,19 @@ CREATE TABLE IF NOT EXISTS `zq_history_major_enroll` (
   `tuition`                     VARCHAR(255) NULL,
   PRIMARY KEY (`id`),
   KEY `idx_history_type_category_year` (`major_type`, `category`, `year`),
-  KEY `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`)
+  KEY `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`),
+  KEY `idx_history_school_major` (`school_code`, `major_name`, `major_type`, `category`, `year`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- The history of a list page or of a save's candidates is looked up by their school codes: one
--- range per code and year, however many other schools, provinces and years the table holds.
--- Major names are left out of the key on purpose: with them the ranges multiply (codes x names
--- x years) and cost more than filtering the few rows of each school. Repeated for tables made
--- before; a no-op once there.
+-- The history of a save's candidates is looked up by their school codes: one range per code
+-- and year, however many other schools, provinces and years the table holds. Major names are
+-- left out of that key on purpose: a save's IN lists of codes and names would multiply the
+-- ranges (codes x names x years) and cost more than filtering the few rows of each school. A
+-- list page asks for its own few (school, major) pairs, one range per pair and year, through the
+-- second key. Repeated for tables made before; a no-op once there.
 ALTER TABLE `zq_history_major_enroll`
-  ADD KEY IF NOT EXISTS `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`);
+  ADD KEY IF NOT EXISTS `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`),
+  ADD KEY IF NOT EXISTS `idx_history_school_major` (`school_code`, `major_name`, `major_type`, `category`, `year`);
 
 -- Province control lines per year, professional category, stream and batch.
 CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (

@@ -105,6 +105,14 @@ base::Result<std::optional<std::string>> Redis::get(const std::string& key) {
   return std::optional<std::string>(std::move(r->str));
 }
 
+base::Result<std::optional<std::string>> Redis::getex(const std::string& key,
+                                                      std::chrono::seconds ttl) {
+  auto r = command({"GETEX", key, "EX", std::to_string(ttl.count())});
+  if (!r) return r.error();
+  if (r->type == Reply::Type::Nil) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(r->str));
+}
+
 base::Status Redis::set(const std::string& key, const std::string& value,
                         std::chrono::seconds ttl) {
   Command cmd{"SET", key, value};

@@ -49,6 +49,8 @@ class Redis {
   base::Status ping();
   // nullopt when the key is absent.
   base::Result<std::optional<std::string>> get(const std::string& key);
+  // GET and EXPIRE in one round trip (GETEX, Redis 6.2+); nullopt when the key is absent.
+  base::Result<std::optional<std::string>> getex(const std::string& key, std::chrono::seconds ttl);
   base::Status set(const std::string& key, const std::string& value, std::chrono::seconds ttl);
   base::Status del(const std::string& key);
   base::Status expire(const std::string& key, std::chrono::seconds ttl);

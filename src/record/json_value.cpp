@@ -308,6 +308,15 @@ std::string ToJson(const JsonValue& value) {
   return out;
 }
 
+namespace {
+
+// Printable ASCII that goes out as it is (everything AppendJsonString does not escape).
+bool IsPlainAscii(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
+}  // namespace
+
 // Escapes like the common Go encoder: quote, backslash, control characters, the HTML-sensitive
 // < > &, and U+2028/U+2029 (line separators that break JavaScript); invalid UTF-8 becomes
 // U+FFFD so the output is always valid JSON.
@@ -315,6 +324,14 @@ void AppendJsonString(std::string& out, std::string_view s) {
   out.push_back('"');
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of plain characters are copied in one piece.
+    std::size_t plain = i;
+    while (plain < s.size() && IsPlainAscii(static_cast<unsigned char>(s[plain]))) ++plain;
+    if (plain != i) {
+      out.append(s.data() + i, plain - i);
+      i = plain;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {

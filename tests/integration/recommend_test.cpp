@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,7 @@
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/user/controller/user_major_controller.hpp"
+#include "modules/user/service/user_score_service.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
 #include "modules/zq/engine/candidate_mapper.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"
@@ -108,7 +110,8 @@ class RecommendTest : public ::testing::Test {
   void TearDown() override {
     if (!open_) return;
     auto& db = *db_;
-    (void)db.exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {scoreId_});
+    (void)db.exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id LIKE ?",
+                  {scoreId_ + "%"});
     (void)db.exec("DELETE FROM zq_school_child WHERE school_code LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_school WHERE id LIKE ?", {run_ + "%"});
     (void)db.exec("DELETE FROM zq_history_major_enroll WHERE school_code LIKE ?", {run_ + "%"});
@@ -660,17 +663,19 @@ class UserMajorEndpointTest : public RecommendTest {
     controller_->RegisterRoutes(api);
   }
 
-  // An active score of the test user naming the calculation table.
-  void SaveActiveScore() {
+  // A score of the test user naming the calculation table ("1": active, "2": retired).
+  ZqUserScore SaveScore(const std::string& id, const std::string& state) {
     ZqUserScore score;
-    score.ID = scoreId_;
+    score.ID = id;
     score.CreateBy = UserId();
-    score.State = "1";
+    score.State = state;
     score.ProfessionalCategory = kMajorType;
     score.CognitioPolyclinic = kCategory;
     score.CalculationTableName = kTable;
-    ASSERT_TRUE(db::Insert(*db_, ZqUserScore::TableName(), score).ok());
+    EXPECT_TRUE(db::Insert(*db_, ZqUserScore::TableName(), score).ok());
+    return score;
   }
+  void SaveActiveScore() { SaveScore(scoreId_, "1"); }
 
   std::pair<int, JsonValue> Get(const std::string& query) {
     return GetPath("/api/user/major/list" + query);
@@ -735,6 +740,38 @@ TEST_F(UserMajorEndpointTest, AnswersThePageRecordWithParametersEchoedAsRead) {
     EXPECT_EQ(majors, c.majors);
     EXPECT_TRUE(items.asArray().front().find("historyMajorEnrollMap")->isObject());
   }
+}
+
+// The list takes the cached score as it stands and lets its page prove the score is still the
+// active one: a cache that names a retired score (its update was lost) must not be listed.
+TEST_F(UserMajorEndpointTest, ACachedScoreNoLongerActiveIsNotListed) {
+  SaveActiveScore();
+  AddSchool("A", "测试学院");
+  AddMajors(BoundSeeds());
+  // A retired score of the same student with rows of its own, still named by the cache.
+  const std::string active = scoreId_;
+  scoreId_ = active + "-retired";
+  AddMajors({{"A", "R1", "旧专业", 99}});
+  ZqUserScore retired = SaveScore(scoreId_, "2");
+  scoreId_ = active;
+  retired.State = "1";  // as the save that made it cached it
+  const std::string key = modules::user::service::kUserScoreKeyPrefix + UserId();
+
+  for (const std::string query : {"", "?page=2&size=3"}) {
+    SCOPED_TRACE(query);
+    ASSERT_TRUE(redis_->set(key, record::ToJson(retired), std::chrono::seconds(60)).ok());
+    const auto [status, body] = Get(query);
+    ASSERT_EQ(status, 200) << record::ToJson(body);
+    const JsonValue& list = *body.find("data")->find("list");
+    EXPECT_EQ(list.find("total")->asInt(), 7);
+    ASSERT_TRUE(list.find("items")->isArray()) << record::ToJson(list);
+    for (const auto& item : list.find("items")->asArray())
+      EXPECT_NE(item.find("majorCode")->asString(), "R1");
+  }
+  // The checked read put the active score back in the cache.
+  const auto cached = redis_->get(key);
+  ASSERT_TRUE(cached.ok() && cached->has_value());
+  EXPECT_NE(cached->value().find(active + "\""), std::string::npos);
 }
 
 TEST_F(UserMajorEndpointTest, FiltersAndSortingComeFromTheQueryStringAndBadValuesAre400) {

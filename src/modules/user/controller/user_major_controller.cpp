@@ -153,6 +153,13 @@ int ToInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
+// The list reads the rows of this score.
+void SetScore(zq::recommend::RecommendQuery& query, const vo::UserScoreVO& score) {
+  query.ScoreID = score.ID;
+  query.ProfessionalCategory = score.ProfessionalCategory;
+  query.CalculationTableName = score.CalculationTableName;
+}
+
 }  // namespace
 
 std::string ListJson(const zq::dto::RecommendMajorPage& page) {
@@ -200,8 +207,18 @@ void UserMajorController::List(web::Context& c) {
   query.Page = ToInt(page);
   query.Size = ToInt(size);
 
-  if (!ReadActiveScore(c, query)) return;
+  // The cached score is taken as it stands and the page itself proves it is still the active
+  // one; an empty page proves nothing, so the list is then read again the checked way.
+  if (const auto cached = userScoreService_.PeekCachedActive(common::GetLoginUserID(c))) {
+    zq::recommend::RecommendQuery optimistic = query;
+    SetScore(optimistic, *cached);
+    optimistic.ActiveScoreOf = common::GetLoginUserID(c);
+    auto result = recommender_.List(std::move(optimistic));
+    if (result && !result->Rows.empty())
+      return common::SuccessPage(c, common::RawJson{ListJson(*result)}, result->Total, page, size);
+  }
 
+  if (!ReadActiveScore(c, query)) return;
   auto result = recommender_.List(std::move(query));
   if (!result) return common::Error(c, 500, result.error());
   // "page" and "size" go back as the client sent them, before the query's bounds.
@@ -215,9 +232,7 @@ bool UserMajorController::ReadActiveScore(web::Context& c,
     common::Error(c, 500, score.error());
     return false;
   }
-  query.ScoreID = score->ID;
-  query.ProfessionalCategory = score->ProfessionalCategory;
-  query.CalculationTableName = score->CalculationTableName;
+  SetScore(query, *score);
   return true;
 }
 

@@ -8,8 +8,8 @@
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
 #include "common/metrics.hpp"
-#include "config/season.hpp"
 #include "config/config.hpp"
+#include "config/season.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
@@ -313,7 +313,8 @@ base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {
 base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string& userID) const {
   cache::Redis& redis = *redis_;
   const auto key = CacheKey(userID);
-  auto cached = redis.get(key);
+  // Read and renewed in one round trip; a stale entry renewed here is replaced below.
+  auto cached = redis.getex(key, kUserScoreTTL);
   if (cached && cached->has_value()) {
     ZqUserScore rec;
     auto json = record::ParseJson(**cached);
@@ -325,10 +326,7 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
     auto activeID = userScoreMapper_.ActiveIDOfUser(userID);
     if (!activeID) return activeID.error().wrap("查询成绩记录失败");
     if (activeID->empty()) return base::Fail("未找到激活的成绩记录");
-    if (*activeID == rec.ID) {
-      (void)redis.expire(key, kUserScoreTTL);
-      return convertEntityToVo(rec);
-    }
+    if (*activeID == rec.ID) return convertEntityToVo(rec);
   }
 
   // A miss, a stale entry and an unreachable cache alike fall back to the table.
@@ -339,6 +337,15 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
   // The table answered: a cache that cannot be refilled now costs only speed.
   if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
     common::Warn("缓存成绩记录失败: {}", st.error().message);
+  return convertEntityToVo(rec);
+}
+
+std::optional<vo::UserScoreVO> UserScoreService::PeekCachedActive(const std::string& userID) const {
+  auto cached = redis_->getex(CacheKey(userID), kUserScoreTTL);
+  if (!cached || !cached->has_value()) return std::nullopt;
+  auto json = record::ParseJson(**cached);
+  ZqUserScore rec;
+  if (!json || !record::FromJson(*json, rec)) return std::nullopt;
   return convertEntityToVo(rec);
 }
 

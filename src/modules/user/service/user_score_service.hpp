@@ -47,6 +47,10 @@ class UserScoreService {
   base::Result<vo::UserScoreVO> SaveUserScore(zq::dto::SaveScoreRequest req) const;
   // The active score: the cached record while it names the active score id, else the table's.
   base::Result<vo::UserScoreVO> GetActiveByID(const std::string& userID) const;
+  // The cached record of the user's active score as it stands, not checked against the table:
+  // nullopt on a miss or when the cache cannot be read. A caller must prove it current (a
+  // statement that requires the score to be the user's active one) or use GetActiveByID.
+  std::optional<vo::UserScoreVO> PeekCachedActive(const std::string& userID) const;
   // The record with this id, only when `userID` owns it ("记录不存在" otherwise).
   base::Result<vo::UserScoreVO> GetByID(const std::string& id, const std::string& userID) const;
   // One page of the user's records, newest first, with the count of all of them.

@@ -19,6 +19,15 @@ inline std::string JoinChosenSchoolChild(std::string_view codeColumn) {
          std::string(codeColumn);
 }
 
+// The same choice looked up row by row: " LEFT JOIN zq_school_child sc ON sc.id = (<the lowest
+// id of codeColumn's code>)". For statements that read a few rows in index order (one page of
+// a list) this costs one index lookup per row read instead of grouping the school-child table.
+inline std::string JoinChosenSchoolChildPerRow(std::string_view codeColumn) {
+  return " LEFT JOIN zq_school_child sc ON sc.id = (SELECT MIN(sc_min.id) FROM zq_school_child"
+         " sc_min WHERE sc_min.school_code = " +
+         std::string(codeColumn) + ")";
+}
+
 // "(<the chosen row of each code>)": a derived table of school_id, school_name and school_code.
 inline std::string ChosenSchoolChildRows() {
   return "(SELECT c.school_id, c.school_name, c.school_code FROM zq_school_child c"

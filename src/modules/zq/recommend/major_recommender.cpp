@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -51,14 +52,19 @@ base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery quer
 void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const {
   if (rows.empty()) return;
 
-  auto keys = engine::CollectHistoryQueryKeys(rows);
-  keys.years = ListHistoryYears();
+  std::vector<std::pair<std::string, std::string>> schoolMajors;
+  for (const auto& row : rows) {
+    std::pair<std::string, std::string> pair{row.SchoolCode, row.MajorName};
+    if (std::find(schoolMajors.begin(), schoolMajors.end(), pair) == schoolMajors.end())
+      schoolMajors.push_back(std::move(pair));
+  }
+  const std::vector<std::string> years = ListHistoryYears();
   // The first row's category and major type stand for the whole page (one score, one category).
-  auto history = history_.SelectUsable(*db_, keys.schoolCodes, keys.majorNames,
-                                       rows.front().Category, rows.front().MajorType, keys.years);
+  auto history = history_.SelectUsableOfPairs(*db_, schoolMajors, rows.front().Category,
+                                              rows.front().MajorType, years);
   // History is an extra: without it the rows still go out, with no map.
   if (!history) return;
-  engine::AttachHistory(rows, *history, keys.years);
+  engine::AttachHistory(rows, *history, years);
 }
 
 void MarkProbabilityKnown(std::vector<dto::UserMajorDTO>& rows,

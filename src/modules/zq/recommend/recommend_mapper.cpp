@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "db/records.hpp"
 #include "modules/zq/engine/school_child_choice.hpp"
+#include "modules/zq/recommend/band_count_cache.hpp"
 #include "modules/zq/recommend/probability_band.hpp"
 #include "modules/zq/recommend/query_cost_time.hpp"
 #include "modules/zq/recommend/recommend_mapper.hpp"
@@ -49,9 +51,9 @@ constexpr std::string_view kListItems =
     "s.school_nature as schoolNature, s.institution_type as institutionType";
 
 // One school-child row per code, the one candidate selection kept, so every calculation row
-// is listed once.
+// is listed once. Looked up per row: a page reads ten rows through the score's index.
 std::string ListJoins() {
-  return engine::JoinChosenSchoolChild("cm.school_code") +
+  return engine::JoinChosenSchoolChildPerRow("cm.school_code") +
          " LEFT JOIN zq_school s ON s.id = sc.school_id";
 }
 
@@ -89,6 +91,11 @@ constexpr std::string_view kKeywordCondition =
     " AND (cm.major_name LIKE ? ESCAPE '\\\\' OR EXISTS (SELECT 1 FROM zq_school_child sc2"
     " JOIN zq_school s2 ON s2.id = sc2.school_id WHERE sc2.school_code = cm.school_code"
     " AND s2.school_name LIKE ? ESCAPE '\\\\'))";
+
+// The score is its owner's active one (the page's proof for a score read from the cache).
+constexpr std::string_view kActiveScoreCondition =
+    " AND EXISTS (SELECT 1 FROM zq_user_score us WHERE us.id = cm.score_id AND us.create_by = ?"
+    " AND us.state = '1')";
 
 constexpr std::string_view kBatchCondition = " AND cm.batch LIKE ? ESCAPE '\\\\'";
 
@@ -178,6 +185,23 @@ base::Result<std::vector<dto::UserMajorDTO>> ReadMajors(const base::Result<db::R
   return db::ReadRecords<dto::UserMajorDTO>(*rows);
 }
 
+// The key under which the query's counts are kept, or none when they depend on more than the
+// score's own calculation rows (school facts, school names) and must be read every time.
+std::optional<std::string> CountCacheKey(const RecommendQuery& query) {
+  if (query.ScoreID.empty() || !query.Keyword.empty() || query.NarrowsBySchool()) return {};
+  constexpr char kSeparator = '\x1f';
+  std::string key = query.CalculationTableName;
+  key += kSeparator;
+  key += query.ScoreID;
+  key += kSeparator;
+  key += query.Batch;
+  for (const auto& child : query.MajorTypeChildren) {
+    key += kSeparator;
+    key += child;
+  }
+  return key;
+}
+
 }  // namespace
 
 base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQuery& query) const {
@@ -193,25 +217,41 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
   // the bands by their labels.
   const std::string countSql =
       "SELECT COUNT(cm.id) AS total, " + BandItems() + countFrom + where.sql;
-  const std::string listSql = "SELECT " + std::string(kListItems) + from + ListJoins() + where.sql +
-                              BandFilter(query.Probability) + OrderClause(query) +
-                              PageClause(query);
+  std::string listSql = "SELECT " + std::string(kListItems) + from + ListJoins() + where.sql +
+                        BandFilter(query.Probability);
+  db::Args listArgs = where.args;
+  if (!query.ActiveScoreOf.empty()) {
+    listSql += kActiveScoreCondition;
+    listArgs.emplace_back(query.ActiveScoreOf);
+  }
+  listSql += OrderClause(query) + PageClause(query);
+  const std::optional<std::string> countKey = CountCacheKey(query);
+  std::optional<BandCounts> counts = countKey ? counts_->Find(*countKey) : std::nullopt;
 
-  // Both statements run one after the other on the request's own worker thread: a request
+  // The statements run one after the other on the request's own worker thread: a request
   // holds at most one pooled connection and starts no thread of its own, so the worker pool
   // alone bounds the list's load on the database.
   QueryCostTime cost;
-  const auto timed = [this, &where](const std::string& sql, QueryCostTime::Duration& spent) {
+  const auto timed = [this](const std::string& sql, const db::Args& args,
+                            QueryCostTime::Duration& spent) {
     const auto start = Clock::now();
-    auto rows = db_->query(sql, where.args);
+    auto rows = db_->query(sql, args);
     spent = std::chrono::duration_cast<QueryCostTime::Duration>(Clock::now() - start);
     return rows;
   };
   const auto start = Clock::now();
   QueryCostTime::Duration countSpent{};
   QueryCostTime::Duration listSpent{};
-  const auto countRows = timed(countSql, countSpent);
-  const auto listRows = timed(listSql, listSpent);
+  if (!counts) {
+    const auto countRows = timed(countSql, where.args, countSpent);
+    auto total = ReadTotal(countRows);
+    if (!total) return total.error().wrap("failed to query total count");
+    auto bands = ReadBands(countRows);
+    if (!bands) return bands.error().wrap("failed to query probability count");
+    counts = BandCounts{*total, *bands};
+    if (countKey) counts_->Put(*countKey, *counts);
+  }
+  const auto listRows = timed(listSql, listArgs, listSpent);
   cost.SetCountCost(countSpent);
   cost.SetProbCountCost(countSpent);
   cost.SetQueryCost(listSpent);
@@ -223,13 +263,9 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
   std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(stdout);
 
-  auto total = ReadTotal(countRows);
-  if (!total) return total.error().wrap("failed to query total count");
-  auto bands = ReadBands(countRows);
-  if (!bands) return bands.error().wrap("failed to query probability count");
   auto majors = ReadMajors(listRows);
   if (!majors) return majors.error().wrap("failed to query recommend major list");
-  return dto::RecommendMajorPage{std::move(*majors), *total, *bands};
+  return dto::RecommendMajorPage{std::move(*majors), counts->Total, counts->Bands};
 }
 
 base::Result<dto::MajorFilterOptions> RecommendMapper::FindFilterOptions(

@@ -1,22 +1,26 @@
 #pragma once
 // The SQL of the recommended-major list.
+#include <memory>
 #include <string>
 #include "base/result.hpp"
 #include "db/database.hpp"
 
 #include "modules/zq/dto/major_filter_options.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/zq/recommend/band_count_cache.hpp"
 #include "modules/zq/recommend/recommend_query.hpp"
 
 namespace modules::zq::recommend {
 
 class RecommendMapper {
  public:
-  explicit RecommendMapper(db::Database& db) : db_(&db) {}
+  explicit RecommendMapper(db::Database& db)
+      : db_(&db), counts_(std::make_shared<BandCountCache>()) {}
 
   // Recommended majors of the query's score from its calculation table: the total and band
   // counts of every matching row and one page (optionally one band) of them, without history.
-  // The counts come from one statement and the page from a second, run one after the other.
+  // The counts come from one statement (or from memory: see BandCountCache) and the page from a
+  // second, run one after the other.
   [[nodiscard]] base::Result<dto::RecommendMajorPage> FindPage(const RecommendQuery& query) const;
 
   // The values of the list's filters among the score's listed rows, each with its row count
@@ -26,6 +30,7 @@ class RecommendMapper {
 
  private:
   db::Database* db_;
+  std::shared_ptr<BandCountCache> counts_;  // shared by the copies of one mapper
 };
 
 }  // namespace modules::zq::recommend

@@ -28,6 +28,9 @@ struct RecommendQuery {
   std::string ScoreID;
   std::string ProfessionalCategory;
   std::string CalculationTableName;
+  // When set (a user id), the page lists rows only while ScoreID is that user's active score:
+  // a score read from the cache unchecked is proved current by a page that is not empty.
+  std::string ActiveScoreOf;
 
   // Whether the statements need the school of each row (a school fact narrows them).
   [[nodiscard]] bool NarrowsBySchool() const {
