@@ -559,7 +559,7 @@ def main():
         create_students(sql, workdir)
         forget_scores(sql)
 
-        # Statements of one list request and of the two saves, from a server with the log on.
+        # Statements of a list request and of the two saves, from a server with the log on.
         capture_server = Server(procs, workdir, "capture", PORT_CAPTURE, DEMO_DB, 2, True)
         captured = {}
         for name, (_, track) in STUDENTS.items():
@@ -567,6 +567,9 @@ def main():
             captured[f"save-{name}"] = replayable_save(
                 sql, capture(capture_server, "POST", SAVE_PATH, save_body(track), token), name)
         token = capture_server.login("bench_art")
+        # A list request as the load sees it: one request first, so that what the server keeps
+        # from one request to the next (the score's counts, the score itself) is in place.
+        capture_server.timed("GET", LIST_PATH, None, token)
         captured["list"] = capture(capture_server, "GET", LIST_PATH, None, token)
         capture_server.stop()
         for key, statements in captured.items():

@@ -5,8 +5,11 @@
 
 namespace config {
 
-// Body size, deadlines and connection limit from server.*; a setting that is 0 (or absent)
-// keeps the server's default. Address and port are left to the caller.
+// Body size, deadlines, connection limit and worker threads from server.*; a setting that is 0 (or
+// absent) keeps the server's default. Address and port are left to the caller.
 web::ServerOptions ServerLimits(const ServerConfig& c);
+
+// The worker threads when server.workers is 0: twice the cores, at least 4.
+int DefaultWorkers();
 
 }  // namespace config

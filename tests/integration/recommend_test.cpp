@@ -742,8 +742,9 @@ TEST_F(UserMajorEndpointTest, AnswersThePageRecordWithParametersEchoedAsRead) {
   }
 }
 
-// The list takes the cached score as it stands and lets its page prove the score is still the
-// active one: a cache that names a retired score (its update was lost) must not be listed.
+// The list takes the cached (or last seen) score as it stands and lets its page prove the score
+// is still the active one: a score retired since (a lost cache update, a save on another
+// instance) must not be listed.
 TEST_F(UserMajorEndpointTest, ACachedScoreNoLongerActiveIsNotListed) {
   SaveActiveScore();
   AddSchool("A", "测试学院");
@@ -767,11 +768,22 @@ TEST_F(UserMajorEndpointTest, ACachedScoreNoLongerActiveIsNotListed) {
     ASSERT_TRUE(list.find("items")->isArray()) << record::ToJson(list);
     for (const auto& item : list.find("items")->asArray())
       EXPECT_NE(item.find("majorCode")->asString(), "R1");
+    if (query.empty()) {  // the checked read put the active score back in the cache
+      const auto cached = redis_->get(key);
+      ASSERT_TRUE(cached.ok() && cached->has_value());
+      EXPECT_NE(cached->value().find(active + "\""), std::string::npos);
+    }
   }
-  // The checked read put the active score back in the cache.
-  const auto cached = redis_->get(key);
-  ASSERT_TRUE(cached.ok() && cached->has_value());
-  EXPECT_NE(cached->value().find(active + "\""), std::string::npos);
+
+  // Another instance makes the other score the active one; this one remembers the first.
+  ASSERT_TRUE(db_->exec("UPDATE zq_user_score SET state = IF(id = ?, '1', '2') WHERE create_by = ?",
+                        {retired.ID, UserId()}));
+  const auto [status, body] = Get("");
+  ASSERT_EQ(status, 200) << record::ToJson(body);
+  const JsonValue& list = *body.find("data")->find("list");
+  EXPECT_EQ(list.find("total")->asInt(), 1);
+  ASSERT_TRUE(list.find("items")->isArray()) << record::ToJson(list);
+  EXPECT_EQ(list.find("items")->asArray().front().find("majorCode")->asString(), "R1");
 }
 
 TEST_F(UserMajorEndpointTest, FiltersAndSortingComeFromTheQueryStringAndBadValuesAre400) {

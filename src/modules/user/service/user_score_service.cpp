@@ -313,6 +313,8 @@ base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {
 base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string& userID) const {
   cache::Redis& redis = *redis_;
   const auto key = CacheKey(userID);
+  // What PeekCachedActive remembers is replaced by what this read finds, or dropped.
+  lastActive_->Erase(userID);
   // Read and renewed in one round trip; a stale entry renewed here is replaced below.
   auto cached = redis.getex(key, kUserScoreTTL);
   if (cached && cached->has_value()) {
@@ -326,7 +328,10 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
     auto activeID = userScoreMapper_.ActiveIDOfUser(userID);
     if (!activeID) return activeID.error().wrap("查询成绩记录失败");
     if (activeID->empty()) return base::Fail("未找到激活的成绩记录");
-    if (*activeID == rec.ID) return convertEntityToVo(rec);
+    if (*activeID == rec.ID) {
+      lastActive_->Put(userID, rec);
+      return convertEntityToVo(rec);
+    }
   }
 
   // A miss, a stale entry and an unreachable cache alike fall back to the table.
@@ -334,6 +339,7 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
   if (!found) return found.error().wrap("查询成绩记录失败");
   if (!found->has_value()) return base::Fail("未找到激活的成绩记录");
   const ZqUserScore& rec = **found;
+  lastActive_->Put(userID, rec);
   // The table answered: a cache that cannot be refilled now costs only speed.
   if (auto st = redis.set(key, record::ToJson(rec), kUserScoreTTL); !st)
     common::Warn("缓存成绩记录失败: {}", st.error().message);
@@ -341,11 +347,13 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
 }
 
 std::optional<vo::UserScoreVO> UserScoreService::PeekCachedActive(const std::string& userID) const {
+  if (const auto seen = lastActive_->Find(userID)) return convertEntityToVo(*seen);
   auto cached = redis_->getex(CacheKey(userID), kUserScoreTTL);
   if (!cached || !cached->has_value()) return std::nullopt;
   auto json = record::ParseJson(**cached);
   ZqUserScore rec;
   if (!json || !record::FromJson(*json, rec)) return std::nullopt;
+  lastActive_->Put(userID, rec);
   return convertEntityToVo(rec);
 }
 

@@ -3,10 +3,12 @@
 // active one through the Redis cache, reading one record and listing them.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/lru_cache.hpp"
 #include "base/result.hpp"
 #include "cache/redis.hpp"
 #include "db/database.hpp"
@@ -39,7 +41,10 @@ class UserScoreService {
  public:
   // The score table and the engine run on `db`; the active score is cached in `redis`.
   UserScoreService(db::Database& db, cache::Redis& redis)
-      : db_(&db), redis_(&redis), userScoreMapper_(db) {}
+      : db_(&db),
+        redis_(&redis),
+        userScoreMapper_(db),
+        lastActive_(std::make_shared<base::LruCache<std::string, zq::entity::ZqUserScore>>(4096)) {}
 
   // Validates, retires the owner's active score, stores the new one and its calculation rows in
   // one transaction and refreshes the cache. `req.CreateBy` is the owner. Once the transaction
@@ -47,9 +52,10 @@ class UserScoreService {
   base::Result<vo::UserScoreVO> SaveUserScore(zq::dto::SaveScoreRequest req) const;
   // The active score: the cached record while it names the active score id, else the table's.
   base::Result<vo::UserScoreVO> GetActiveByID(const std::string& userID) const;
-  // The cached record of the user's active score as it stands, not checked against the table:
-  // nullopt on a miss or when the cache cannot be read. A caller must prove it current (a
-  // statement that requires the score to be the user's active one) or use GetActiveByID.
+  // The user's active score as last seen by this service (in memory), else as Redis holds it,
+  // not checked against the table: nullopt on a miss or when the cache cannot be read. A caller
+  // must prove it current (a statement that requires the score to be the user's active one)
+  // or use GetActiveByID, which also corrects what this returns next.
   std::optional<vo::UserScoreVO> PeekCachedActive(const std::string& userID) const;
   // The record with this id, only when `userID` owns it ("记录不存在" otherwise).
   base::Result<vo::UserScoreVO> GetByID(const std::string& id, const std::string& userID) const;
@@ -91,6 +97,8 @@ class UserScoreService {
   db::Database* db_;
   cache::Redis* redis_;
   zq::mapper::ZqUserScoreMapper userScoreMapper_;
+  // The active score each user was last seen with, shared by the copies of this service.
+  std::shared_ptr<base::LruCache<std::string, zq::entity::ZqUserScore>> lastActive_;
   zq::engine::CandidateSelector candidateSelector_;
   zq::engine::ProbabilityPass probabilityPass_;
   zq::engine::CalculationRowWriter calculationRowWriter_;

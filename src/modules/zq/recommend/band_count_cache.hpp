@@ -4,13 +4,10 @@
 // ever deleted with it, so counts read from them never go stale; only counts that depend on
 // the calculation rows alone are kept (not those narrowed by school facts or a school-name
 // keyword, which an administrator may change).
-#include <cstddef>
-#include <list>
-#include <mutex>
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 
+#include "base/lru_cache.hpp"
 #include "modules/zq/dto/user_major_dto.hpp"
 
 namespace modules::zq::recommend {
@@ -20,25 +17,10 @@ struct BandCounts {
   dto::ProbabilityCountDTO Bands;
 };
 
-// A bounded map, the least recently used entry dropped first; safe to share between threads.
-class BandCountCache {
+// Keyed by the statement's table, score and row filters.
+class BandCountCache : public base::LruCache<std::string, BandCounts> {
  public:
-  explicit BandCountCache(std::size_t capacity = 20000) : capacity_(capacity) {}
-
-  [[nodiscard]] std::optional<BandCounts> Find(const std::string& key);
-  void Put(const std::string& key, const BandCounts& counts);
-
- private:
-  using Order = std::list<std::string>;
-  struct Entry {
-    BandCounts counts;
-    Order::iterator position;
-  };
-
-  std::mutex mutex_;
-  std::size_t capacity_;
-  Order order_;  // most recently used first
-  std::unordered_map<std::string, Entry> entries_;
+  BandCountCache() : LruCache(20000) {}
 };
 
 }  // namespace modules::zq::recommend
