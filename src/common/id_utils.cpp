@@ -1,12 +1,17 @@
 #include "common/id_utils.hpp"
 
-#include <boost/uuid/random_generator.hpp>
+#include <sys/random.h>
+
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace common {
@@ -72,11 +77,48 @@ std::string GenerateStringID() {
   return std::to_string(getInstance().NextID());
 }
 
+namespace {
+
+// Bytes of the operating system's random source, drawn 4 KiB at a time: every request gets an
+// id and a save names a thousand rows, and one system call per id showed in their profiles.
+// Bytes are wiped from the buffer as they are handed out.
+class RandomBytes {
+ public:
+  void Take(unsigned char* out, std::size_t n) {
+    if (used_ + n > buffer_.size()) Refill();
+    std::memcpy(out, buffer_.data() + used_, n);
+    std::memset(buffer_.data() + used_, 0, n);
+    used_ += n;
+  }
+
+ private:
+  void Refill() {
+    std::size_t filled = 0;
+    while (filled < buffer_.size()) {
+      const ssize_t got = ::getrandom(buffer_.data() + filled, buffer_.size() - filled, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "getrandom");
+      }
+      filled += static_cast<std::size_t>(got);
+    }
+    used_ = 0;
+  }
+
+  std::array<unsigned char, 4096> buffer_{};
+  std::size_t used_ = buffer_.size();
+};
+
+}  // namespace
+
 std::string NewUUID() {
-  // One generator per thread: it is not safe for concurrent use, and each draws from the
-  // operating system's random source.
-  thread_local boost::uuids::random_generator generator;
-  return boost::uuids::to_string(generator());
+  // A random (version 4, RFC 4122 variant) UUID; one byte source per thread.
+  thread_local RandomBytes random;
+  boost::uuids::uuid id{};
+  random.Take(id.data, sizeof id.data);
+  id.data[6] = static_cast<std::uint8_t>((id.data[6] & 0x0F) | 0x40);
+  id.data[8] = static_cast<std::uint8_t>((id.data[8] & 0x3F) | 0x80);
+  return boost::uuids::to_string(id);
 }
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "common/id_utils.hpp"
@@ -97,6 +98,27 @@ TEST(NewUUID, IsCanonicalVersion4Text) {
   const std::string a = NewUUID();
   EXPECT_TRUE(std::regex_match(a, canonical)) << a;
   EXPECT_NE(a, NewUUID());
+}
+
+// Ids come from a per-thread buffer of random bytes refilled every 256 ids: past several
+// refills and across threads, every id is well formed and none repeats.
+TEST(NewUUID, StaysUniqueAcrossRefillsAndThreads) {
+  const std::regex canonical("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::vector<std::string> first(1000);
+  std::vector<std::string> second(1000);
+  std::thread other([&second] {
+    for (auto& id : second) id = NewUUID();
+  });
+  for (auto& id : first) id = NewUUID();
+  other.join();
+  std::set<std::string> seen;
+  for (const auto* ids : {&first, &second}) {
+    for (const auto& id : *ids) {
+      EXPECT_TRUE(std::regex_match(id, canonical)) << id;
+      seen.insert(id);
+    }
+  }
+  EXPECT_EQ(seen.size(), 2000u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modules/zq/dto/school_major_dto.hpp"
-#include "modules/zq/entity/zq_history_major_enroll.hpp"
+#include "modules/zq/engine/history_line.hpp"
 
 namespace modules::zq::engine {
 
@@ -33,18 +33,18 @@ HistoryQueryKeys CollectHistoryQueryKeys(const std::vector<Row>& rows) {
   return keys;
 }
 
-dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::ZqHistoryMajorEnroll& row);
+dto::ZqHistoryMajorEnrollDTO HistorySummary(const HistoryLine& row);
 
 // Gives every row a map year -> summary of its history in `years` (empty when nothing matched).
 // Rows of `history` that share a key overwrite one another: the last one read stands.
 template <typename Row>
-void AttachHistory(std::vector<Row>& rows, const std::vector<entity::ZqHistoryMajorEnroll>& history,
+void AttachHistory(std::vector<Row>& rows, const std::vector<HistoryLine>& history,
                    const std::vector<std::string>& years) {
   const auto key = [](const std::string& school, const std::string& major, const std::string& batch,
                       const std::string& year) {
     return school + "_" + major + "_" + batch + "_" + year;
   };
-  std::unordered_map<std::string, const entity::ZqHistoryMajorEnroll*> index;
+  std::unordered_map<std::string, const HistoryLine*> index;
   index.reserve(history.size());
   for (const auto& h : history) index[key(h.SchoolCode, h.MajorName, h.Batch, h.Year)] = &h;
   for (auto& r : rows) {

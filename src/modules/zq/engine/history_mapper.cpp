@@ -9,9 +9,9 @@ namespace modules::zq::engine {
 
 namespace {
 
-// What HistorySummary and the matching by school, major, batch and year read.
+// The columns of a HistoryLine.
 constexpr std::string_view kSelectUsable =
-    "\n\t\tSELECT hme.id, hme.school_code, hme.major_name, hme.batch, hme.year, "
+    "\n\t\tSELECT hme.school_code, hme.major_name, hme.batch, hme.year, "
     "hme.enrollment_code, hme.enroll_num, hme.rules_enroll_probability, "
     "hme.probability_operator, hme.admission_line, hme.control_line"
     "\n\t\tFROM zq_history_major_enroll hme";
@@ -49,11 +49,10 @@ class UsableRows {
     sql_ += ")";
   }
 
-  [[nodiscard]] base::Result<std::vector<entity::ZqHistoryMajorEnroll>> Run(
-      db::Executor& ex) const {
+  [[nodiscard]] base::Result<std::vector<HistoryLine>> Run(db::Executor& ex) const {
     auto rs = ex.query(sql_, args_);
     if (!rs) return rs.error();
-    return db::ReadRecords<entity::ZqHistoryMajorEnroll>(*rs);
+    return db::ReadRecords<HistoryLine>(*rs);
   }
 
  private:
@@ -63,7 +62,7 @@ class UsableRows {
 
 }  // namespace
 
-base::Result<std::vector<entity::ZqHistoryMajorEnroll>> HistoryMapper::SelectUsable(
+base::Result<std::vector<HistoryLine>> HistoryMapper::SelectUsable(
     db::Executor& ex, const std::vector<std::string>& schoolCodes,
     const std::vector<std::string>& majorNames, const std::string& category,
     const std::string& majorType, const std::vector<std::string>& years) const {
@@ -80,11 +79,11 @@ base::Result<std::vector<entity::ZqHistoryMajorEnroll>> HistoryMapper::SelectUsa
   return rows.Run(ex);
 }
 
-base::Result<std::vector<entity::ZqHistoryMajorEnroll>> HistoryMapper::SelectUsableOfPairs(
+base::Result<std::vector<HistoryLine>> HistoryMapper::SelectUsableOfPairs(
     db::Executor& ex, const std::vector<std::pair<std::string, std::string>>& schoolMajors,
     const std::string& category, const std::string& majorType,
     const std::vector<std::string>& years) const {
-  if (schoolMajors.empty()) return std::vector<entity::ZqHistoryMajorEnroll>{};
+  if (schoolMajors.empty()) return std::vector<HistoryLine>{};
   UsableRows rows("idx_history_school_major");
   rows.AnyPair(schoolMajors);
   rows.Equal("major_type", majorType);
