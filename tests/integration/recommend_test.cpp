@@ -786,6 +786,30 @@ TEST_F(UserMajorEndpointTest, ACachedScoreNoLongerActiveIsNotListed) {
   EXPECT_EQ(list.find("items")->asArray().front().find("majorCode")->asString(), "R1");
 }
 
+// Counts are kept in memory per score and filter: filters that read alike when joined (a batch
+// holding a separator) still count apart.
+TEST_F(UserMajorEndpointTest, KeptCountsOfDifferentFiltersNeverMix) {
+  SaveActiveScore();
+  AddSchool("A", "测试学院");
+  AddMajors({{"A", "M1", "油画", 95, "本科", "1", "绘画"}, {"A", "M2", "设计", 80}});
+  const struct {
+    std::string query;
+    std::int64_t total;
+  } cases[] = {
+      {"?batch=%E6%9C%AC%E7%A7%91&majorTypeChild=%E7%BB%98%E7%94%BB", 1},  // 本科, 绘画
+      {"?batch=%E6%9C%AC%E7%A7%91%1F%E7%BB%98%E7%94%BB", 0},               // "本科\x1f绘画"
+      {"?batch=%E6%9C%AC%E7%A7%91", 2},
+  };
+  for (int round = 0; round < 2; ++round) {  // the second round reads kept counts
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.query);
+      const auto [status, body] = Get(c.query);
+      ASSERT_EQ(status, 200) << record::ToJson(body);
+      EXPECT_EQ(body.find("data")->find("list")->find("total")->asInt(), c.total);
+    }
+  }
+}
+
 TEST_F(UserMajorEndpointTest, FiltersAndSortingComeFromTheQueryStringAndBadValuesAre400) {
   SaveActiveScore();
   AddSchoolFacts("A", "a", "c1", "江苏", "公办", "综合类");

@@ -187,18 +187,20 @@ base::Result<std::vector<dto::UserMajorDTO>> ReadMajors(const base::Result<db::R
 
 // The key under which the query's counts are kept, or none when they depend on more than the
 // score's own calculation rows (school facts, school names) and must be read every time.
+// Each part is written with its length first, so no text a client sends can make two
+// different queries share a key.
 std::optional<std::string> CountCacheKey(const RecommendQuery& query) {
   if (query.ScoreID.empty() || !query.Keyword.empty() || query.NarrowsBySchool()) return {};
-  constexpr char kSeparator = '\x1f';
-  std::string key = query.CalculationTableName;
-  key += kSeparator;
-  key += query.ScoreID;
-  key += kSeparator;
-  key += query.Batch;
-  for (const auto& child : query.MajorTypeChildren) {
-    key += kSeparator;
-    key += child;
-  }
+  std::string key;
+  const auto append = [&key](const std::string& part) {
+    key += std::to_string(part.size());
+    key += ':';
+    key += part;
+  };
+  append(query.CalculationTableName);
+  append(query.ScoreID);
+  append(query.Batch);
+  for (const auto& child : query.MajorTypeChildren) append(child);
   return key;
 }
 
