@@ -315,13 +315,11 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
   const auto key = CacheKey(userID);
   // What PeekCachedActive remembers is replaced by what this read finds, or dropped.
   lastActive_->Erase(userID);
-  // Read and renewed in one round trip; a stale entry renewed here is replaced below.
-  auto cached = redis.getex(key, kUserScoreTTL);
-  if (cached && cached->has_value()) {
-    ZqUserScore rec;
-    auto json = record::ParseJson(**cached);
-    if (!json) return json.error().wrap("解析 Redis 数据失败");
-    if (auto st = record::FromJson(*json, rec); !st) return st.error().wrap("解析 Redis 数据失败");
+  // A stale entry renewed by this read is replaced below.
+  auto cached = readCachedScore(userID);
+  if (!cached) return cached.error();
+  if (cached->has_value()) {
+    const ZqUserScore& rec = **cached;
     // The entry is used only while it names the active score: a save whose cache write was
     // lost, or a reader that refilled the cache with what it read just before a save, leaves
     // an older score here. The check reads the owner/state index only.
@@ -348,13 +346,22 @@ base::Result<vo::UserScoreVO> UserScoreService::GetActiveByID(const std::string&
 
 std::optional<vo::UserScoreVO> UserScoreService::PeekCachedActive(const std::string& userID) const {
   if (const auto seen = lastActive_->Find(userID)) return convertEntityToVo(*seen);
-  auto cached = redis_->getex(CacheKey(userID), kUserScoreTTL);
+  auto cached = readCachedScore(userID);
   if (!cached || !cached->has_value()) return std::nullopt;
-  auto json = record::ParseJson(**cached);
+  lastActive_->Put(userID, **cached);
+  return convertEntityToVo(**cached);
+}
+
+base::Result<std::optional<ZqUserScore>> UserScoreService::readCachedScore(
+    const std::string& userID) const {
+  // Read and renewed in one round trip; an unreachable cache reads as a miss.
+  auto cached = redis_->getex(CacheKey(userID), kUserScoreTTL);
+  if (!cached || !cached->has_value()) return std::optional<ZqUserScore>{};
   ZqUserScore rec;
-  if (!json || !record::FromJson(*json, rec)) return std::nullopt;
-  lastActive_->Put(userID, rec);
-  return convertEntityToVo(rec);
+  auto json = record::ParseJson(**cached);
+  if (!json) return json.error().wrap("解析 Redis 数据失败");
+  if (auto st = record::FromJson(*json, rec); !st) return st.error().wrap("解析 Redis 数据失败");
+  return std::optional<ZqUserScore>{std::move(rec)};
 }
 
 base::Result<vo::UserScoreVO> UserScoreService::GetByID(const std::string& id,

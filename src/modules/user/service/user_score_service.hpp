@@ -77,6 +77,10 @@ class UserScoreService {
   [[nodiscard]] static vo::UserScoreVO convertEntityToVo(const zq::entity::ZqUserScore& rec);
 
  private:
+  // The cached record of the user's active score, unchecked: nullopt on a miss or an
+  // unreachable cache, a failure when the entry cannot be decoded.
+  base::Result<std::optional<zq::entity::ZqUserScore>> readCachedScore(
+      const std::string& userID) const;
   // Locks the owner, retires the active score, inserts `rec` (id and times drawn under the
   // lock), writes its calculation rows, replaces the cached active score and commits; rolls back
   // on any failure. A failing cache does not fail the save.

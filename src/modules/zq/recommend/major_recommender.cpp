@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,12 +53,10 @@ base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery quer
 void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const {
   if (rows.empty()) return;
 
-  std::vector<std::pair<std::string, std::string>> schoolMajors;
-  for (const auto& row : rows) {
-    std::pair<std::string, std::string> pair{row.SchoolCode, row.MajorName};
-    if (std::find(schoolMajors.begin(), schoolMajors.end(), pair) == schoolMajors.end())
-      schoolMajors.push_back(std::move(pair));
-  }
+  std::set<std::pair<std::string, std::string>> distinct;
+  for (const auto& row : rows) distinct.emplace(row.SchoolCode, row.MajorName);
+  const std::vector<std::pair<std::string, std::string>> schoolMajors(distinct.begin(),
+                                                                      distinct.end());
   const std::vector<std::string> years = ListHistoryYears();
   // The first row's category and major type stand for the whole page (one score, one category).
   auto history = history_.SelectUsableOfPairs(*db_, schoolMajors, rows.front().Category,
