@@ -2,7 +2,7 @@
 
 namespace modules::zq::engine {
 
-dto::ZqHistoryMajorEnrollDTO HistorySummary(const HistoryLine& row) {
+dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::HistoryLine& row) {
   dto::ZqHistoryMajorEnrollDTO d;
   d.Year = row.Year;
   d.EnrollmentCode = row.EnrollmentCode;

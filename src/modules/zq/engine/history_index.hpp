@@ -5,10 +5,11 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "modules/zq/dto/school_major_dto.hpp"
-#include "modules/zq/engine/history_line.hpp"
+#include "modules/zq/entity/history_line.hpp"
 
 namespace modules::zq::engine {
 
@@ -33,18 +34,28 @@ HistoryQueryKeys CollectHistoryQueryKeys(const std::vector<Row>& rows) {
   return keys;
 }
 
-dto::ZqHistoryMajorEnrollDTO HistorySummary(const HistoryLine& row);
+// The distinct (school code, major name) pairs of some rows: what a history query for a few
+// rows (one page) narrows by.
+template <typename Row>
+std::vector<std::pair<std::string, std::string>> CollectSchoolMajorPairs(
+    const std::vector<Row>& rows) {
+  std::set<std::pair<std::string, std::string>> pairs;
+  for (const auto& r : rows) pairs.emplace(r.SchoolCode, r.MajorName);
+  return {pairs.begin(), pairs.end()};
+}
+
+dto::ZqHistoryMajorEnrollDTO HistorySummary(const entity::HistoryLine& row);
 
 // Gives every row a map year -> summary of its history in `years` (empty when nothing matched).
 // Rows of `history` that share a key overwrite one another: the last one read stands.
 template <typename Row>
-void AttachHistory(std::vector<Row>& rows, const std::vector<HistoryLine>& history,
+void AttachHistory(std::vector<Row>& rows, const std::vector<entity::HistoryLine>& history,
                    const std::vector<std::string>& years) {
   const auto key = [](const std::string& school, const std::string& major, const std::string& batch,
                       const std::string& year) {
     return school + "_" + major + "_" + batch + "_" + year;
   };
-  std::unordered_map<std::string, const HistoryLine*> index;
+  std::unordered_map<std::string, const entity::HistoryLine*> index;
   index.reserve(history.size());
   for (const auto& h : history) index[key(h.SchoolCode, h.MajorName, h.Batch, h.Year)] = &h;
   for (auto& r : rows) {

@@ -49,10 +49,10 @@ class UsableRows {
     sql_ += ")";
   }
 
-  [[nodiscard]] base::Result<std::vector<HistoryLine>> Run(db::Executor& ex) const {
+  [[nodiscard]] base::Result<std::vector<entity::HistoryLine>> Run(db::Executor& ex) const {
     auto rs = ex.query(sql_, args_);
     if (!rs) return rs.error();
-    return db::ReadRecords<HistoryLine>(*rs);
+    return db::ReadRecords<entity::HistoryLine>(*rs);
   }
 
  private:
@@ -62,7 +62,7 @@ class UsableRows {
 
 }  // namespace
 
-base::Result<std::vector<HistoryLine>> HistoryMapper::SelectUsable(
+base::Result<std::vector<entity::HistoryLine>> HistoryMapper::SelectUsable(
     db::Executor& ex, const std::vector<std::string>& schoolCodes,
     const std::vector<std::string>& majorNames, const std::string& category,
     const std::string& majorType, const std::vector<std::string>& years) const {
@@ -79,11 +79,11 @@ base::Result<std::vector<HistoryLine>> HistoryMapper::SelectUsable(
   return rows.Run(ex);
 }
 
-base::Result<std::vector<HistoryLine>> HistoryMapper::SelectUsableOfPairs(
+base::Result<std::vector<entity::HistoryLine>> HistoryMapper::SelectUsableOfPairs(
     db::Executor& ex, const std::vector<std::pair<std::string, std::string>>& schoolMajors,
     const std::string& category, const std::string& majorType,
     const std::vector<std::string>& years) const {
-  if (schoolMajors.empty()) return std::vector<HistoryLine>{};
+  if (schoolMajors.empty()) return std::vector<entity::HistoryLine>{};
   UsableRows rows("idx_history_school_major");
   rows.AnyPair(schoolMajors);
   rows.Equal("major_type", majorType);

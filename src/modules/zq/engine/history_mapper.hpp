@@ -6,7 +6,7 @@
 
 #include "base/result.hpp"
 #include "db/database.hpp"
-#include "modules/zq/engine/history_line.hpp"
+#include "modules/zq/entity/history_line.hpp"
 
 namespace modules::zq::engine {
 
@@ -15,14 +15,14 @@ class HistoryMapper {
   // Usable history rows (a rule and a positive admission line; the columns the summary reads),
   // narrowed by each non-empty argument; the lists are bound as IN lists. No order is asked
   // for: callers index the rows by school, major, batch and year.
-  [[nodiscard]] base::Result<std::vector<HistoryLine>> SelectUsable(
+  [[nodiscard]] base::Result<std::vector<entity::HistoryLine>> SelectUsable(
       db::Executor& ex, const std::vector<std::string>& schoolCodes,
       const std::vector<std::string>& majorNames, const std::string& category,
       const std::string& majorType, const std::vector<std::string>& years) const;
 
   // The same rows for just the given (school code, major name) pairs, each pair looked up
   // through the (school, major) index: what a page of a few rows needs.
-  [[nodiscard]] base::Result<std::vector<HistoryLine>> SelectUsableOfPairs(
+  [[nodiscard]] base::Result<std::vector<entity::HistoryLine>> SelectUsableOfPairs(
       db::Executor& ex, const std::vector<std::pair<std::string, std::string>>& schoolMajors,
       const std::string& category, const std::string& majorType,
       const std::vector<std::string>& years) const;

@@ -1,26 +1,23 @@
 #pragma once
-// One major's enrolment result at one school in one past year.
+// One major's enrolment result at one school in one past year. The members the engine reads
+// come from HistoryLine.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "modules/zq/entity/history_line.hpp"
 #include "record/description.hpp"
 #include "record/time.hpp"
 
 namespace modules::zq::entity {
 
-struct ZqHistoryMajorEnroll {
+struct ZqHistoryMajorEnroll : HistoryLine {
   std::string ID;
-  std::string SchoolCode;
   std::string SchoolName;
   std::string InstitutionCode;
   std::string MajorCode;
-  std::string MajorName;
   std::string MajorType;
-  std::string EnrollmentCode;
   std::string Category;
-  std::string Year;
-  std::int64_t EnrollNum = 0;
   double ScoreLineDifference = 0;
   std::string CreateBy;
   record::Time CreateTime;
@@ -28,11 +25,6 @@ struct ZqHistoryMajorEnroll {
   record::Time UpdateTime;
   std::string SysOrgCode;
   std::string Detail;
-  std::string RulesEnrollProbability;
-  double ControlLine = 0;
-  double AdmissionLine = 0;
-  std::string ProbabilityOperator;
-  std::string Batch;
   std::int64_t OneVolunteerAdmissionNum = 0;
   std::int64_t AdmissionNum = 0;
   std::int64_t ActualPitcherNum = 0;

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -53,10 +51,7 @@ base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery quer
 void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const {
   if (rows.empty()) return;
 
-  std::set<std::pair<std::string, std::string>> distinct;
-  for (const auto& row : rows) distinct.emplace(row.SchoolCode, row.MajorName);
-  const std::vector<std::pair<std::string, std::string>> schoolMajors(distinct.begin(),
-                                                                      distinct.end());
+  const auto schoolMajors = engine::CollectSchoolMajorPairs(rows);
   const std::vector<std::string> years = ListHistoryYears();
   // The first row's category and major type stand for the whole page (one score, one category).
   auto history = history_.SelectUsableOfPairs(*db_, schoolMajors, rows.front().Category,

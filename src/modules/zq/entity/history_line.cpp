@@ -1,12 +1,12 @@
-#include "modules/zq/engine/history_line.hpp"
+#include "modules/zq/entity/history_line.hpp"
 
-namespace modules::zq::engine {
+namespace modules::zq::entity {
 
 const record::Description<HistoryLine>& HistoryLine::Describe() {
   using R = HistoryLine;
   using F = record::Field<R>;
   static const record::Description<R> description{
-      "engine.HistoryLine",
+      "entity.HistoryLine",
       {},
       {
           F{"SchoolCode", "school_code", "schoolCode", &R::SchoolCode},
@@ -25,4 +25,4 @@ const record::Description<HistoryLine>& HistoryLine::Describe() {
   return description;
 }
 
-}  // namespace modules::zq::engine
+}  // namespace modules::zq::entity
