@@ -1,8 +1,11 @@
 -- artadvisor database schema.
 --
--- Loaded by scripts/services on every start of the project-local MariaDB; every statement is
--- idempotent. The service itself never creates or alters a table: apply this file (or its
--- successor) to a production database by hand.
+-- Creates a fresh database in one go; loaded by scripts/services on every start of the
+-- project-local MariaDB (every statement is idempotent). MariaDB 10.5+ and MySQL 8.0 both take it.
+-- The service never creates or alters a table by itself: apply this file to a new database by
+-- hand. A database made before (by an older version of this file, or by another system with the
+-- same tables) is brought up to date with `artadvisor-admin schema upgrade`, which adds the
+-- recommended indexes it lacks and never changes a column; `schema check` reports what is missing.
 --
 -- Conventions: InnoDB, utf8mb4; ids are VARCHAR(64) (36-character UUIDs, or the decimal text of a
 -- 64-bit time-ordered id for scores); integers BIGINT, numbers DOUBLE; date-times are Asia/Shanghai
@@ -50,12 +53,6 @@ CREATE TABLE IF NOT EXISTS `sys_user` (
   KEY `idx_sys_user_phone` (`phone`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Log-in names compare exactly (no case folding, no trailing-space padding, no width folding);
--- repeated here for tables made before, a no-op once applied.
-ALTER TABLE `sys_user`
-  MODIFY `username` VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NULL,
-  MODIFY `phone`    VARCHAR(45)  CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NULL;
-
 -- Admission plans: one major at one school; the candidate list of the probability engine.
 CREATE TABLE IF NOT EXISTS `zq_school_major` (
   `id`                               VARCHAR(64)  NOT NULL,
@@ -97,6 +94,12 @@ CREATE TABLE IF NOT EXISTS `zq_school_major` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Enrolment results of one major at one school in one past year.
+-- The history of a save's candidates is looked up by their school codes: one range per code
+-- and year, however many other schools, provinces and years the table holds. Major names are
+-- left out of that key on purpose: a save's IN lists of codes and names would multiply the
+-- ranges (codes x names x years) and cost more than filtering the few rows of each school. A
+-- list page asks for its own few (school, major) pairs, one range per pair and year, through the
+-- second key.
 CREATE TABLE IF NOT EXISTS `zq_history_major_enroll` (
   `id`                          VARCHAR(64)  NOT NULL,
   `school_code`                 VARCHAR(64)  NULL,
@@ -134,17 +137,9 @@ CREATE TABLE IF NOT EXISTS `zq_history_major_enroll` (
   KEY `idx_history_school_major` (`school_code`, `major_name`, `major_type`, `category`, `year`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- The history of a save's candidates is looked up by their school codes: one range per code
--- and year, however many other schools, provinces and years the table holds. Major names are
--- left out of that key on purpose: a save's IN lists of codes and names would multiply the
--- ranges (codes x names x years) and cost more than filtering the few rows of each school. A
--- list page asks for its own few (school, major) pairs, one range per pair and year, through the
--- second key. Repeated for tables made before; a no-op once there.
-ALTER TABLE `zq_history_major_enroll`
-  ADD KEY IF NOT EXISTS `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`),
-  ADD KEY IF NOT EXISTS `idx_history_school_major` (`school_code`, `major_name`, `major_type`, `category`, `year`);
-
--- Province control lines per year, professional category, stream and batch.
+-- Province control lines per year, professional category, stream and batch. A save reads one
+-- year's lines of its category and stream in batch order: with the batch in the key they come
+-- sorted.
 CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
   `id`                    VARCHAR(64)  NOT NULL,
   `year`                  VARCHAR(10)  NULL,
@@ -160,12 +155,6 @@ CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
   PRIMARY KEY (`id`),
   KEY `idx_control_line_year_category_batch` (`year`, `professional_category`, `category`, `batch`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
-
--- A save reads one year's lines of its category and stream in batch order: with the batch in the
--- key they come sorted. Repeated for tables made before, whose shorter key it replaces.
-ALTER TABLE `zq_history_score_control_line`
-  ADD KEY IF NOT EXISTS `idx_control_line_year_category_batch` (`year`, `professional_category`, `category`, `batch`),
-  DROP KEY IF EXISTS `idx_control_line_year_category`;
 
 -- One computed row per stored score and candidate major. The recommended list of one score is
 -- read by score_id, ordered by probability (descending, NULL last), school and major: the index

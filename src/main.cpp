@@ -17,6 +17,7 @@
 #include "common/worker_lease.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
+#include "config/season.hpp"
 #include "config/server_options.hpp"
 #include "docs/swagger.hpp"
 #include "middleware/cors.hpp"
@@ -25,6 +26,7 @@
 #include "ops/readiness.hpp"
 #include "request_log.hpp"
 #include "routes.hpp"
+#include "schema/schema_check.hpp"
 #include "web/engine.hpp"
 #include "web/middleware.hpp"
 #include "web/server.hpp"
@@ -43,6 +45,26 @@ sigset_t BlockShutdownSignals() {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   return set;
+}
+
+// The database is given, not made here: a table or column the service needs and cannot use ends
+// the start-up; a missing recommended index is a warning. Returns the status /readyz shows.
+std::string CheckSchemaOrExit(db::Database& database) {
+  auto report = schema::InspectDatabase(database, database, config::CalculationTable());
+  if (!report) common::ProcessFatal("数据库结构检查失败: " + report.error().message);
+  if (!report->fits()) {
+    for (std::size_t i = 1; i < report->problems.size(); ++i)
+      common::LogError("{}", report->problems[i]);
+    common::LogError("{}", report->problems.front());
+    common::ProcessFatal(report->problems.front());
+  }
+  for (const auto& index : report->missingIndexes)
+    common::Warn("{}", schema::DescribeMissingIndex(index));
+  common::Info("数据库结构检查通过{}",
+               report->missingIndexes.empty()
+                   ? std::string()
+                   : fmt::format("，缺少 {} 个推荐索引", report->missingIndexes.size()));
+  return std::string(report->status());
 }
 
 void ServeTask(web::Server& server, const std::string& host, std::int64_t port) {
@@ -89,6 +111,7 @@ int main(int argc, char** argv) {
   if (!openedDatabase) common::ProcessFatal("数据库连接失败:" + openedDatabase.error().message);
   std::unique_ptr<db::Database> database = std::move(openedDatabase).value();
   common::Info("数据库初始化完成");
+  const std::string schemaStatus = CheckSchemaOrExit(*database);
   auto openedRedis = config::OpenRedis(cfg.Redis);
   if (!openedRedis) common::ProcessFatal("Redis连接失败:" + openedRedis.error().message);
   std::unique_ptr<cache::Redis> redis = std::move(openedRedis).value();
@@ -117,7 +140,7 @@ int main(int argc, char** argv) {
   engine.useGlobal(ops::MetricsMiddleware());
   engine.useGlobal(middleware::CorsMiddleware());
 
-  ops::Readiness readiness(cfg.Database, cfg.Redis);
+  ops::Readiness readiness(cfg.Database, cfg.Redis, *database, schemaStatus);
   ops::RegisterHealthRoutes(engine, readiness);
   ops::WatchStores(*database, *redis);
   if (auto st = ops::RegisterMetricsRoute(engine, cfg.Metrics); !st)

@@ -99,6 +99,18 @@ base::Result<std::uint64_t> Database::exec(std::string_view sql, const Args& arg
                 [&] { return OnPool(*pool_, [&](Connection& c) { return c.exec(sql, args); }); });
 }
 
+bool Database::hasIndex(std::string_view table, std::string_view index) const {
+  return pool_->schema().load()->hasIndex(table, index);
+}
+
+void Database::storeSchemaCatalog(SchemaCatalog catalog) {
+  pool_->schema().store(std::move(catalog));
+}
+
+std::shared_ptr<const SchemaCatalog> Database::schemaCatalog() const {
+  return pool_->schema().load();
+}
+
 base::Status Database::ping() {
   return OnPool(*pool_, [](Connection& c) { return c.ping(); });
 }
@@ -172,6 +184,10 @@ base::Result<ResultSet> Transaction::query(std::string_view sql, const Args& arg
 base::Result<std::uint64_t> Transaction::exec(std::string_view sql, const Args& args) {
   if (!state_ || !state_->conn) return Finished();
   return Logged(*state_->pool, sql, args, [&] { return state_->conn->exec(sql, args); });
+}
+
+bool Transaction::hasIndex(std::string_view table, std::string_view index) const {
+  return state_ && state_->pool->schema().load()->hasIndex(table, index);
 }
 
 base::Status Transaction::commit() {

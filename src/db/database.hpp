@@ -10,6 +10,7 @@
 
 #include "base/result.hpp"
 #include "db/result_set.hpp"
+#include "db/schema_catalog.hpp"
 #include "db/value.hpp"
 
 namespace db {
@@ -49,6 +50,12 @@ class Executor {
   virtual base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) = 0;
   // Returns the number of affected rows.
   virtual base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) = 0;
+  // Whether the database was seen to have this index (its schema catalog, read at start-up and
+  // on reconnecting): a statement names an index only then.
+  [[nodiscard]] virtual bool hasIndex(std::string_view /*table*/,
+                                      std::string_view /*index*/) const {
+    return false;
+  }
 };
 
 class Connection;
@@ -62,6 +69,7 @@ class Transaction final : public Executor {
   ~Transaction() override;
   base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
   base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
+  [[nodiscard]] bool hasIndex(std::string_view table, std::string_view index) const override;
   base::Status commit();
   void rollback();
 
@@ -82,6 +90,11 @@ class Database final : public Executor {
 
   base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
   base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
+  [[nodiscard]] bool hasIndex(std::string_view table, std::string_view index) const override;
+  // The schema catalog statements consult; empty until one is stored. Whoever reads the
+  // catalog (start-up, a reconnect) stores it here.
+  void storeSchemaCatalog(SchemaCatalog catalog);
+  [[nodiscard]] std::shared_ptr<const SchemaCatalog> schemaCatalog() const;
   // READ COMMITTED takes no gap locks: concurrent transactions that update and insert rows of
   // different owners in the same index ranges then do not deadlock one another.
   enum class Isolation { ServerDefault, ReadCommitted };

@@ -10,6 +10,7 @@
 #include "base/result.hpp"
 #include "db/connection.hpp"
 #include "db/database.hpp"
+#include "db/schema_catalog.hpp"
 
 namespace db {
 
@@ -35,6 +36,8 @@ class Pool {
   [[nodiscard]] int openCount() const;
   [[nodiscard]] int idleCount() const;
   [[nodiscard]] const StatementLogger& logger() const { return logger_; }
+  [[nodiscard]] SchemaCatalogHolder& schema() { return schema_; }
+  [[nodiscard]] const SchemaCatalogHolder& schema() const { return schema_; }
   [[nodiscard]] const std::function<void(std::chrono::nanoseconds)>& statementTimer() const {
     return options_.onStatement;
   }
@@ -44,6 +47,7 @@ class Pool {
 
   const Options options_;
   const StatementLogger logger_;
+  SchemaCatalogHolder schema_;
   mutable std::mutex mu_;
   std::condition_variable freed_;
   std::deque<std::unique_ptr<Connection>> idle_;  // most recently returned at the back

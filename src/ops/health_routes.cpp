@@ -31,6 +31,8 @@ void RegisterHealthRoutes(web::RouterGroup& root, Readiness& readiness) {
       body += ':';
       record::AppendJsonString(body, OutcomeName(result.outcome));
     }
+    body += R"(,"schema":)";
+    record::AppendJsonString(body, report.schema);
     body += "}}";
     c.setHeader("Cache-Control", "no-store");
     c.json(report.ready ? 200 : 503, std::move(body));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.hpp"
 #include "config/config.hpp"
 #include "ops/deadline_probe.hpp"
 
@@ -25,11 +26,16 @@ struct ReadinessReport {
   bool ready = false;
   // In a fixed order: "database", then "redis".
   std::vector<std::pair<std::string, ProbeResult>> checks;
+  // The schema as last read: "ok", "missing_indexes" (still ready) or "mismatch".
+  std::string schema;
 };
 
 class Readiness {
  public:
-  Readiness(const config::DatabaseConfig& database, const config::RedisConfig& redis);
+  // `requestDatabase` is told the schema catalog each time it is read again (after the probe
+  // found the database back); `schemaStatus` is what start-up's check found.
+  Readiness(const config::DatabaseConfig& database, const config::RedisConfig& redis,
+            db::Database& requestDatabase, std::string schemaStatus);
   ~Readiness();
   Readiness(const Readiness&) = delete;
   Readiness& operator=(const Readiness&) = delete;
@@ -39,6 +45,14 @@ class Readiness {
   ReadinessReport check(std::chrono::milliseconds timeout = std::chrono::seconds(1));
 
  private:
+  // On the database probe's thread: pings, and reads the schema again after a failed ping.
+  base::Status probeDatabase();
+  std::string schemaStatus();
+
+  db::Database* requestDatabase_;
+  std::mutex schemaMu_;
+  std::string schemaStatus_;
+  bool schemaStale_ = false;  // the probe failed since the schema was read
   std::unique_ptr<db::Database> database_;
   std::unique_ptr<cache::Redis> redis_;
   // After the handles: the probes' threads end before the handles close.

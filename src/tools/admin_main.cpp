@@ -4,6 +4,8 @@
 //
 //   artadvisor-admin [-c config.yaml] create-user --username U [--realname R] [--phone P]
 //                    [--if-absent]
+//   artadvisor-admin [-c config.yaml] schema check|upgrade [--dry-run]  (tools/schema_commands)
+//   artadvisor-admin --help
 //
 // The password is the first line of standard input, so it never shows in a process list. On
 // success the last line of standard output is the new account's id; with --if-absent it is
@@ -22,6 +24,7 @@
 #include "modules/system/entity/sys_user.hpp"
 #include "modules/system/mapper/sys_user_mapper.hpp"
 #include "modules/system/service/sys_user_service.hpp"
+#include "tools/schema_commands.hpp"
 #include "tools/season_commands.hpp"
 
 namespace {
@@ -54,14 +57,19 @@ class NoSessionStore final : public common::SessionStore {
   static base::Error Refuse() { return base::Fail("artadvisor-admin does not manage sessions"); }
 };
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: artadvisor-admin [-c config.yaml] create-user --username U "
+         "[--realname R] [--phone P] [--if-absent]\n"
+      << "       the password is read from the first line of standard input\n"
+      << "       the last line of standard output is the new account's id; with\n"
+      << "       --if-absent it is \"created <id>\" or \"exists <id>\" (nothing created)\n"
+      << tools::SeasonUsage() << tools::SchemaUsage()
+      << "       artadvisor-admin --help   prints this help\n";
+}
+
 int Usage(std::string_view problem) {
-  std::cerr << "artadvisor-admin: " << problem << "\n"
-            << "usage: artadvisor-admin [-c config.yaml] create-user --username U "
-               "[--realname R] [--phone P] [--if-absent]\n"
-            << "       the password is read from the first line of standard input\n"
-            << "       the last line of standard output is the new account's id; with\n"
-            << "       --if-absent it is \"created <id>\" or \"exists <id>\" (nothing created)\n"
-            << tools::SeasonUsage();
+  std::cerr << "artadvisor-admin: " << problem << "\n";
+  PrintUsage(std::cerr);
   return kExitUsage;
 }
 
@@ -173,6 +181,11 @@ int CreateUser(const CreateUserArgs& args) {
 int main(int argc, char** argv) {
   const auto args = CommandArgs(argc, argv);
   if (args.empty()) return Usage("no command given");
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (args[0] == "schema") return tools::RunSchemaCommand(args, argc, argv);
   if (tools::IsSeasonCommand(args[0])) return tools::RunSeasonCommand(args, argc, argv);
   if (args[0] != "create-user") return Usage("unknown command " + args[0]);
   std::string problem;

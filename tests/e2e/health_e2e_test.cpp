@@ -17,7 +17,19 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::ServiceProcess;
 
-constexpr std::string_view kReady = R"({"status":"ok","checks":{"database":"ok","redis":"ok"}})";
+// The schema check reads "missing_indexes" when the suite runs on the documented tables alone
+// (TEST_SCHEMA=minimal), "ok" on a database made by db/schema.sql; either is ready.
+std::string SchemaStatus(const std::string& readyBody) {
+  for (const std::string status : {"ok", "missing_indexes"}) {
+    if (readyBody.ends_with(R"(,"schema":")" + status + R"("}})")) return status;
+  }
+  ADD_FAILURE() << "unexpected schema status: " << readyBody;
+  return "";
+}
+
+std::string Ready(const std::string& schema) {
+  return R"({"status":"ok","checks":{"database":"ok","redis":"ok","schema":")" + schema + R"("}})";
+}
 
 TEST(HealthE2E, LivenessNamesTheVersionAndProbesStayOutOfTheInfoLog) {
   ServiceProcess service;
@@ -33,7 +45,7 @@ TEST(HealthE2E, LivenessNamesTheVersionAndProbesStayOutOfTheInfoLog) {
 
   const auto ready = service.get("/readyz");
   EXPECT_EQ(ready.status, 200);
-  EXPECT_EQ(ready.body, kReady);
+  EXPECT_EQ(ready.body, Ready(SchemaStatus(ready.body)));
 
   // Lines are written before the answers go out: once a later request is logged, a probe's
   // line would be there too.
@@ -46,7 +58,9 @@ TEST(HealthE2E, LivenessNamesTheVersionAndProbesStayOutOfTheInfoLog) {
 
 TEST(HealthE2E, ReadinessTurnsUnavailableWhileRedisIsPausedAndRecovers) {
   ServiceProcess service;
-  ASSERT_EQ(service.get("/readyz").status, 200);
+  const auto before = service.get("/readyz");
+  ASSERT_EQ(before.status, 200);
+  const std::string schema = SchemaStatus(before.body);
 
   auto redis = test_support::OpenTestRedis();
   // Every client's commands wait for two seconds; the service's ping gets no answer in time.
@@ -54,7 +68,8 @@ TEST(HealthE2E, ReadinessTurnsUnavailableWhileRedisIsPausedAndRecovers) {
   const auto paused = service.get("/readyz");
   EXPECT_EQ(paused.status, 503);
   EXPECT_EQ(paused.body,
-            R"({"status":"unavailable","checks":{"database":"ok","redis":"timeout"}})");
+            R"({"status":"unavailable","checks":{"database":"ok","redis":"timeout","schema":")" +
+                schema + R"("}})");
   EXPECT_TRUE(service.waitForLog("就绪检查失败: redis: timeout"));
 
   // Back once Redis answers again (the timed-out ping may still be finishing).
@@ -65,7 +80,7 @@ TEST(HealthE2E, ReadinessTurnsUnavailableWhileRedisIsPausedAndRecovers) {
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_EQ(again.status, 200);
-  EXPECT_EQ(again.body, kReady);
+  EXPECT_EQ(again.body, Ready(schema));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace modules::zq::engine {
 
 namespace {
 
+constexpr std::string_view kTable = "zq_history_major_enroll";
+
 // The columns of a HistoryLine.
 constexpr std::string_view kSelectUsable =
     "\n\t\tSELECT hme.school_code, hme.major_name, hme.batch, hme.year, "
@@ -20,9 +22,11 @@ constexpr std::string_view kSelectUsable =
 // values grow side by side, and every condition is left out when its value is empty.
 class UsableRows {
  public:
-  // `index`: the index the server is told to use, or empty.
-  explicit UsableRows(std::string_view index) : sql_(kSelectUsable) {
-    if (!index.empty()) sql_ += " FORCE INDEX (" + std::string(index) + ")";
+  // `index`: the index the server is told to use, or empty. It is named only when the schema
+  // catalog has it: on a database without it the statement runs all the same, only slower.
+  UsableRows(const db::Executor& ex, std::string_view index) : sql_(kSelectUsable) {
+    if (!index.empty() && ex.hasIndex(kTable, index))
+      sql_ += " FORCE INDEX (" + std::string(index) + ")";
     sql_ +=
         "\n\t\tWHERE 1=1 AND hme.rules_enroll_probability is not null AND "
         "hme.admission_line > 0\n\t";
@@ -70,7 +74,7 @@ base::Result<std::vector<entity::HistoryLine>> HistoryMapper::SelectUsable(
   // codes, the school index is named: it is the narrow one for any size of table (the names
   // are filtered on the few rows of each school), and naming it spares the server weighing
   // the other indexes range by range on every call.
-  UsableRows rows(schoolCodes.empty() ? "" : "idx_history_school_type_year");
+  UsableRows rows(ex, schoolCodes.empty() ? "" : "idx_history_school_type_year");
   rows.Equal("major_type", majorType);
   rows.Equal("category", category);
   rows.AnyOf("school_code", schoolCodes);
@@ -84,7 +88,7 @@ base::Result<std::vector<entity::HistoryLine>> HistoryMapper::SelectUsableOfPair
     const std::string& category, const std::string& majorType,
     const std::vector<std::string>& years) const {
   if (schoolMajors.empty()) return std::vector<entity::HistoryLine>{};
-  UsableRows rows("idx_history_school_major");
+  UsableRows rows(ex, "idx_history_school_major");
   rows.AnyPair(schoolMajors);
   rows.Equal("major_type", majorType);
   rows.Equal("category", category);
