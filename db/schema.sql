@@ -157,9 +157,11 @@ CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- One computed row per stored score and candidate major. The recommended list of one score is
--- read by score_id, ordered by probability (descending, NULL last), school and major: the index
--- serves that whole read without a sort (probability is stored descending, as the list reads it),
--- and carries state so that the counts of a score never touch the rows themselves.
+-- read by score_id, ordered by probability (descending, NULL last), school, major and enrolment
+-- code: the index serves that whole read without a sort (probability is stored descending, as
+-- the list reads it), and carries state so that the counts of a score never touch the rows
+-- themselves. probability_reason (newer, optional: `artadvisor-admin schema upgrade` adds it to
+-- a table made before) says why a probability is not an assessment; empty when it is.
 CREATE TABLE IF NOT EXISTS `zq_calculation_major_2025_2` (
   `id`                               VARCHAR(64)  NOT NULL,
   `score_id`                         VARCHAR(64)  NULL,
@@ -189,9 +191,10 @@ CREATE TABLE IF NOT EXISTS `zq_calculation_major_2025_2` (
   `private_rules_enroll_probability` VARCHAR(255) NULL,
   `private_probability_operator`     VARCHAR(255) NULL,
   `state`                            VARCHAR(10)  NULL,
+  `probability_reason`               VARCHAR(32)  NULL,
   PRIMARY KEY (`id`),
-  KEY `idx_calc_score_probability` (`score_id`, `enroll_probability` DESC, `school_code`,
-                                    `major_code`, `id`, `state`)
+  KEY `idx_calc_score_rank` (`score_id`, `enroll_probability` DESC, `school_code`, `major_code`,
+                             `enrollment_code`, `id`, `state`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Score submissions; state '1' marks a student's active score, '2' a retired one.
@@ -231,7 +234,7 @@ CREATE TABLE IF NOT EXISTS `zq_user_score` (
   KEY `idx_user_score_owner_time` (`create_by`, `create_time`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Application forms.
+-- Application forms, read by their owner (the form list; the scores a save must keep).
 CREATE TABLE IF NOT EXISTS `zq_volunteer` (
   `id`             VARCHAR(64)  NOT NULL,
   `volunteer_name` VARCHAR(255) NULL,
@@ -243,7 +246,8 @@ CREATE TABLE IF NOT EXISTS `zq_volunteer` (
   `update_by`      VARCHAR(64)  NULL,
   `update_time`    DATETIME(3)  NULL,
   `sys_org_code`   VARCHAR(64)  NULL,
-  PRIMARY KEY (`id`)
+  PRIMARY KEY (`id`),
+  KEY `idx_volunteer_owner_score` (`create_by`, `score_id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Entries of an application form.

@@ -58,12 +58,8 @@ std::string CheckSchemaOrExit(db::Database& database) {
     common::LogError("{}", report->problems.front());
     common::ProcessFatal(report->problems.front());
   }
-  for (const auto& index : report->missingIndexes)
-    common::Warn("{}", schema::DescribeMissingIndex(index));
-  common::Info("数据库结构检查通过{}",
-               report->missingIndexes.empty()
-                   ? std::string()
-                   : fmt::format("，缺少 {} 个推荐索引", report->missingIndexes.size()));
+  schema::WarnOfMissing(*report);
+  common::Info("{}", schema::ReportLines(*report).back());
   return std::string(report->status());
 }
 

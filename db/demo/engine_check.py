@@ -82,13 +82,10 @@ def raw_probability(now, hist):
 
 
 def clamp(p):
-    if p > 150:
-        return 95.0
-    if p > 100:
-        return 85.0
+    # monotonic: kept up to 95, 95 above it
     if p <= 0:
         return 0.0
-    return p
+    return min(p, 95.0)
 
 
 def band_of(probability):

@@ -86,7 +86,12 @@ base::Result<std::unique_ptr<Database>> Database::Open(const Options& options,
   auto lease = pool->acquire();
   if (!lease) return lease.error();
   pool->release(std::move(lease->conn));
-  return std::unique_ptr<Database>(new Database(std::move(pool)));
+  auto database = std::unique_ptr<Database>(new Database(std::move(pool)));
+  // What the statements may name (indexes) and write (optional columns) is known from here on.
+  auto catalog = ReadSchemaCatalog(*database);
+  if (!catalog) return catalog.error();
+  database->storeSchemaCatalog(std::move(catalog).value());
+  return database;
 }
 
 base::Result<ResultSet> Database::query(std::string_view sql, const Args& args) {
@@ -101,6 +106,10 @@ base::Result<std::uint64_t> Database::exec(std::string_view sql, const Args& arg
 
 bool Database::hasIndex(std::string_view table, std::string_view index) const {
   return pool_->schema().load()->hasIndex(table, index);
+}
+
+bool Database::hasColumn(std::string_view table, std::string_view column) const {
+  return pool_->schema().load()->column(table, column) != nullptr;
 }
 
 void Database::storeSchemaCatalog(SchemaCatalog catalog) {
@@ -188,6 +197,10 @@ base::Result<std::uint64_t> Transaction::exec(std::string_view sql, const Args& 
 
 bool Transaction::hasIndex(std::string_view table, std::string_view index) const {
   return state_ && state_->pool->schema().load()->hasIndex(table, index);
+}
+
+bool Transaction::hasColumn(std::string_view table, std::string_view column) const {
+  return state_ && state_->pool->schema().load()->column(table, column) != nullptr;
 }
 
 base::Status Transaction::commit() {

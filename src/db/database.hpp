@@ -56,6 +56,12 @@ class Executor {
                                       std::string_view /*index*/) const {
     return false;
   }
+  // Whether the table was seen to have this column: an optional column is written and read only
+  // then.
+  [[nodiscard]] virtual bool hasColumn(std::string_view /*table*/,
+                                       std::string_view /*column*/) const {
+    return false;
+  }
 };
 
 class Connection;
@@ -70,6 +76,7 @@ class Transaction final : public Executor {
   base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
   base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
   [[nodiscard]] bool hasIndex(std::string_view table, std::string_view index) const override;
+  [[nodiscard]] bool hasColumn(std::string_view table, std::string_view column) const override;
   base::Status commit();
   void rollback();
 
@@ -83,7 +90,7 @@ class Transaction final : public Executor {
 class Database final : public Executor {
  public:
   // Opens the pool and checks the server with one connection (wrong credentials, a missing
-  // schema or an unreachable server fail here).
+  // schema or an unreachable server fail here), then reads the schema catalog.
   static base::Result<std::unique_ptr<Database>> Open(const Options& options,
                                                       StatementLogger logger = {});
   ~Database() override;
@@ -91,6 +98,7 @@ class Database final : public Executor {
   base::Result<ResultSet> query(std::string_view sql, const Args& args = {}) override;
   base::Result<std::uint64_t> exec(std::string_view sql, const Args& args = {}) override;
   [[nodiscard]] bool hasIndex(std::string_view table, std::string_view index) const override;
+  [[nodiscard]] bool hasColumn(std::string_view table, std::string_view column) const override;
   // The schema catalog statements consult; empty until one is stored. Whoever reads the
   // catalog (start-up, a reconnect) stores it here.
   void storeSchemaCatalog(SchemaCatalog catalog);

@@ -90,19 +90,26 @@ void ApplyInsertDefaults(T& rec) {
   }
 }
 
-// Columns of the record that are stored (in declaration order).
+// Columns of the record that are stored (in declaration order); an optional column only where
+// `ex` has seen it in `table`.
 template <record::Described T>
-std::vector<const record::Field<T>*> StoredFields() {
+std::vector<const record::Field<T>*> StoredFields(const Executor* ex = nullptr,
+                                                  std::string_view table = {}) {
   std::vector<const record::Field<T>*> out;
-  for (const auto& f : T::Describe().fields)
-    if (!f.column.empty()) out.push_back(&f);
+  for (const auto& f : T::Describe().fields) {
+    if (f.column.empty()) continue;
+    if (f.flags.optionalColumn && (ex == nullptr || !ex->hasColumn(table, f.column))) continue;
+    out.push_back(&f);
+  }
   return out;
 }
 
-// "INSERT INTO `table` (`a`,`b`) VALUES (?,?),(?,?)" with its arguments.
+// "INSERT INTO `table` (`a`,`b`) VALUES (?,?),(?,?)" with its arguments; optional columns only
+// where `ex` has them.
 template <record::Described T>
-std::pair<std::string, Args> InsertStatement(std::string_view table, const std::vector<T>& recs) {
-  const auto fields = StoredFields<T>();
+std::pair<std::string, Args> InsertStatement(std::string_view table, const std::vector<T>& recs,
+                                             const Executor* ex = nullptr) {
+  const auto fields = StoredFields<T>(ex, table);
   std::string sql = "INSERT INTO " + QuoteIdentifier(table) + " (";
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) sql += ',';
@@ -126,7 +133,7 @@ std::pair<std::string, Args> InsertStatement(std::string_view table, const std::
 template <record::Described T>
 base::Status Insert(Executor& ex, std::string_view table, T& rec) {
   ApplyInsertDefaults(rec);
-  auto [sql, args] = InsertStatement<T>(table, std::vector<T>{rec});
+  auto [sql, args] = InsertStatement<T>(table, std::vector<T>{rec}, &ex);
   auto r = ex.exec(sql, args);
   if (!r) return r.error();
   return {};
@@ -148,7 +155,7 @@ base::Status InsertBatchesOn(Executor& ex, std::string_view table, std::vector<T
     const std::size_t end = std::min(recs.size(), start + batchSize);
     std::vector<T> chunk(recs.begin() + static_cast<long>(start),
                          recs.begin() + static_cast<long>(end));
-    auto [sql, args] = InsertStatement<T>(table, chunk);
+    auto [sql, args] = InsertStatement<T>(table, chunk, &ex);
     if (auto r = ex.exec(sql, args); !r) return r.error();
   }
   return {};
@@ -170,7 +177,7 @@ base::Status InsertBatches(Database& db, std::string_view table, std::vector<T>&
 template <record::Described T>
 base::Status Save(Executor& ex, std::string_view table, const T& rec,
                   const std::vector<std::string_view>& skipColumns = {}) {
-  const auto fields = StoredFields<T>();
+  const auto fields = StoredFields<T>(&ex, table);
   std::string cols, marks, updates;
   Args args;
   for (const auto* f : fields) {

@@ -4,6 +4,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -219,6 +220,20 @@ std::string_view ErrorDescription(int status) {
   }
 }
 
+// The usual description of an error answer, followed by the operation's own messages when it
+// answers that status in more than one way (the example can show only one).
+std::string ErrorDescription(int status, const web::RouteDoc& d) {
+  std::string out(ErrorDescription(status));
+  const auto [first, last] = d.errorMessages.equal_range(status);
+  if (std::distance(first, last) < 2) return out;
+  out += "：";
+  for (auto it = first; it != last; ++it) {
+    if (it != first) out += "；";
+    out += it->second;
+  }
+  return out;
+}
+
 // A download: the file itself, named by its Content-Disposition header.
 json::object FileAnswer() {
   return {
@@ -254,11 +269,13 @@ json::object Responses(const web::RouteDoc& d, const json::object& definitions) 
                      {"examples", JsonExample(Envelope(200, "success", std::move(sample)))}};
   }
   for (const int status : d.errorStatuses) {
-    const auto own = d.errorMessages.find(status);
-    const std::string_view message =
-        own != d.errorMessages.end() ? std::string_view(own->second) : ErrorMessage(status);
+    // The first one added (find may give any of several).
+    const auto own = d.errorMessages.lower_bound(status);
+    const std::string_view message = own != d.errorMessages.end() && own->first == status
+                                         ? std::string_view(own->second)
+                                         : ErrorMessage(status);
     out[std::to_string(status)] =
-        json::object{{"description", ErrorDescription(status)},
+        json::object{{"description", ErrorDescription(status, d)},
                      {"schema", Ref("common.Response")},
                      {"examples", JsonExample(Envelope(status, message, nullptr))}};
   }

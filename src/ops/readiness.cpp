@@ -63,8 +63,7 @@ base::Status Readiness::probeDatabase() {
     return st;
   }
   for (const auto& problem : report->problems) common::LogError("{}", problem);
-  for (const auto& index : report->missingIndexes)
-    common::Warn("{}", schema::DescribeMissingIndex(index));
+  schema::WarnOfMissing(*report);
   const std::lock_guard lock(schemaMu_);
   schemaStale_ = false;
   schemaStatus_ = std::string(report->status());

@@ -43,9 +43,12 @@ void WriteMember(std::string& out, const Field<T>& f, const T& rec) {
         } else {
           const auto& m = rec.*ptr;
           using M = std::remove_cvref_t<decltype(m)>;
-          if constexpr (std::is_same_v<M, std::string>)
-            AppendJsonString(out, m);
-          else if constexpr (std::is_same_v<M, std::int64_t>)
+          if constexpr (std::is_same_v<M, std::string>) {
+            if (f.flags.nullable && m.empty())
+              out += "null";
+            else
+              AppendJsonString(out, m);
+          } else if constexpr (std::is_same_v<M, std::int64_t>)
             out += std::to_string(m);
           else if constexpr (std::is_same_v<M, double>)
             AppendJsonNumber(out, m);

@@ -54,11 +54,16 @@ using MemberPtr =
 using DefaultValue = std::variant<std::monostate, std::string, std::int64_t, double>;
 
 struct FieldFlags {
-  bool nullable = false;  // a zero Time is JSON null instead of "0001-01-01T00:00:00Z"
+  // Written as JSON null when zero: a zero Time instead of "0001-01-01T00:00:00Z", an empty
+  // text instead of "".
+  bool nullable = false;
   bool required = false;  // binding: the key must be present and its value non-empty
   bool present = false;   // binding: the key must be present and not null (a zero value counts)
   bool secret = false;    // never logged; the SQL log writes '***' for its bound value
   bool noJsonIn = false;  // never read from JSON (even when it has a JSON key)
+  // An optional column: newer data a database may lack. Written only where the table has it
+  // (the schema catalog says so); reading a row without it leaves the member zero.
+  bool optionalColumn = false;
 };
 
 template <typename T>

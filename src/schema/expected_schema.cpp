@@ -14,12 +14,33 @@
 namespace schema {
 namespace {
 
+// The column an optional member gets, as db/schema.sql declares such columns.
+template <typename T>
+std::string OptionalDefinition(const record::Field<T>& f) {
+  switch (f.kind()) {
+    case record::Kind::Int:
+      return "BIGINT NULL DEFAULT 0";
+    case record::Kind::Double:
+      return "DOUBLE NULL";
+    case record::Kind::Time:
+      return "DATETIME(3) NULL";
+    default:
+      break;
+  }
+  if (f.maxLength > 0) return "VARCHAR(" + std::to_string(f.maxLength) + ") NULL";
+  return "TEXT NULL";
+}
+
 // Every stored member of a table record: the generic endpoints write them all.
 template <typename T>
 ExpectedTable TableOf(std::string_view tableName) {
-  ExpectedTable table{std::string(tableName), {}};
+  ExpectedTable table{std::string(tableName), {}, {}};
   for (const auto& f : T::Describe().fields) {
     if (f.column.empty()) continue;
+    if (f.flags.optionalColumn) {
+      table.optionalColumns.push_back({std::string(f.column), OptionalDefinition(f)});
+      continue;
+    }
     ExpectedColumn column{std::string(f.column), ColumnUse::Text, f.maxLength, f.maxBytes};
     switch (f.kind()) {
       case record::Kind::String:
@@ -48,7 +69,7 @@ ExpectedTable TableOf() {
 
 // The school tables are only read, through joins, and only these columns of them.
 ExpectedTable TextColumns(std::string_view name, std::initializer_list<std::string_view> columns) {
-  ExpectedTable table{std::string(name), {}};
+  ExpectedTable table{std::string(name), {}, {}};
   for (const auto column : columns) table.columns.push_back({std::string(column)});
   return table;
 }
@@ -98,11 +119,12 @@ std::vector<RecommendedIndex> RecommendedIndexes(std::string_view calculationTab
        {{"year"}, {"professional_category"}, {"category"}, {"batch"}},
        "保存成绩时读取当年省控线"},
       {calc,
-       "idx_calc_score_probability",
+       "idx_calc_score_rank",
        {{"score_id"},
         {"enroll_probability", true},
         {"school_code"},
         {"major_code"},
+        {"enrollment_code"},
         {"id"},
         {"state"}},
        "推荐列表的计数与分页"},
@@ -114,6 +136,10 @@ std::vector<RecommendedIndex> RecommendedIndexes(std::string_view calculationTab
        "idx_user_score_owner_time",
        {{"create_by"}, {"create_time"}},
        "成绩历史列表与保存时清理旧成绩"},
+      {"zq_volunteer",
+       "idx_volunteer_owner_score",
+       {{"create_by"}, {"score_id"}},
+       "学生的志愿单列表，保存成绩时保留志愿单所用的成绩"},
       {"zq_volunteer_record",
        "idx_volunteer_record_volunteer",
        {{"volunteer_id"}},

@@ -19,9 +19,16 @@ struct ExpectedColumn {
   std::size_t maxBytes = 0;  // text: the same in bytes
 };
 
+// A column of newer data the service uses where it is there and does without where it is not.
+struct OptionalColumn {
+  std::string name;
+  std::string definition;  // what `schema upgrade` adds: "VARCHAR(32) NULL"
+};
+
 struct ExpectedTable {
   std::string name;
   std::vector<ExpectedColumn> columns;
+  std::vector<OptionalColumn> optionalColumns;
 };
 
 // The tables every feature needs; the season's calculation table under `calculationTable`.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/logger.hpp"
 #include "db/database.hpp"
 #include "db/value.hpp"
 
@@ -85,7 +86,7 @@ std::string ColumnList(const RecommendedIndex& index) {
 
 std::string_view SchemaReport::status() const {
   if (!problems.empty()) return "mismatch";
-  return missingIndexes.empty() ? "ok" : "missing_indexes";
+  return complete() ? "ok" : "missing_indexes";
 }
 
 SchemaReport CheckSchema(const db::SchemaCatalog& catalog, std::string_view calculationTable) {
@@ -107,6 +108,10 @@ SchemaReport CheckSchema(const db::SchemaCatalog& catalog, std::string_view calc
         report.problems.push_back(
             fmt::format("{}表 {} 列 {} {}", kMismatch, expected.name, column.name, why));
     }
+    for (const auto& column : expected.optionalColumns) {
+      if (catalog.column(expected.name, column.name) == nullptr)
+        report.missingOptionalColumns.push_back({expected.name, column});
+    }
   }
   for (auto& index : RecommendedIndexes(calculationTable)) {
     const db::TableInfo* table = catalog.table(index.table);
@@ -127,14 +132,35 @@ std::string DescribeMissingIndex(const RecommendedIndex& index) {
       index.name, index.table, ColumnList(index), index.speedsUp);
 }
 
+void WarnOfMissing(const SchemaReport& report) {
+  for (const auto& index : report.missingIndexes) common::Warn("{}", DescribeMissingIndex(index));
+  for (const auto& column : report.missingOptionalColumns)
+    common::Warn("{}", DescribeMissingColumn(column));
+}
+
+std::string DescribeMissingColumn(const MissingOptionalColumn& missing) {
+  return fmt::format(
+      "数据库缺少可选列 {}.{}，相关的新数据不会保存或显示；可用 artadvisor-admin schema upgrade "
+      "添加",
+      missing.table, missing.column.name);
+}
+
+std::string AddColumnStatement(const MissingOptionalColumn& missing) {
+  return fmt::format("ALTER TABLE {} ADD COLUMN {} {}", db::QuoteIdentifier(missing.table),
+                     db::QuoteIdentifier(missing.column.name), missing.column.definition);
+}
+
 std::vector<std::string> ReportLines(const SchemaReport& report) {
   std::vector<std::string> lines = report.problems;
   for (const auto& index : report.missingIndexes) lines.push_back(DescribeMissingIndex(index));
+  for (const auto& column : report.missingOptionalColumns)
+    lines.push_back(DescribeMissingColumn(column));
   if (!report.fits()) {
     lines.push_back(fmt::format("数据库结构检查未通过: {} 个问题", report.problems.size()));
-  } else if (!report.missingIndexes.empty()) {
-    lines.push_back(
-        fmt::format("数据库结构检查通过，缺少 {} 个推荐索引", report.missingIndexes.size()));
+  } else if (!report.complete()) {
+    lines.push_back(fmt::format("数据库结构检查通过，缺少 {} 个推荐索引、{} 个可选列",
+                                report.missingIndexes.size(),
+                                report.missingOptionalColumns.size()));
   } else {
     lines.emplace_back("数据库结构检查通过");
   }

@@ -17,12 +17,23 @@ class Executor;
 
 namespace schema {
 
+struct MissingOptionalColumn {
+  std::string table;
+  OptionalColumn column;
+};
+
 struct SchemaReport {
   std::vector<std::string> problems;             // one line each, naming table and column
   std::vector<RecommendedIndex> missingIndexes;  // of the tables the database has
+  std::vector<MissingOptionalColumn> missingOptionalColumns;
 
   [[nodiscard]] bool fits() const { return problems.empty(); }
-  // As /readyz shows it: "ok", "missing_indexes" or "mismatch".
+  // Nothing for `schema upgrade` to add.
+  [[nodiscard]] bool complete() const {
+    return missingIndexes.empty() && missingOptionalColumns.empty();
+  }
+  // As /readyz shows it: "ok", "missing_indexes" (or optional columns: still ready) or
+  // "mismatch".
   [[nodiscard]] std::string_view status() const;
 };
 
@@ -34,6 +45,13 @@ std::string DescribeMissingIndex(const RecommendedIndex& index);
 // The report as `schema check` and `--check-config` print it: each problem, each missing index,
 // then one summary line.
 std::vector<std::string> ReportLines(const SchemaReport& report);
+
+// One WARN line for each missing index and optional column.
+void WarnOfMissing(const SchemaReport& report);
+
+// The note for a missing optional column: what the service does without it.
+std::string DescribeMissingColumn(const MissingOptionalColumn& missing);
+std::string AddColumnStatement(const MissingOptionalColumn& missing);
 
 // The statement that makes the index on this database (text columns indexed by a prefix).
 std::string CreateIndexStatement(const RecommendedIndex& index, const db::SchemaCatalog& catalog);

@@ -27,7 +27,7 @@ int Check(db::Database& database) {
   for (const auto& line : schema::ReportLines(*report)) std::cout << line << "\n";
   std::cout.flush();
   if (!report->fits()) return kExitFailure;
-  return report->missingIndexes.empty() ? kExitSchemaFits : kExitOnlyIndexesMissing;
+  return report->complete() ? kExitSchemaFits : kExitOnlyIndexesMissing;
 }
 
 // Prints each statement (a runnable script: notes are SQL comments) before running it.
@@ -39,6 +39,18 @@ int Upgrade(db::Database& database, bool dryRun) {
   }
   const auto report = schema::CheckSchema(*catalog, config::CalculationTable());
   int made = 0;
+  // Columns first: an index may come to cover one.
+  for (const auto& column : report.missingOptionalColumns) {
+    const std::string statement = schema::AddColumnStatement(column);
+    std::cout << statement << ";" << std::endl;
+    if (dryRun) continue;
+    if (auto r = database.exec(statement); !r) {
+      std::cerr << "artadvisor-admin: 添加列 " << column.table << "." << column.column.name
+                << " 失败: " << r.error().message << "\n";
+      return kExitFailure;
+    }
+    ++made;
+  }
   for (const auto& index : report.missingIndexes) {
     const std::string statement = schema::CreateIndexStatement(index, *catalog);
     std::cout << statement << ";" << std::endl;
@@ -51,10 +63,11 @@ int Upgrade(db::Database& database, bool dryRun) {
     ++made;
   }
   if (dryRun) {
-    std::cout << "-- dry run: " << report.missingIndexes.size()
+    std::cout << "-- dry run: "
+              << report.missingIndexes.size() + report.missingOptionalColumns.size()
               << " statement(s) shown, nothing changed" << std::endl;
   } else {
-    std::cout << "-- " << made << " index(es) created" << std::endl;
+    std::cout << "-- " << made << " statement(s) run" << std::endl;
   }
   // Columns and tables of the documented schema are the owner's to change, never ours.
   for (const auto& problem : report.problems) std::cout << "-- " << problem << "\n";

@@ -31,8 +31,9 @@ struct RouteDoc {
   std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
   std::string bodyExample{};         // JSON text of an example body; empty: none
   std::string responseExample{};     // JSON text of an example "data"; empty: none
-  // The message an error answer shows, where the operation has its own (else the usual one).
-  std::map<int, std::string> errorMessages{};
+  // The messages an error answer shows, where the operation has its own (else the usual one),
+  // in the order added: the first is the example, the answer's description lists them all.
+  std::multimap<int, std::string> errorMessages{};
   // Content types of a 200 that is a file download instead of the JSON envelope.
   std::vector<std::string> produces{};
   [[nodiscard]] bool empty() const { return summary.empty(); }

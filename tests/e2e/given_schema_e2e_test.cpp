@@ -326,7 +326,7 @@ TEST_F(GivenSchemaE2E, EveryFeatureWorksWithoutIndexesAndUpgradeKeepsTheRows) {
 
     const auto check = RunAdmin(service, "schema check");
     EXPECT_EQ(check.status, 3) << check.out;
-    EXPECT_NE(check.out.find("数据库缺少推荐索引 idx_calc_score_probability"), std::string::npos)
+    EXPECT_NE(check.out.find("数据库缺少推荐索引 idx_calc_score_rank"), std::string::npos)
         << check.out;
     const auto dry = RunAdmin(service, "schema upgrade --dry-run");
     EXPECT_EQ(dry.status, 0) << dry.out;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "modules/user/controller/user_major_controller.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
 #include "modules/user/service/user_score_service.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 #include "modules/zq/entity/zq_history_major_enroll.hpp"
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
 #include "modules/zq/entity/zq_school_major.hpp"
@@ -66,6 +70,24 @@ double Num(const JsonValue& v, std::string_view key) {
 bool IsNull(const JsonValue& v, std::string_view key) {
   const auto* m = v.find(key);
   return m != nullptr && m->isNull();
+}
+
+// A list answer with its probabilities rounded to one decimal and its scores to two, as a what-if
+// writes them.
+std::string RoundedForPeople(const std::string& json) {
+  std::string out;
+  const std::regex number(R"re("(enrollProbability|studentScore)":(-?[0-9.eE+-]+))re");
+  auto last = json.cbegin();
+  for (std::sregex_iterator it(json.begin(), json.end(), number), end; it != end; ++it) {
+    out.append(last, json.cbegin() + it->position());
+    const bool probability = (*it)[1] == "enrollProbability";
+    out += "\"" + (*it)[1].str() + "\":";
+    record::AppendJsonNumber(
+        out, modules::zq::engine::round(std::stod((*it)[2].str()), probability ? 1 : 2));
+    last = json.cbegin() + it->position() + it->length();
+  }
+  out.append(last, json.cend());
+  return out;
 }
 
 // Bytes outside ASCII percent-encoded, as a client sends them in a query string.
@@ -294,6 +316,14 @@ class ExplainSimulateTest : public ::testing::Test {
   std::unique_ptr<modules::user::controller::ScoreSimulateController> simulate_;
 };
 
+// The plans of the test below whose probability the rules cannot assess, with the reason.
+const std::map<std::string, std::string> kNotAssessed = {
+    {"fixed", "fixed_value"},
+    {"no-rule", "no_rule"},
+    {"main-subject", "no_main_subject_score"},
+    {"other-history", "no_history"},
+};
+
 // One plan per rule and per way the rules end, the student at 480/228 against the lines 430/200
 // (本科) and 430/250 (本科A段): the explanation recomputes what the save stored.
 TEST_F(ExplainSimulateTest, ExplanationAgreesWithTheStoredProbabilityForEveryRule) {
@@ -335,22 +365,64 @@ TEST_F(ExplainSimulateTest, ExplanationAgreesWithTheStoredProbabilityForEveryRul
   const auto saved = Send(user, "POST", "/api/user/score/save-score", ScoreBody(480, 228));
   ASSERT_EQ(saved.status, 200) << saved.message();
 
+  const bool reasonsStored = db_->hasColumn(kCalcTable, "probability_reason");
   for (const auto& p : plans) {
     SCOPED_TRACE(p.key);
     const auto row = ListRow(user, "M-" + p.key);
     const auto reply = Explain(user, "s1", "M-" + p.key);
     ASSERT_EQ(reply.status, 200) << reply.message();
     const auto& e = reply.data();
-    EXPECT_DOUBLE_EQ(Num(e, "enrollProbability"), Num(row, "enrollProbability"));
-    EXPECT_DOUBLE_EQ(Num(e, "studentScore"), Num(row, "studentScore"));
+    // Explain rounds for people; the list keeps the stored values.
+    EXPECT_DOUBLE_EQ(Num(e, "enrollProbability"),
+                     modules::zq::engine::round(Num(row, "enrollProbability"), 1));
+    EXPECT_DOUBLE_EQ(Num(e, "studentScore"),
+                     modules::zq::engine::round(Num(row, "studentScore"), 2));
     EXPECT_EQ(Str(e, "majorName"), "专业-" + p.key);
     EXPECT_EQ(Str(e, "rule"), p.rule);
-    EXPECT_EQ(Str(e, "band"), modules::zq::recommend::BandOf(Num(row, "enrollProbability")));
+    if (reasonsStored) {
+      EXPECT_EQ(Str(e, "band"), Str(row, "band"));
+    }
+    EXPECT_EQ(Str(e, "ruleUsed"), Str(row, "ruleUsed"));
+    EXPECT_EQ(Str(e, "operatorUsed"), Str(row, "operatorUsed"));
     EXPECT_EQ(IsNull(e, "reason"), !p.reasonExpected) << Str(e, "reason");
     ASSERT_TRUE(e.find("steps")->isArray());
     EXPECT_GE(e.find("steps")->asArray().size(), 2u);
-    EXPECT_EQ(e.find("probabilityKnown")->asBool(), true);
+    // Where the rules could not assess the major, the list and explain say why, the same way.
+    // A table without the reason column (made before it) lists every row as known, as before;
+    // explain, which reruns the rules, still says why.
+    const auto unknown = kNotAssessed.find(p.key);
+    const bool known = unknown == kNotAssessed.end();
+    EXPECT_EQ(e.find("probabilityKnown")->asBool(), known);
+    EXPECT_EQ(row.find("probabilityKnown")->asBool(), known || !reasonsStored);
+    if (known) {
+      EXPECT_TRUE(IsNull(e, "probabilityReason"));
+      EXPECT_TRUE(IsNull(row, "probabilityReason"));
+      EXPECT_FALSE(IsNull(row, "band"));
+    } else {
+      EXPECT_EQ(Str(e, "probabilityReason"), unknown->second);
+      EXPECT_TRUE(IsNull(e, "band"));
+      if (reasonsStored) {
+        EXPECT_EQ(Str(row, "probabilityReason"), unknown->second);
+        EXPECT_TRUE(IsNull(row, "band"));
+      }
+    }
+    EXPECT_FALSE(Str(e, "summary").empty());
+    ASSERT_TRUE(e.find("glossary")->isArray());
   }
+  // The unknown ones are counted apart (the band counts keep them) and listed under 无法评估.
+  const auto unknownList =
+      Send(user, "GET", "/api/user/major/list?size=100&probability=" + Encoded("无法评估"));
+  ASSERT_EQ(unknownList.status, 200) << unknownList.message();
+  const auto& unknownPage = *unknownList.data().find("list");
+  EXPECT_EQ(Num(*unknownPage.find("probCount"), "unknown"),
+            reasonsStored ? static_cast<double>(kNotAssessed.size()) : 0);
+  std::set<std::string> listedUnknown;
+  if (const auto* items = unknownPage.find("items"); items->isArray())  // null when empty
+    for (const auto& row : items->asArray()) listedUnknown.insert(Str(row, "majorCode"));
+  std::set<std::string> expectedUnknown;
+  if (reasonsStored)
+    for (const auto& [key, reason] : kNotAssessed) expectedUnknown.insert("M-" + key);
+  EXPECT_EQ(listedUnknown, expectedUnknown);
 
   // The figures of a computed one: 228 over the converted line 200 against an average margin of
   // 35 (40 and 30) gives 28 / 35 * 75 = 60.
@@ -469,6 +541,20 @@ TEST_F(ExplainSimulateTest, CategoriesWithoutAModelAreMarkedUnknown) {
   const auto& items = what.data().find("items")->asArray();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_FALSE(items[0].find("probabilityKnown")->asBool());
+  EXPECT_EQ(Str(items[0], "probabilityReason"), "category_without_model");
+  EXPECT_EQ(Str(e, "probabilityReason"), "category_without_model");
+
+  // Every row of such a score is unknown: counted so, and listed under 无法评估.
+  const auto list = Send(user, "GET", "/api/user/major/list?probability=" + Encoded("无法评估"));
+  ASSERT_EQ(list.status, 200) << list.message();
+  const auto& page = *list.data().find("list");
+  EXPECT_EQ(Num(*page.find("probCount"), "unknown"), Num(page, "total"));
+  EXPECT_EQ(page.find("items")->asArray().size(), 1u);
+  EXPECT_EQ(Str(page.find("items")->asArray()[0], "probabilityReason"), "category_without_model");
+  // A word the list does not know is refused, not ignored.
+  const auto bad = Send(user, "GET", "/api/user/major/list?probability=" + Encoded("很稳"));
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_EQ(bad.message(), "参数错误: probability");
 }
 
 // The what-if answers exactly what the list shows after saving the same score, under the list's
@@ -512,7 +598,7 @@ TEST_F(ExplainSimulateTest, WhatIfEqualsTheSavedFirstPageAndLeavesNoTrace) {
       "province=江苏&schoolNature=民办",
       "keyword=学院b",
       "keyword=-x1",
-      "batch=提前批",
+      "batch=本科提前批",
       "majorTypeChild=子类-x",
       "size=500",
   };
@@ -535,7 +621,8 @@ TEST_F(ExplainSimulateTest, WhatIfEqualsTheSavedFirstPageAndLeavesNoTrace) {
         Send(user, "GET", "/api/user/major/list?" + Encoded(queries[i]) + "&size=" + size);
     ASSERT_EQ(list.status, 200) << list.message();
     const auto& data = list.data();
-    const std::string page = list.rawData();
+    // The what-if rounds its figures for people; the list keeps what is stored.
+    const std::string page = RoundedForPeople(list.rawData());
     const std::string expected = "{\"list\":" + whatIf[i] + ",";
     EXPECT_EQ(page.substr(0, expected.size()), expected);
     EXPECT_GT(Num(data, "total"), 0);

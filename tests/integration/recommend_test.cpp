@@ -351,8 +351,12 @@ TEST_F(RecommendTest, KeywordAndBatchNarrowTotalCountsAndPage) {
       {"师范", "", 3, {1, 0, 1, 0}, {"B/M3", "B/M1", "B/M2"}},
       {"%", "", 1, {0, 0, 1, 0}, {"B/M3"}},  // wildcards in the keyword are literal
       {"_", "", 0, {0, 0, 0, 0}, {}},
+      // A batch is matched whole, with or without "批": 本科 is not 本科提前批.
       {"", "本科提前批", 2, {0, 0, 0, 1}, {"A/M1", "B/M2"}},
-      {"", "提前", 2, {0, 0, 0, 1}, {"A/M1", "B/M2"}},
+      {"", "本科提前", 2, {0, 0, 0, 1}, {"A/M1", "B/M2"}},
+      {"", "本科", 3, {1, 1, 1, 0}, {"B/M3", "A/M2", "B/M1"}},
+      {"", "本科批", 3, {1, 1, 1, 0}, {"B/M3", "A/M2", "B/M1"}},
+      {"", "提前", 0, {0, 0, 0, 0}, {}},
       {"", "批", 5, {1, 1, 1, 1}, {"A/M1", "B/M3", "A/M2", "B/M1", "B/M2"}},
       {"油画", "本科提前批", 1, {0, 0, 0, 1}, {"A/M1"}},
   };
@@ -397,7 +401,7 @@ TEST_F(RecommendTest, HistoryOfTheLastTwoYearsIsAttachedByNameAndBatch) {
       << json;
   EXPECT_NE(json.find(R"(},"enrollProbability":90,"studentScore":512.5,"province":"",)"
                       R"("schoolNature":"","institutionType":"","schoolIcon":"",)"
-                      R"("probabilityKnown":true})"),
+                      R"("probabilityKnown":true,"probabilityReason":null,"band":"较稳妥",)"),
             std::string::npos)
       << json;
 }
@@ -727,7 +731,7 @@ TEST_F(UserMajorEndpointTest, AnswersThePageRecordWithParametersEchoedAsRead) {
     EXPECT_EQ(list.find("total")->asInt(), total);
     const JsonValue& counts = *list.find("probCount");
     if (total == 7) {
-      EXPECT_EQ(record::ToJson(counts), R"({"hard":1,"risky":2,"stable":2,"safe":1})");
+      EXPECT_EQ(record::ToJson(counts), R"({"hard":1,"risky":2,"stable":2,"safe":1,"unknown":0})");
     }
     const JsonValue& items = *list.find("items");
     if (c.majors.empty()) {
@@ -883,7 +887,7 @@ TEST_F(UserMajorEndpointTest, FilterValuesCountTheMajorsTheListNarrowsTo) {
             R"("institutionType":[{"value":"综合类","count":2},{"value":"艺术类","count":2}],)"
             R"("batch":[{"value":"本科","count":4},{"value":"本科提前批","count":1}],)"
             R"("majorTypeChild":[{"value":"绘画","count":3},{"value":"设计","count":1},)"
-            R"({"value":"雕塑","count":1}]})");
+            R"({"value":"雕塑","count":1}],"notice":null})");
   for (const std::string key : {"province", "schoolNature", "institutionType", "majorTypeChild"}) {
     for (const auto& option : data.find(key)->asArray()) {
       const std::string value = option.find("value")->asString();
@@ -982,14 +986,14 @@ TEST_F(MajorExportTest, CsvHoldsEveryRowWithChineseHeaderBandsAndHistoryLines) {
 
   const auto lines = CsvLines(resp.body);
   ASSERT_EQ(lines.size(), 1u + 157u) << "a header and every row, not a page";
-  EXPECT_EQ(lines[0], (std::vector<std::string>{"院校代码", "院校名称", "专业代码", "专业名称",
-                                                "批次", "录取概率", "档位", "折合分", "计划人数",
-                                                "学费", "省份", "办学性质", "2025年录取线",
-                                                "2025年控制线", "2024年录取线", "2024年控制线"}));
+  EXPECT_EQ(lines[0], (std::vector<std::string>{
+                          "院校代码", "院校名称", "专业代码", "专业名称", "批次", "录取概率",
+                          "档位", "折合分", "计划人数", "学费", "省份", "办学性质", "2025年录取线",
+                          "2025年控制线", "2024年录取线", "2024年控制线", "评估说明"}));
   // The list's order: 93 first; its history lines; the band words at their bounds.
   EXPECT_EQ(lines[1], (std::vector<std::string>{Code("A"), "学院a", "M6", "b6", "本科", "93",
                                                 "可保底", "512.5", "3", "", "江苏", "公办", "231.5",
-                                                "200", "222", "200"}));
+                                                "200", "222", "200", ""}));
   const std::map<std::string, std::string> bands = {{"M6", "可保底"}, {"M5", "较稳妥"},
                                                     {"M4", "较稳妥"}, {"M3", "可冲击"},
                                                     {"M2", "可冲击"}, {"M1", "难录取"}};

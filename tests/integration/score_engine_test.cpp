@@ -21,6 +21,7 @@
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/user/controller/user_score_controller.hpp"
+#include "modules/user/controller/volunteer_controller.hpp"
 #include "modules/user/service/user_score_service.hpp"
 #include "modules/zq/engine/candidate_selector.hpp"
 #include "modules/zq/entity/zq_calculation_major.hpp"
@@ -62,6 +63,14 @@ StatementLog& Log() {
   return log;
 }
 
+// Stands in for the authentication guard: the user comes from a test header.
+void TestLogin(web::Context& c) {
+  common::LoginUser user;
+  user.ID = c.header("X-Test-User");
+  c.set(common::kLoginUserKey, user);
+  c.next();
+}
+
 struct Reply {
   int status = 0;
   record::JsonValue body;
@@ -98,13 +107,7 @@ class ScoreEngineTest : public ::testing::Test {
     run_ = common::NewUUID().substr(0, 8);
     category_ = "测试美术-" + run_;
     controller_ = modules::user::controller::NewUserScoreController(*db_, *redis_);
-    // Stands in for the authentication guard: the user comes from a test header.
-    auto api = engine_.group("/api", {[](web::Context& c) {
-                               common::LoginUser user;
-                               user.ID = c.header("X-Test-User");
-                               c.set(common::kLoginUserKey, user);
-                               c.next();
-                             }});
+    auto api = engine_.group("/api", {TestLogin});
     controller_->RegisterRoutes(api);
   }
 
@@ -617,11 +620,23 @@ class ScoreHistoryTest : public ScoreEngineTest {
   void SetUp() override {
     ScoreEngineTest::SetUp();
     savedConfig_ = config::AppConfig();
+    // The forms, whose scores the history must keep.
+    volunteers_ = modules::user::controller::NewVolunteerController(*db_, *redis_);
+    auto api = engine_.group("/api", {TestLogin});
+    volunteers_->RegisterRoutes(api);
   }
   void TearDown() override {
     config::SetAppConfig(savedConfig_);
-    if (open_)
-      for (const auto& user : users_) (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {user});
+    if (open_) {
+      for (const auto& user : users_) {
+        (void)db_->exec(
+            "DELETE FROM zq_volunteer_record WHERE volunteer_id IN (SELECT id FROM zq_volunteer "
+            "WHERE create_by = ?)",
+            {user});
+        (void)db_->exec("DELETE FROM zq_volunteer WHERE create_by = ?", {user});
+        (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {user});
+      }
+    }
     ScoreEngineTest::TearDown();
   }
 
@@ -656,7 +671,17 @@ class ScoreHistoryTest : public ScoreEngineTest {
     config::SetAppConfig(cfg);
   }
 
+  // A form of `user` on their active score holding the worked example's major; its id.
+  std::string MakeForm(const std::string& user) {
+    const auto r = Send(user, "POST", "/api/user/volunteer",
+                        R"({"volunteerName":"我的志愿单","entries":[{"schoolCode":"S)" + run_ +
+                            R"(","majorCode":"M-a","fctj":1}]})");
+    EXPECT_EQ(r.status, 200) << r.message();
+    return r.status == 200 ? r.dataString("id") : "";
+  }
+
   config::AppConfigRecord savedConfig_;
+  std::unique_ptr<modules::user::controller::VolunteerController> volunteers_;
 };
 
 TEST_F(ScoreHistoryTest, ActivateMakesAnOlderScoreTheOneActiveAndCachedScore) {
@@ -759,6 +784,81 @@ TEST_F(ScoreHistoryTest, SavePrunesTheOldestRetiredScoresWithTheirRows) {
   EXPECT_EQ(IDsOf(user), (std::set<std::string>{ids[1], last[0]}));
   EXPECT_EQ(ActiveIDs(user), last);
   EXPECT_EQ(CalculationRowsOfRun(), 2);
+}
+
+// A form names its majors through its score's calculation rows: pruning passes its score by
+// (and does not count it), deleting it is refused, and the form still reads its majors.
+TEST_F(ScoreHistoryTest, AFormsScoreOutlivesPruningAndCannotBeDeleted) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+  KeepPerStudent(2);
+
+  // A fractional professional mark, so that the converted score has four decimals.
+  const auto first = Send(user, "POST", "/api/user/score/save-score", SaveBody(480, 228.3456));
+  ASSERT_EQ(first.status, 200) << first.message();
+  const auto formScore = first.dataString("id");
+  const auto form = MakeForm(user);
+  ASSERT_FALSE(form.empty());
+
+  const auto later = SaveScores(user, 4);
+  // The form's score stays; the others are bounded as before: the active one and one more.
+  EXPECT_EQ(IDsOf(user), (std::set<std::string>{formScore, later[2], later[3]}));
+  const auto rows = RowsOf(formScore);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(CalculationRowsOfRun(), 3);
+
+  const auto read = Send(user, "GET", "/api/user/volunteer/" + form);
+  ASSERT_EQ(read.status, 200) << read.message();
+  EXPECT_EQ(read.dataString("scoreId"), formScore);
+  const auto& entries = read.data().find("entries")->asArray();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].find("majorName")->asString(), "专业-a");
+  // The calculation row's converted score (the list's), to two decimals.
+  EXPECT_DOUBLE_EQ(rows[0].StudentOldConvertedScore, 228.3456);
+  EXPECT_DOUBLE_EQ(entries[0].find("studentConvertedScore")->asDouble(), 228.35);
+
+  // The active score's refusal comes first, also when a form uses it.
+  const auto onActive = MakeForm(user);
+  const struct {
+    std::string id, message;
+  } refusals[] = {{formScore, "该成绩已被志愿单使用"}, {later[3], "不能删除正在使用的成绩"}};
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.id);
+    const auto r = Send(user, "DELETE", "/api/user/score/" + c.id);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.message(), c.message);
+  }
+  EXPECT_EQ(IDsOf(user), (std::set<std::string>{formScore, later[2], later[3]}));
+  EXPECT_EQ(RowsOf(formScore).size(), 1u);
+
+  // Without its form the score is pruned like any other.
+  ASSERT_EQ(Send(user, "DELETE", "/api/user/volunteer/" + form).status, 200);
+  const auto next = SaveScores(user, 1);
+  // later[3] stays for the form made on it, uncounted: later[2] is the one retired score kept.
+  EXPECT_EQ(IDsOf(user), (std::set<std::string>{later[2], later[3], next[0]}));
+  EXPECT_TRUE(RowsOf(formScore).empty());
+}
+
+// Only the student's own forms hold a score: one of another owner naming it does not.
+TEST_F(ScoreHistoryTest, AnotherOwnersFormHoldsNoScore) {
+  SeedControlLine("本科", 430, 200);
+  SeedWorkedExample();
+  const auto user = User("stu");
+  const auto other = User("other");
+  const auto ids = SaveScores(user, 3);
+  for (const auto& id : {ids[0], ids[1]}) {
+    ASSERT_TRUE(db_->exec("INSERT INTO zq_volunteer (id, volunteer_name, score_id, create_by) "
+                          "VALUES (?, ?, ?, ?)",
+                          {common::GenerateStringID(), "别人的", id, other})
+                    .ok());
+  }
+
+  const auto deleted = Send(user, "DELETE", "/api/user/score/" + ids[1]);
+  EXPECT_EQ(deleted.status, 200) << deleted.message();
+  KeepPerStudent(1);
+  const auto last = SaveScores(user, 1);
+  EXPECT_EQ(IDsOf(user), std::set<std::string>{last[0]});
 }
 
 // Activations and saves of one student queue on the account row: whatever their order, one

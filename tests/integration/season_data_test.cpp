@@ -19,6 +19,8 @@
 #include "db/records.hpp"
 #include "modules/user/service/user_score_service.hpp"
 #include "modules/zq/dto/save_score_request.hpp"
+#include "modules/zq/engine/candidate_selector.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 #include "modules/zq/entity/zq_history_score_control_line.hpp"
 #include "modules/zq/recommend/major_recommender.hpp"
 #include "modules/zq/service/season_data_service.hpp"
@@ -355,6 +357,71 @@ TEST_F(DemoDataTest, ImportingTheDemoCsvFilesGivesTheDemoLoadersRecommendations)
     }
   }
   EXPECT_EQ(SaveAndCount(), loaded);
+}
+
+// A better score never gets a lower probability: for every plan of the demo data, over a grid of
+// scores, raising the professional score with the cultural one fixed (and the other way round)
+// never lowers the stored probability.
+TEST_F(DemoDataTest, ProbabilityNeverFallsAsAScoreRises) {
+  const std::string root = test_support::SourceDir();
+  const std::string loader = "timeout -k 5 120 " + root + "/scripts/demo-data --force --config " +
+                             test_support::TestConfigPath() + " >/dev/null";
+  ASSERT_EQ(std::system(loader.c_str()), 0) << loader;
+
+  namespace engine = modules::zq::engine;
+  const engine::CandidateSelector selector;
+  const engine::ProbabilityPass pass;
+  std::size_t checked = 0;
+  for (const char* category : {"美术类", "体育类"}) {
+    for (const char* track : {"文科", "理科"}) {
+      SCOPED_TRACE(std::string(category) + " " + track);
+      engine::StudentScore score{category, track, 0, 0, 100};
+      const auto candidates = selector.Select(*db_, score);
+      ASSERT_TRUE(candidates.ok()) << candidates.error().message;
+      ASSERT_FALSE(candidates->empty());
+      const auto lines = pass.ReadControlLines(*db_, score);
+      ASSERT_TRUE(lines.ok()) << lines.error().message;
+
+      constexpr int kSteps = 31;
+      const auto professionalAt = [](int i) { return 120.0 + 6 * i; };  // 120 .. 300
+      const auto culturalAt = [](int j) { return 300.0 + 15 * j; };     // 300 .. 750
+      // probabilities[i][j][candidate]
+      std::vector<std::vector<std::vector<double>>> grid(kSteps,
+                                                         std::vector<std::vector<double>>(kSteps));
+      for (int i = 0; i < kSteps; ++i) {
+        for (int j = 0; j < kSteps; ++j) {
+          auto majors = *candidates;
+          score.ProfessionalScore = professionalAt(i);
+          score.CulturalScore = culturalAt(j);
+          engine::SetEnrollProbabilities(*lines, majors, score);
+          for (const auto& m : majors) grid[i][j].push_back(m.EnrollProbability);
+        }
+      }
+      for (std::size_t c = 0; c < candidates->size(); ++c) {
+        const auto& major = (*candidates)[c];
+        for (int i = 0; i < kSteps; ++i) {
+          for (int j = 0; j < kSteps; ++j) {
+            ++checked;
+            if (i + 1 < kSteps && grid[i + 1][j][c] < grid[i][j][c])
+              ADD_FAILURE() << major.SchoolCode << "/" << major.MajorCode << " "
+                            << major.PrivateRulesEnrollProbability << " "
+                            << major.PrivateProbabilityOperator << ": professional "
+                            << professionalAt(i) << " -> " << professionalAt(i + 1)
+                            << " at cultural " << culturalAt(j) << " gives " << grid[i][j][c]
+                            << " -> " << grid[i + 1][j][c];
+            if (j + 1 < kSteps && grid[i][j + 1][c] < grid[i][j][c])
+              ADD_FAILURE() << major.SchoolCode << "/" << major.MajorCode << " "
+                            << major.PrivateRulesEnrollProbability << " "
+                            << major.PrivateProbabilityOperator << ": cultural " << culturalAt(j)
+                            << " -> " << culturalAt(j + 1) << " at professional "
+                            << professionalAt(i) << " gives " << grid[i][j][c] << " -> "
+                            << grid[i][j + 1][c];
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000000u);
 }
 
 }  // namespace

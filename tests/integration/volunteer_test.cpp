@@ -150,7 +150,7 @@ class VolunteerTest : public ::testing::Test {
       r.Batch = "本科";
       r.State = "1";
       r.EnrollProbability = s.probability;
-      r.StudentConvertedScore = 500 + s.probability;
+      r.StudentOldConvertedScore = 500 + s.probability;  // the list's converted score
       r.OtherScoreLimitation = s.limits;
       rows.push_back(std::move(r));
     }
@@ -489,6 +489,33 @@ TEST_F(VolunteerTest, ActivatingAFormMovesTheOneInUseToHistory) {
   EXPECT_EQ(states(), (States{{"一", "2"}, {"二", "1"}}));
 }
 
+// An entry shows the converted score of its calculation row as people read it; the entry's
+// own copy stands in only when the row is gone.
+TEST_F(VolunteerTest, EntriesShowTheirCalculationRowsConvertedScoreToTwoDecimals) {
+  SaveActiveScore(Student(), ScoreID());
+  AddMajors(ScoreID(), MixedSeeds());
+  const auto id = MakeForm("折合分", {EntryJson("A", "M3")});
+  const auto shown = [&] {
+    const auto reply = Call(Student(), "GET", "/api/user/volunteer/" + id);
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    return reply.Data().find("entries")->asArray().at(0).find("studentConvertedScore")->asDouble();
+  };
+  const struct {
+    double stored, shown;
+  } cases[] = {{512.3456, 512.35}, {512.3449, 512.34}, {498.0001, 498}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(
+        db_->exec("UPDATE zq_calculation_major_2025_2 SET student_old_converted_score = ? "
+                  "WHERE score_id = ? AND major_code = 'M3'",
+                  {c.stored, ScoreID()}));
+    EXPECT_EQ(shown(), c.shown);
+  }
+
+  ASSERT_TRUE(db_->exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {ScoreID()}));
+  EXPECT_EQ(shown(), 565) << "the score the entry was made with";
+}
+
 TEST_F(VolunteerTest, DeleteRemovesTheFormAndEveryEntry) {
   SaveActiveScore(Student(), ScoreID());
   AddMajors(ScoreID(), MixedSeeds());
@@ -524,11 +551,12 @@ TEST_F(VolunteerTest, ExportHoldsEveryEntryInOrderAsCsvAndXlsx) {
   EXPECT_EQ(
       lines,
       (std::vector<std::string>{
-          "\xEF\xBB\xBF志愿序号,院校代码,院校名称,专业代码,专业名称,批次,录取概率,档位,服从调剂",
-          "1," + Code("A") + ",导出美院,M3,专业M3,本科,65,可冲击,是",
-          "2," + Code("A") + ",导出美院,M2,专业M2,本科,80,较稳妥,否",
-          "3," + Code("B") + ",,M6,专业M6,本科,75,较稳妥,是",
-          "4," + Code("A") + ",导出美院,M1,专业M1,本科,95,可保底,是"}));
+          "\xEF\xBB\xBF志愿序号,院校代码,院校名称,专业代码,专业名称,批次,录取概率,档位,服从调剂,"
+          "评估说明",
+          "1," + Code("A") + ",导出美院,M3,专业M3,本科,65,可冲击,是,",
+          "2," + Code("A") + ",导出美院,M2,专业M2,本科,80,较稳妥,否,",
+          "3," + Code("B") + ",,M6,专业M6,本科,75,较稳妥,是,",
+          "4," + Code("A") + ",导出美院,M1,专业M1,本科,95,可保底,是,"}));
 
   const auto xlsx = Call(Student(), "GET", base + "?format=xlsx");
   ASSERT_EQ(xlsx.status, 200);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -41,13 +42,32 @@ class Connection {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+        !FinishInterruptedConnect(timeout)) {
       const std::string reason = std::strerror(errno);
       ::close(fd_);
       Fail("connect to 127.0.0.1:" + std::to_string(port) + ": " + reason);
     }
   }
   ~Connection() { ::close(fd_); }
+
+  // A signal (a child process of the test ending) interrupts connect, but the connection goes
+  // on being made: wait for it and take its outcome. False, with errno set, when it failed.
+  bool FinishInterruptedConnect(std::chrono::milliseconds timeout) {
+    if (errno != EINTR) return false;
+    pollfd p{fd_, POLLOUT, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) errno = ETIMEDOUT;
+    if (ready <= 0) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    errno = error;
+    return error == 0;
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 

@@ -379,7 +379,7 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
       for (const auto& v : values->asArray()) enums[name].push_back(Text(&v));
   }
   EXPECT_EQ(enums, (std::map<std::string, std::vector<std::string>>{
-                       {"probability", {"难录取", "可冲击", "较稳妥", "可保底"}},
+                       {"probability", {"难录取", "可冲击", "较稳妥", "可保底", "无法评估"}},
                        {"sort", {"probability", "planNum", "schoolCode"}},
                        {"order", {"desc", "asc"}}}));
   const struct {
@@ -502,6 +502,15 @@ TEST_F(ApiDocTest, ScoreLimitsAndOwnErrorMessagesAreDocumented) {
   };
   EXPECT_EQ(message("/user/major/export", "get", "400"), "参数错误: format");
   EXPECT_EQ(message("/user/score/{id}", "delete", "400"), "不能删除正在使用的成绩");
+  // The example shows the first of an answer's own messages; its description names them all.
+  const auto description = [&](const std::string& path, const std::string& method,
+                               const std::string& status) {
+    return Text(
+        paths_->find(path)->find(method)->find("responses")->find(status)->find("description"));
+  };
+  EXPECT_EQ(description("/user/score/{id}", "delete", "400"),
+            "参数错误：不能删除正在使用的成绩；该成绩已被志愿单使用");
+  EXPECT_EQ(description("/user/major/export", "get", "400"), "参数错误");
   EXPECT_EQ(message("/user/score/{id}", "delete", "404"), "记录不存在");
   EXPECT_EQ(message("/user/major/list", "get", "400"), "参数错误: sort");
 

@@ -40,6 +40,8 @@ db::SchemaCatalog FittingCatalog() {
       }
       info.columns[column.name] = c;
     }
+    for (const auto& column : table.optionalColumns)
+      info.columns[column.name] = {"varchar", 255, 1020};
     info.indexes["primary"] = {"id"};
   }
   for (const auto& index : schema::RecommendedIndexes(kCalc)) {
@@ -140,11 +142,11 @@ TEST(SchemaCheck, MissingIndexesAreWarningsAndAnEquivalentIndexServes) {
   // A TEXT column is indexed through a prefix; a descending column stays descending.
   catalog.tables[kCalc].columns["school_code"] = {"longtext", 4294967295, 4294967295};
   for (const auto& index : schema::RecommendedIndexes(kCalc)) {
-    if (index.name != "idx_calc_score_probability") continue;
+    if (index.name != "idx_calc_score_rank") continue;
     EXPECT_EQ(schema::CreateIndexStatement(index, catalog),
-              "ALTER TABLE `zq_calculation_major_2025_2` ADD INDEX `idx_calc_score_probability` "
-              "(`score_id`, `enroll_probability` DESC, `school_code`(191), `major_code`, `id`, "
-              "`state`)");
+              "ALTER TABLE `zq_calculation_major_2025_2` ADD INDEX `idx_calc_score_rank` "
+              "(`score_id`, `enroll_probability` DESC, `school_code`(191), `major_code`, "
+              "`enrollment_code`, `id`, `state`)");
   }
 }
 

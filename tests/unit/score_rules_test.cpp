@@ -130,8 +130,10 @@ TEST(ScoreUtil, CommonCheckEnrollProbabilityAndClamp) {
     SCOPED_TRACE(std::to_string(c.now) + " / " + std::to_string(c.hist));
     EXPECT_DOUBLE_EQ(svc::CommonCheckEnrollProbability(c.now, c.hist), c.raw);
   }
+  // Monotonic: kept up to 95, 95 above it (a higher raw value never stores less).
   const std::vector<std::pair<double, double>> clamp = {
-      {100, 100}, {100.5, 85}, {150, 85}, {150.5, 95}, {0, 0}, {-18.75, 0}, {18.75, 18.75}};
+      {95, 95},    {95.01, 95}, {99.99, 95},    {100, 95}, {100.5, 95}, {150, 95},
+      {150.5, 95}, {1e9, 95},   {94.99, 94.99}, {0, 0},    {-18.75, 0}, {18.75, 18.75}};
   for (const auto& [p, expected] : clamp) {
     SCOPED_TRACE(p);
     EXPECT_DOUBLE_EQ(svc::CommonCheckEnrollProbabilityBeilv(p), expected);
@@ -168,19 +170,29 @@ modules::zq::entity::ZqHistoryScoreControlLine Line(std::string batch, double cu
 
 TEST(ScoreUtil, ControlLinesByBatch) {
   EXPECT_TRUE(svc::MapByBatch({}).empty());
+  const auto culturalOf = [](const svc::ControlLineMap& lines, std::string_view batch) {
+    const auto* line = svc::FindLine(lines, batch);
+    return line == nullptr ? -1.0 : line->CulturalScore;
+  };
 
   auto lines = svc::MapByBatch({Line("本科A段", 400), Line("本科", 430)});
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines.at("提前批").Batch, "提前批");
-  EXPECT_EQ(lines.at("提前批").CulturalScore, 400);
-  EXPECT_EQ(lines.at("本科A段").Batch, "本科A段");
-  EXPECT_EQ(lines.at("本科").CulturalScore, 430);
+  ASSERT_NE(svc::FindLine(lines, "提前批"), nullptr);
+  EXPECT_EQ(svc::FindLine(lines, "提前批")->Batch, "提前批");
+  EXPECT_EQ(culturalOf(lines, "提前批"), 400);
+  EXPECT_EQ(svc::FindLine(lines, "本科A段")->Batch, "本科A段");
+  EXPECT_EQ(culturalOf(lines, "本科"), 430);
+  // A batch is the same batch with or without "批", on either side.
+  EXPECT_EQ(culturalOf(lines, "本科批"), 430);
+  EXPECT_EQ(culturalOf(lines, "提前"), 400);
+  EXPECT_EQ(culturalOf(svc::MapByBatch({Line("本科批", 431)}), "本科"), 431);
+  EXPECT_EQ(culturalOf(lines, "本科B段"), -1);
 
   // A stored early-batch line read after the A-segment line is the one kept.
   lines = svc::MapByBatch({Line("本科A段", 400), Line("提前批", 380)});
-  EXPECT_EQ(lines.at("提前批").CulturalScore, 380);
+  EXPECT_EQ(culturalOf(lines, "提前批"), 380);
   lines = svc::MapByBatch({Line("提前批", 380), Line("本科A段", 400)});
-  EXPECT_EQ(lines.at("提前批").CulturalScore, 400);
+  EXPECT_EQ(culturalOf(lines, "提前批"), 400);
 }
 
 }  // namespace

@@ -107,6 +107,16 @@ TEST(ScoreValidation, EachRuleReportsItsMessage) {
        [](auto& r) {
          Children(r, "表演类", {"服装表演"}, {{"钢琴", 500}, {"服装表演", 80}});
        },
+       "不支持的专业子级: 钢琴，可选：服装表演、戏剧影视表演、戏剧影视导演"},
+      {"unknown music sub-category offers the music ones",
+       [](auto& r) {
+         Children(r, "音乐类", {"钢琴"}, {{"钢琴", 80}});
+       },
+       "不支持的专业子级: 钢琴，可选：音乐表演声乐、音乐表演器乐、音乐教育"},
+      {"fine arts offers no sub-category",
+       [](auto& r) {
+         r.ProfessionalCategoryChildrenScore = {{"钢琴", 80}};
+       },
        "不支持的专业子级: 钢琴"},
       {"sub-category score out of range",
        [](auto& r) {

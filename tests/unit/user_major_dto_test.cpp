@@ -47,10 +47,12 @@ constexpr const char* kHead =
     R"("tuition":"","detail":"备注","category":"历史类","batch":"本科",)"
     R"("rulesEnrollProbability":"","probabilityOperator":"","rulesEnrollProbabilitySx":"",)"
     R"("kslx":"","state":"1","historyMajorEnrollMap":)";
-// The school facts and the model flag come after the members the list always had.
+// The school facts and what is known of the probability come after the members the list always
+// had; an absent reason and band are null.
 constexpr const char* kTail =
     R"(,"enrollProbability":72.99,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
-    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true})";
+    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,)"
+    R"("probabilityReason":null,"band":null,"ruleUsed":"","operatorUsed":""})";
 
 TEST(UserMajorDTOJson, HistoryMapIsNullEmptyOrKeyedByYearInOrder) {
   UserMajorDTO absent = Major();

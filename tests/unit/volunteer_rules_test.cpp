@@ -100,12 +100,46 @@ TEST(FormGeneration, TakesTheBestOfEachBandAndListsReachFirstEachGroupAscending)
   }
 }
 
+// Many majors share the cap of 95: the list's order (lower school code, major code, enrolment
+// code first) decides which are picked and how they stand on the form; a stored number that is
+// no assessment is never a safe or fairly safe pick.
+TEST(FormGeneration, TiesGoToTheLowerCodesAndUnknownRowsAreNeverSafe) {
+  const auto row = [](std::string school, std::string major, std::string enrollment,
+                      double probability, std::string reason = "") {
+    ZqCalculationMajor r;
+    r.SchoolCode = std::move(school);
+    r.MajorCode = std::move(major);
+    r.EnrollmentCode = std::move(enrollment);
+    r.EnrollProbability = probability;
+    r.ProbabilityReason = std::move(reason);
+    return r;
+  };
+  // As the list orders them: probability descending, then the codes ascending.
+  const std::vector<ZqCalculationMajor> rows = {row("1001", "A", "1", 95),
+                                                row("1001", "A", "2", 95),
+                                                row("1001", "B", "1", 95),
+                                                row("1002", "A", "1", 95),
+                                                row("1003", "A", "1", 94, "fixed_value"),
+                                                row("1004", "A", "1", 80, "no_history"),
+                                                row("1005", "A", "1", 78)};
+  std::vector<const ZqCalculationMajor*> bestFirst;
+  for (const auto& r : rows) bestFirst.push_back(&r);
+  const auto picks = PickForForm(bestFirst, {0, 1, 3}, StudentMarks{100, 100, 500, 200});
+  std::vector<std::string> picked;
+  for (const auto* r : picks.Entries)
+    picked.push_back(r->SchoolCode + "/" + r->MajorCode + "/" + r->EnrollmentCode);
+  EXPECT_EQ(picked, (std::vector<std::string>{"1005/A/1", "1001/A/1", "1001/A/2", "1001/B/1"}));
+  EXPECT_TRUE(picks.Shortfall.empty());
+}
+
 VolunteerEntryVO Entry(std::int64_t index, double probability, std::int64_t fctj = 1,
-                       std::string school = "") {
+                       std::string school = "", std::string batch = "本科", bool known = true) {
   VolunteerEntryVO e;
   e.Indexs = index;
   e.EnrollProbability = probability;
   e.Fctj = fctj;
+  e.Batch = std::move(batch);
+  e.ProbabilityKnown = known;
   e.SchoolCode = school.empty() ? "s" + std::to_string(index) : std::move(school);
   return e;
 }
@@ -147,6 +181,21 @@ TEST(FormAdvice, EachCodeNamesTheEntriesItConcerns) {
         false},
        {{"duplicate_school", {1, 3}}}},
       {"empty form", {{}, {}, false}, {{"no_safe", {}}}},
+      {"a probability that is no assessment",
+       {{Entry(1, 0, 1, "", "本科", false), Entry(2, 80), Entry(3, 85), Entry(4, 95)},
+        {true, true, true, true},
+        false},
+       {{"hard", {1}}, {"unknown_probability", {1}}}},
+      {"two batches",
+       {{Entry(1, 65, 1, "", "本科"), Entry(2, 80, 1, "", "本科A段"), Entry(3, 95, 1, "", "本科")},
+        {true, true, true},
+        false},
+       {{"mixed_batch", {1, 2, 3}}}},
+      {"one batch written with and without 批",
+       {{Entry(1, 65, 1, "", "本科"), Entry(2, 80, 1, "", "本科批"), Entry(3, 95, 1, "", "本科")},
+        {true, true, true},
+        false},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,14 +204,15 @@ TEST(FormAdvice, EachCodeNamesTheEntriesItConcerns) {
 }
 
 TEST(FormAdvice, CodesComeInTheirFixedOrder) {
-  const FormFacts form{{Entry(1, 95, 0, "A"), Entry(2, 30, 1, "A"), Entry(3, 50, 1, "B")},
-                       {false, true, true},
-                       true};
+  const FormFacts form{
+      {Entry(1, 95, 0, "A"), Entry(2, 30, 1, "A", "提前批", false), Entry(3, 50, 1, "B")},
+      {false, true, true},
+      true};
   std::vector<std::string> order;
   for (const auto& a : AdviseOn(form)) order.push_back(a.Code);
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"too_risky", "hard", "order", "stale_score",
-                                      "no_reassignment", "limit_not_met", "duplicate_school"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"too_risky", "hard", "order", "stale_score",
+                                             "no_reassignment", "limit_not_met", "duplicate_school",
+                                             "unknown_probability", "mixed_batch"}));
 }
 
 }  // namespace

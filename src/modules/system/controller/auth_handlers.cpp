@@ -87,7 +87,7 @@ web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string request
   doc.errorStatuses = docs::UsualErrorStatuses(doc);
   // A wrong user name or password.
   if (failureStatus != 400) doc.errorStatuses.insert(doc.errorStatuses.begin() + 1, failureStatus);
-  doc.errorMessages[failureStatus] = "用户名或密码错误";
+  doc.errorMessages.emplace(failureStatus, "用户名或密码错误");
   return doc;
 }
 

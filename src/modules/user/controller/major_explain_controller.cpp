@@ -39,7 +39,7 @@ constexpr const char* kResponseExample = R"({
             "历年平均线差 = 35",
             "今年线差 = 228 − 200 = 28",
             "原始概率 = 60",
-            "录取概率 = 60（原始概率 ≤ 0 记 0，100 至 150 记 85，超过 150 记 95）"],
+            "录取概率 = 60（原始概率 ≤ 0 记 0；超过 95 记 95，概率不会随分数升高而降低；其余保持不变）"],
   "reason": null})";
 
 web::RouteDoc ExplainDoc() {
@@ -68,6 +68,7 @@ void RegisterExplanationModel() {
   docs::RegisterRecordModel<zq::dto::ExplainYearDTO>();
   docs::RegisterRecordModel<zq::dto::ExplainControlLinesDTO>();
   docs::RegisterRecordModel<zq::dto::ExplainLimitDTO>();
+  docs::RegisterRecordModel<zq::dto::ExplainTermDTO>();
   docs::RegisterRecordModel<zq::dto::MajorExplanationDTO>();
   const std::string model(zq::dto::MajorExplanationDTO::Describe().model);
   std::string words;

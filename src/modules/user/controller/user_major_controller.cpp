@@ -17,6 +17,7 @@
 #include "modules/zq/recommend/recommend_params.hpp"
 #include "modules/zq/recommend/recommend_query.hpp"
 #include "record/codec.hpp"
+#include "record/json_value.hpp"
 #include "record/time.hpp"
 #include "web/binding.hpp"
 #include "web/route_doc.hpp"
@@ -46,7 +47,8 @@ constexpr const char* kMajorExample =
     R"("controlLine":198},"2025":{"year":"2025","enrollmentCode":"1001","enrollmentCount":12,)"
     R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
     R"("admissionLine":231.5,"controlLine":200}},"enrollProbability":78.5,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
-    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true})";
+    R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,"probabilityReason":null,)"
+    R"("band":"较稳妥","ruleUsed":"文过专排","operatorUsed":"文*0+专*1"})";
 
 void RegisterModels() {
   docs::RegisterRecordModel<zq::dto::ZqHistoryMajorEnrollDTO>();
@@ -57,10 +59,13 @@ void RegisterModels() {
   docs::RegisterRecordModel<zq::dto::FilterValueCount>();
   docs::RegisterRecordModel<zq::dto::MajorFilterOptions>();
   docs::RegisterModel(
-      kListModel, R"({"type":"object","properties":{)"
-                  R"("items":{"type":"array","items":{"$ref":"#/definitions/dto.UserMajorDTO"}},)"
-                  R"("probCount":{"$ref":"#/definitions/dto.ProbabilityCountDTO"},)"
-                  R"("total":{"type":"integer"}}})");
+      kListModel,
+      R"({"type":"object","properties":{)"
+      R"("items":{"type":"array","items":{"$ref":"#/definitions/dto.UserMajorDTO"}},)"
+      R"("probCount":{"$ref":"#/definitions/dto.ProbabilityCountDTO"},)"
+      R"("total":{"type":"integer"},)"
+      R"("notice":{"type":"string","x-nullable":true,)"
+      R"("description":"成绩的专业类别没有招生计划时为“当前没有该专业类别的招生计划”，否则为 null"}}})");
   docs::RegisterModel(kPageModel, R"({"type":"object","properties":{)"
                                   R"("list":{"$ref":"#/definitions/controller.UserMajorList"},)"
                                   R"("total":{"type":"integer"},"page":{"type":"integer"},)"
@@ -84,8 +89,11 @@ std::vector<web::ParamDoc> ListFilterParams() {
   };
   std::vector<web::ParamDoc> params = {
       param("keyword", "专业名称或院校名称关键词", "美术"),
-      param("batch", "录取批次", "本科"),
-      param("probability", "录取概率档位：难录取、可冲击、较稳妥、可保底", "较稳妥"),
+      param("batch", "录取批次（比较时忽略“批”字：本科批即本科）", "本科"),
+      param("probability",
+            "录取概率档位：难录取、可冲击、较稳妥、可保底（按存储的概率），或无法评估（概率未经评估"
+            "的专业）",
+            "较稳妥"),
       param("province", "院校省份，逗号分隔表示任一", "江苏,浙江"),
       param("schoolNature", "办学性质，逗号分隔表示任一", "公办"),
       param("institutionType", "院校类型，逗号分隔表示任一", "艺术类"),
@@ -94,6 +102,7 @@ std::vector<web::ParamDoc> ListFilterParams() {
       param("order", "排序方向（probability、planNum 默认 desc，schoolCode 默认 asc）", "asc"),
   };
   params[2].enumValues = Words(rec::kBandWords);
+  params[2].enumValues.emplace_back(rec::kUnknownBandWord);
   params[7].enumValues = Words(rec::kSortValues);
   params[8].enumValues = Words(rec::kOrderValues);
   return params;
@@ -166,7 +175,14 @@ std::string ListJson(const zq::dto::RecommendMajorPage& page) {
   std::string out = R"({"items":)";
   out += page.Rows.empty() ? "null" : zq::dto::ToJson(page.Rows);
   out += R"(,"probCount":)" + record::ToJson(page.ProbCount);
-  out += R"(,"total":)" + std::to_string(page.Total) + "}";
+  out += R"(,"total":)" + std::to_string(page.Total);
+  out += R"(,"notice":)";
+  if (page.Notice.empty()) {
+    out += "null";
+  } else {
+    record::AppendJsonString(out, page.Notice);
+  }
+  out += "}";
   return out;
 }
 
@@ -181,6 +197,7 @@ std::optional<std::string> ReadListFilters(web::Context& c, zq::recommend::Recom
   query.Keyword = c.query("keyword");
   query.Batch = c.query("batch");
   query.Probability = c.query("probability");
+  if (!rec::IsProbabilityFilter(query.Probability)) return "参数错误: probability";
   query.Provinces = rec::SplitAnyOf(c.query("province"));
   query.SchoolNatures = rec::SplitAnyOf(c.query("schoolNature"));
   query.InstitutionTypes = rec::SplitAnyOf(c.query("institutionType"));

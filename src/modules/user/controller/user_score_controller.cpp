@@ -7,8 +7,8 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
-#include "modules/user/controller/score_submission.hpp"
 #include "docs/route_errors.hpp"
+#include "modules/user/controller/score_submission.hpp"
 #include "modules/user/vo/user_score_vo.hpp"
 #include "modules/zq/dto/save_score_request.hpp"
 #include "web/binding.hpp"
@@ -22,6 +22,10 @@ constexpr const char* kTag = "用户分数";
 constexpr const char* kRequestModel = "dto.SaveScoreRequest";
 constexpr const char* kViewModel = "vo.UserScoreVO";
 constexpr const char* kListModel = "vo.UserScoreList";
+
+// Why a score cannot be deleted: the delete answers these and the API description lists them.
+constexpr const char* kActiveScoreRefusal = "不能删除正在使用的成绩";
+constexpr const char* kUsedScoreRefusal = "该成绩已被志愿单使用";
 
 // The body of the walkthrough's first save.
 constexpr const char* kSaveScoreExample =
@@ -109,10 +113,12 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
   group.PUT(
       "/:id/activate", [this](web::Context& c) { Activate(c); },
       Doc("激活历史成绩", {Param("id", "path", "string", true, "", "成绩记录ID")}, "", kViewModel));
-  auto deleteDoc =
-      Doc("删除历史成绩",
-          {Param("id", "path", "string", true, "", "成绩记录ID（不能是激活的成绩）")}, "", "");
-  deleteDoc.errorMessages[400] = "不能删除正在使用的成绩";
+  auto deleteDoc = Doc(
+      "删除历史成绩",
+      {Param("id", "path", "string", true, "", "成绩记录ID（不能是激活的成绩或志愿单使用的成绩）")},
+      "", "");
+  deleteDoc.errorMessages.emplace(400, kActiveScoreRefusal);
+  deleteDoc.errorMessages.emplace(400, kUsedScoreRefusal);
   group.DELETE(
       "/:id", [this](web::Context& c) { Delete(c); }, std::move(deleteDoc));
 }
@@ -160,7 +166,9 @@ void UserScoreController::Delete(web::Context& c) {
     case service::ScoreDeletion::NotFound:
       return common::Error(c, 404, "记录不存在");
     case service::ScoreDeletion::Active:
-      return common::Error(c, 400, "不能删除正在使用的成绩");
+      return common::Error(c, 400, kActiveScoreRefusal);
+    case service::ScoreDeletion::UsedByForm:
+      return common::Error(c, 400, kUsedScoreRefusal);
     case service::ScoreDeletion::Deleted:
       break;
   }

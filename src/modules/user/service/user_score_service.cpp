@@ -230,8 +230,9 @@ base::Result<vo::UserScoreVO> UserScoreService::afterFailedCommit(const base::Er
 }
 
 base::Status UserScoreService::pruneRetired(db::Transaction& tx, const std::string& userID) const {
-  // The active score counts among those kept.
-  auto stale = userScoreMapper_.RetiredBeyond(tx, userID, ScoresKeptPerStudent() - 1);
+  // The active score counts among those kept; a score a form is based on stays and does not
+  // count, so that no form loses the majors it names.
+  auto stale = userScoreMapper_.UnusedRetiredBeyond(tx, userID, ScoresKeptPerStudent() - 1);
   if (!stale) return stale.error();
   for (const auto& rec : *stale)
     if (auto st = userScoreMapper_.DeleteWithRowsOn(tx, rec); !st) return st;
@@ -292,6 +293,13 @@ base::Result<ScoreDeletion> UserScoreService::DeleteScore(const std::string& id,
     if (!found->has_value() || (*found)->State == "1") {
       tx.rollback();
       return found->has_value() ? ScoreDeletion::Active : ScoreDeletion::NotFound;
+    }
+    // A form names its majors through the score's calculation rows.
+    auto used = userScoreMapper_.UsedByAForm(tx, id, userID);
+    if (!used) return fail(used.error(), "查询志愿单失败");
+    if (*used) {
+      tx.rollback();
+      return ScoreDeletion::UsedByForm;
     }
     if (auto st = userScoreMapper_.DeleteWithRowsOn(tx, **found); !st)
       return fail(st.error(), "删除成绩失败");

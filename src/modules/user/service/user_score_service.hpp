@@ -32,7 +32,7 @@ struct UserScorePage {
 };
 
 // How deleting one of a student's scores ended, when the store answered.
-enum class ScoreDeletion { Deleted, NotFound, Active };
+enum class ScoreDeletion { Deleted, NotFound, Active, UsedByForm };
 
 // Scores kept per student, the active one included: score.keep_per_student, default ten.
 std::int64_t ScoresKeptPerStudent();
@@ -68,7 +68,7 @@ class UserScoreService {
   base::Result<std::optional<vo::UserScoreVO>> ActivateScore(const std::string& id,
                                                              const std::string& userID) const;
   // Deletes the user's score `id` and its calculation rows in one transaction, unless it is
-  // the active one.
+  // the active one or a form of the user is based on it.
   base::Result<ScoreDeletion> DeleteScore(const std::string& id, const std::string& userID) const;
 
   // The conversions touch no storage.
@@ -91,7 +91,8 @@ class UserScoreService {
   base::Result<vo::UserScoreVO> afterFailedCommit(const base::Error& error,
                                                   const zq::entity::ZqUserScore& rec,
                                                   vo::UserScoreVO view) const;
-  // Deletes the owner's oldest retired scores beyond what is kept, with their rows.
+  // Deletes the owner's oldest retired scores beyond what is kept, with their rows; scores that
+  // forms are based on are neither deleted nor counted.
   base::Status pruneRetired(db::Transaction& tx, const std::string& userID) const;
   base::Result<std::optional<vo::UserScoreVO>> activateInTransaction(
       db::Transaction& tx, const std::string& id, const std::string& userID) const;

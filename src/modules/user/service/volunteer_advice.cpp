@@ -4,8 +4,10 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
+#include "modules/zq/engine/batch_key.hpp"
 #include "modules/zq/recommend/probability_band.hpp"
 
 namespace modules::user::service {
@@ -82,6 +84,20 @@ std::vector<vo::VolunteerAdviceVO> AdviseOn(const FormFacts& form) {
           IndexsWhere(form, [&](std::size_t i) { return perSchool[entries[i].SchoolCode] > 1; });
       !shared.empty())
     add("duplicate_school", "多个志愿属于同一所院校（仅供参考）", std::move(shared));
+
+  if (auto unknown = IndexsWhere(form, [&](std::size_t i) { return !entries[i].ProbabilityKnown; });
+      !unknown.empty())
+    add("unknown_probability",
+        "这些志愿的录取概率无法评估（例如未设定录取规则或没有可用的历年数据），显示的数字不代表"
+        "录取机会，请另行核实",
+        std::move(unknown));
+
+  // Each batch is admitted on its own: a form mixing them is not one ordered list of chances.
+  std::set<std::string> batches;
+  for (const auto& e : entries) batches.insert(zq::engine::BatchKey(e.Batch));
+  if (batches.size() > 1)
+    add("mixed_batch", "志愿单中的志愿来自不同的录取批次，各批次分别投档录取，建议按批次分别填报",
+        IndexsWhere(form, [](std::size_t) { return true; }));
   return advice;
 }
 

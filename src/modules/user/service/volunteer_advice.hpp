@@ -15,7 +15,8 @@ struct FormFacts {
 };
 
 // The advice in a fixed order of codes: no_safe, too_risky, hard, order, stale_score,
-// no_reassignment, limit_not_met, duplicate_school. Empty: nothing to point out.
+// no_reassignment, limit_not_met, duplicate_school, unknown_probability, mixed_batch. Empty:
+// nothing to point out.
 std::vector<vo::VolunteerAdviceVO> AdviseOn(const FormFacts& form);
 
 }  // namespace modules::user::service

@@ -38,10 +38,13 @@ GeneratedPicks PickForForm(const std::vector<const zq::entity::ZqCalculationMajo
     for (const auto* row : bestFirst) {
       if (static_cast<std::int64_t>(taken.size()) >= wanted) break;
       if (rec::BandOf(row->EnrollProbability) != group.band) continue;
+      // A stored number that is no assessment never stands for a safe or fairly safe choice.
+      if (group.band != rec::Band::Risky && !row->ProbabilityReason.empty()) continue;
       if (!zq::engine::MeetsScoreLimits(row->OtherScoreLimitation, marks)) continue;
       taken.push_back(row);
     }
-    // Within a group the safer choice comes later; equal probabilities keep the list's order.
+    // Within a group the safer choice comes later; equal probabilities keep the list's order
+    // (lower school code, then major code, then enrolment code first).
     std::stable_sort(taken.begin(), taken.end(), [](const auto* a, const auto* b) {
       return a->EnrollProbability < b->EnrollProbability;
     });

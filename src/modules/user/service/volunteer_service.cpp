@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -14,7 +15,10 @@
 #include "modules/user/service/recommendation_index.hpp"
 #include "modules/user/service/volunteer_advice.hpp"
 #include "modules/user/service/volunteer_generation.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
+#include "modules/zq/engine/probability_reason.hpp"
 #include "modules/zq/engine/score_limits.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 #include "modules/zq/recommend/probability_band.hpp"
 #include "modules/zq/recommend/recommend_params.hpp"
 #include "record/time.hpp"
@@ -74,7 +78,7 @@ ZqVolunteerRecord EntryOf(const ZqCalculationMajor& row, const std::string& volu
   e.CreateTime = at;
   e.Batch = row.Batch;
   e.EnrollProbability = row.EnrollProbability;
-  e.StudentConvertedScore = row.StudentConvertedScore;
+  e.StudentConvertedScore = row.StudentOldConvertedScore;  // what the list shows
   e.Fctj = fctj;
   e.CalculationMajorID = row.ID;
   return e;
@@ -91,6 +95,11 @@ ZqVolunteer NewForm(std::string name, std::string scoreID, const char* createTyp
   form.CreateBy = ownerID;
   form.CreateTime = at;
   return form;
+}
+
+// A converted score as people read it: at most two decimals (the engine keeps four).
+double ForPeople(double score) {
+  return zq::engine::round(score, 2);
 }
 
 // The calculation table of a score; a score without one uses the season's table.
@@ -325,8 +334,20 @@ VolunteerOutcome<vo::VolunteerVO> VolunteerService::Load(db::Executor& ex, const
   auto entries = mapper_.FindEntries(
       ex, id, TableOf(score->has_value() ? (*score)->CalculationTableName : ""));
   if (!entries) return Failed(entries.error().wrap("查询志愿失败"));
-  for (auto& e : *entries)
-    e.Band = zq::recommend::BandWord(zq::recommend::BandOf(e.EnrollProbability));
+  // The stored calculation row says whether its probability was assessed (a score of a category
+  // without a model, saved before rows kept their reason, has none of its own).
+  const bool withoutModel =
+      score->has_value() && zq::engine::IsProbabilityExemptCategory((*score)->ProfessionalCategory);
+  for (auto& e : *entries) {
+    if (withoutModel && e.ProbabilityReason.empty())
+      e.ProbabilityReason = zq::engine::reason::kCategoryWithoutModel;
+    e.ProbabilityKnown = e.ProbabilityReason.empty();
+    e.Band = e.ProbabilityKnown
+                 ? std::string(zq::recommend::BandWord(zq::recommend::BandOf(e.EnrollProbability)))
+                 : std::string();
+    e.EnrollProbability = zq::engine::round(e.EnrollProbability, 1);
+    e.StudentConvertedScore = ForPeople(e.StudentConvertedScore);
+  }
   out.Entries = std::move(*entries);
   return out;
 }

@@ -1,5 +1,6 @@
 #include "modules/user/vo/volunteer_vo.hpp"
 
+#include "modules/zq/engine/probability_reason.hpp"
 #include "record/nested.hpp"
 
 namespace modules::user::vo {
@@ -20,7 +21,9 @@ const record::Description<VolunteerEntryVO>& VolunteerEntryVO::Describe() {
           F{"EnrollmentCode", "enrollment_code", "enrollmentCode", &R::EnrollmentCode, {}, "招生代码"},
           F{"Batch", "batch", "batch", &R::Batch, {}, "录取批次"},
           F{"EnrollProbability", "enroll_probability", "enrollProbability", &R::EnrollProbability, {}, "录取概率（加入志愿单时）"},
-          F{"Band", {}, "band", &R::Band, {}, "录取概率档位：难录取、可冲击、较稳妥、可保底"},
+          F{"ProbabilityKnown", {}, "probabilityKnown", &R::ProbabilityKnown, {}, "录取概率是否为评估结果"},
+          F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {}, zq::engine::reason::kReasonDoc, record::FieldFlags{.nullable = true}},
+          F{"Band", {}, "band", &R::Band, {}, zq::engine::reason::kBandDoc, record::FieldFlags{.nullable = true}},
           F{"StudentConvertedScore", "student_converted_score", "studentConvertedScore", &R::StudentConvertedScore, {}, "折合分数"},
           F{"Fctj", "fctj", "fctj", &R::Fctj, {}, "服从调剂（0 否，1 是）"},
           F{"ID", "id", "id", &R::ID, {}, "志愿明细ID"},
@@ -83,7 +86,7 @@ const record::Description<VolunteerAdviceVO>& VolunteerAdviceVO::Describe() {
             &R::Code,
             {},
             "no_safe、too_risky、hard、order、stale_score、no_reassignment、limit_not_met、"
-            "duplicate_school"},
+            "duplicate_school、unknown_probability、mixed_batch"},
           F{"Message", {}, "message", &R::Message, {}, "建议"},
           F{"Indexs", {}, "indexs", &R::Indexs, {}, "涉及的志愿顺序"},
       }};

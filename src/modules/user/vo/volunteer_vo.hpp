@@ -22,7 +22,9 @@ struct VolunteerEntryVO {
   std::string EnrollmentCode;
   std::string Batch;
   double EnrollProbability = 0;
-  std::string Band;
+  bool ProbabilityKnown = true;
+  std::string ProbabilityReason;  // empty (null) when known
+  std::string Band;               // empty (null) when not known
   double StudentConvertedScore = 0;
   std::int64_t Fctj = 0;
   std::string ID;

@@ -1,5 +1,6 @@
 #include "modules/zq/dto/major_explanation.hpp"
 
+#include "modules/zq/engine/probability_reason.hpp"
 #include "record/codec.hpp"
 #include "record/nested.hpp"
 
@@ -63,6 +64,19 @@ const record::Description<ExplainLimitDTO>& ExplainLimitDTO::Describe() {
   return description;
 }
 
+const record::Description<ExplainTermDTO>& ExplainTermDTO::Describe() {
+  using R = ExplainTermDTO;
+  using F = record::Field<R>;
+  static const record::Description<R> description{
+      "dto.ExplainTermDTO",
+      {},
+      {
+          F{"Term", {}, "term", &R::Term, {}, "术语"},
+          F{"Definition", {}, "definition", &R::Definition, {}, "释义"},
+      }};
+  return description;
+}
+
 const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() {
   using R = MajorExplanationDTO;
   using F = record::Field<R>;
@@ -78,6 +92,13 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
           F{"Batch", {}, "batch", &R::Batch, {}, "录取批次"},
           F{"Rule", {}, "rule", &R::Rule, {}, "录取规则"},
           F{"Operator", {}, "operator", &R::Operator, {}, "折算公式（规则隐含时为其默认公式）"},
+          F{"RuleUsed", {}, "ruleUsed", &R::RuleUsed, {}, "引擎使用的录取规则（与列表一致）"},
+          F{"OperatorUsed",
+            {},
+            "operatorUsed",
+            &R::OperatorUsed,
+            {},
+            "引擎使用的折算公式（与列表一致）"},
           F{"StudentScore", {}, "studentScore", &R::StudentScore, {}, "列表中的折合分"},
           F{"StudentConvertedScore",
             {},
@@ -92,12 +113,22 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             &R::ProbabilityKnown,
             {},
             "是否有录取概率模型（表演类、音乐类为 false）"},
+          F{"ProbabilityReason",
+            {},
+            "probabilityReason",
+            &R::ProbabilityReason,
+            {},
+            engine::reason::kReasonDoc,
+            record::FieldFlags{.nullable = true}},
           F{"Band",
             {},
             "band",
             &R::Band,
             {},
-            "档位：难录取、可冲击、较稳妥、可保底；无模型时为 null"},
+            engine::reason::kBandDoc,
+            record::FieldFlags{.nullable = true}},
+          F{"Summary", {}, "summary", &R::Summary, {}, "通俗的两三句话说明"},
+          F{"Glossary", {}, "glossary", record::Nest(&R::Glossary), {}, "术语解释"},
           F{"Years", {}, "years", record::Nest(&R::Years), {}, "参与计算的历史年份"},
           F{"ControlLines",
             {},
@@ -107,28 +138,19 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             "今年使用的省控线；未找到时为 null"},
           F{"Limits", {}, "limits", record::Nest(&R::Limits), {}, "招生计划设定的最低成绩"},
           F{"Steps", {}, "steps", &R::Steps, {}, "计算步骤"},
-          F{"Reason", {}, "reason", &R::Reason, {}, "概率为 0 或无法计算的原因；否则为 null"},
+          F{"Reason",
+            {},
+            "reason",
+            &R::Reason,
+            {},
+            "概率为 0 或无法计算的原因；否则为 null",
+            record::FieldFlags{.nullable = true}},
       }};
   return description;
 }
 
-namespace {
-
-// `"key":""` -> `"key":null`. A value's own quotes are escaped in the output, so the unescaped
-// pair can only be this member.
-void EmptyAsNull(std::string& json, std::string_view key) {
-  const std::string empty = "\"" + std::string(key) + "\":\"\"";
-  if (const auto at = json.find(empty); at != std::string::npos)
-    json.replace(at + key.size() + 3, 2, "null");
-}
-
-}  // namespace
-
 std::string ToJson(const MajorExplanationDTO& explanation) {
-  std::string json = record::ToJson(explanation);
-  EmptyAsNull(json, "band");
-  EmptyAsNull(json, "reason");
-  return json;
+  return record::ToJson(explanation);
 }
 
 }  // namespace modules::zq::dto

@@ -42,6 +42,14 @@ struct ExplainLimitDTO {
   static const record::Description<ExplainLimitDTO>& Describe();
 };
 
+// One term of the explanation defined in plain words.
+struct ExplainTermDTO {
+  std::string Term;
+  std::string Definition;
+
+  static const record::Description<ExplainTermDTO>& Describe();
+};
+
 struct MajorExplanationDTO {
   std::string SchoolCode;
   std::string SchoolName;
@@ -51,11 +59,19 @@ struct MajorExplanationDTO {
   std::string Batch;
   std::string Rule;
   std::string Operator;
+  // The rule and expression the engine used: the plan's own (private) ones, the expression
+  // implied by the rule when the plan names none. The list rows show the same.
+  std::string RuleUsed;
+  std::string OperatorUsed;
   double StudentScore = 0;           // the converted score as the list shows it
   double StudentConvertedScore = 0;  // the student's marks weighed by the expression
   double EnrollProbability = 0;
   bool ProbabilityKnown = true;
-  std::string Band;  // empty: none (written as null)
+  std::string ProbabilityReason;  // empty (null) when known: engine/probability_reason.hpp
+  std::string Band;               // empty: none (written as null)
+  // Two or three plain sentences: the rule, the student against the past lines, the chance.
+  std::string Summary;
+  std::vector<ExplainTermDTO> Glossary;
   std::vector<ExplainYearDTO> Years;
   std::optional<ExplainControlLinesDTO> ControlLines;
   std::vector<ExplainLimitDTO> Limits;
@@ -65,7 +81,7 @@ struct MajorExplanationDTO {
   static const record::Description<MajorExplanationDTO>& Describe();
 };
 
-// The explanation as JSON: the described members, with an empty band or reason as null.
+// The explanation as JSON: the described members, an empty band or reason as null.
 std::string ToJson(const MajorExplanationDTO& explanation);
 
 }  // namespace modules::zq::dto

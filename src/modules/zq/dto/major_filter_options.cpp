@@ -39,6 +39,13 @@ const record::Description<MajorFilterOptions>& MajorFilterOptions::Describe() {
             record::Nest(&R::MajorTypeChild),
             {},
             "专业子类"},
+          F{"Notice",
+            {},
+            "notice",
+            &R::Notice,
+            {},
+            "提示：成绩的专业类别没有招生计划时为“当前没有该专业类别的招生计划”，否则为 null",
+            record::FieldFlags{.nullable = true}},
       }};
   return description;
 }

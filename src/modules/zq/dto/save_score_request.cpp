@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "common/column_lengths.hpp"
 #include "modules/zq/entity/zq_user_score.hpp"
@@ -37,6 +38,20 @@ std::optional<std::string_view> CategoryOf(std::string_view subCategory) {
   for (const auto& s : kSubCategories)
     if (s.name == subCategory) return s.category;
   return std::nullopt;
+}
+
+// Why a sub-category is refused, with what the category offers instead ("、"-joined; nothing
+// to offer for a category without sub-categories).
+std::string UnsupportedSubCategory(std::string_view name, std::string_view category) {
+  std::string out = "不支持的专业子级: " + std::string(name);
+  std::string_view separator = "，可选：";
+  for (const auto& s : kSubCategories) {
+    if (s.category != category) continue;
+    out += separator;
+    out += s.name;
+    separator = "、";
+  }
+  return out;
 }
 
 bool HasSubCategories(std::string_view category) {
@@ -128,7 +143,7 @@ base::Status SaveScoreRequest::Validate() {
   std::vector<std::string_view> categories;
   for (const auto& [name, score] : ProfessionalCategoryChildrenScore) {
     const auto category = CategoryOf(name);
-    if (!category) return base::Fail("不支持的专业子级: " + name);
+    if (!category) return base::Fail(UnsupportedSubCategory(name, ProfessionalCategory));
     if (!Contains(categories, *category)) categories.push_back(*category);
     if (!isValidScore(score, kSubCategoryMax)) return base::Fail(name + "成绩必须在0-300之间");
   }

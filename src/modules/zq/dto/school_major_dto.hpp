@@ -34,6 +34,8 @@ struct SchoolMajorDTO : entity::MajorPlan {
   double StudentScore = 0;
   double PrivateStudentScore = 0;
   double StudentConvertedScore = 0;  // never filled
+  // Empty when the probability is an assessment, else why not (engine/probability_reason.hpp).
+  std::string ProbabilityReason;
 
   static const record::Description<SchoolMajorDTO>& Describe();
 };

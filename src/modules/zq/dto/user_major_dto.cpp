@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/zq/engine/probability_reason.hpp"
 #include "record/nested.hpp"
 
 namespace modules::zq::dto {
@@ -48,7 +49,29 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
               "probabilityKnown",
               &R::ProbabilityKnown,
               {},
-              "是否有录取概率模型（表演类、音乐类为 false，其概率 0 表示未知）"})};
+              "录取概率是否为评估结果；false 时 enrollProbability 只是存储值，原因见 "
+              "probabilityReason"},
+            F{"ProbabilityReason",
+              "probability_reason",
+              "probabilityReason",
+              &R::ProbabilityReason,
+              {},
+              zq::engine::reason::kReasonDoc,
+              record::FieldFlags{.nullable = true}},
+            F{"Band",
+              {},
+              "band",
+              &R::Band,
+              {},
+              zq::engine::reason::kBandDoc,
+              record::FieldFlags{.nullable = true}},
+            F{"RuleUsed", "ruleUsed", "ruleUsed", &R::RuleUsed, {}, "引擎使用的录取规则"},
+            F{"OperatorUsed",
+              "operatorUsed",
+              "operatorUsed",
+              &R::OperatorUsed,
+              {},
+              "引擎使用的折算公式（专业未设定时为其规则隐含的公式）"})};
   }();
   return description;
 }
@@ -56,14 +79,16 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
 const record::Description<ProbabilityCountDTO>& ProbabilityCountDTO::Describe() {
   using R = ProbabilityCountDTO;
   using F = record::Field<R>;
-  static const record::Description<R> description{"dto.ProbabilityCountDTO",
-                                                  {},
-                                                  {
-                                                      F{"Hard", "hard", "hard", &R::Hard},
-                                                      F{"Risky", "risky", "risky", &R::Risky},
-                                                      F{"Stable", "stable", "stable", &R::Stable},
-                                                      F{"Safe", "safe", "safe", &R::Safe},
-                                                  }};
+  static const record::Description<R> description{
+      "dto.ProbabilityCountDTO",
+      {},
+      {
+          F{"Hard", "hard", "hard", &R::Hard},
+          F{"Risky", "risky", "risky", &R::Risky},
+          F{"Stable", "stable", "stable", &R::Stable},
+          F{"Safe", "safe", "safe", &R::Safe},
+          F{"Unknown", "unknown", "unknown", &R::Unknown, {}, "无法评估的专业数"},
+      }};
   return description;
 }
 

@@ -25,6 +25,7 @@ entity::ZqCalculationMajor CalculationRowWriter::ToCalculationMajor(
   r.CreateTime = createTime;
   r.OtherScoreLimitation = OtherScoreLimitationText(major);
   r.PrivateStudentConvertedScore = major.PrivateStudentScore;
+  r.ProbabilityReason = major.ProbabilityReason;
   return r;
 }
 

@@ -1,5 +1,7 @@
 #include "modules/zq/engine/control_lines.hpp"
 
+#include "modules/zq/engine/batch_key.hpp"
+
 namespace modules::zq::engine {
 
 ControlLineMap MapByBatch(const std::vector<entity::ZqHistoryScoreControlLine>& rows) {
@@ -8,11 +10,19 @@ ControlLineMap MapByBatch(const std::vector<entity::ZqHistoryScoreControlLine>& 
     if (row.Batch == "本科A段") {
       auto early = row;
       early.Batch = "提前批";
-      lines.insert_or_assign("提前批", std::move(early));
+      lines.insert_or_assign(BatchKey("提前批"), std::move(early));
     }
-    lines.insert_or_assign(row.Batch, row);
+    lines.insert_or_assign(BatchKey(row.Batch), row);
   }
   return lines;
+}
+
+const entity::ZqHistoryScoreControlLine* FindLine(const ControlLineMap& lines,
+                                                  std::string_view batch) {
+  // Most batches hold no "批": they are their own key and need no copy.
+  const auto found = batch.find(kBatchWord) == std::string_view::npos ? lines.find(batch)
+                                                                      : lines.find(BatchKey(batch));
+  return found == lines.end() ? nullptr : &found->second;
 }
 
 }  // namespace modules::zq::engine

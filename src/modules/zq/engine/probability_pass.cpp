@@ -7,6 +7,7 @@
 
 #include "common/logger.hpp"
 #include "config/season.hpp"
+#include "modules/zq/engine/probability_reason.hpp"
 #include "modules/zq/engine/score_rules.hpp"
 
 namespace modules::zq::engine {
@@ -27,22 +28,41 @@ struct PassLines {
   const entity::ZqHistoryScoreControlLine* fallback;
 
   [[nodiscard]] const entity::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
-    if (auto it = byBatch.find(batch); it != byBatch.end()) return &it->second;
+    if (const auto* line = FindLine(byBatch, batch)) return line;
     return fallback;
   }
 };
 
 PassLines MakePassLines(const ControlLineMap& controlLines) {
-  const auto fallback = controlLines.find(std::string(kFallbackBatch));
-  return PassLines{controlLines, fallback != controlLines.end() ? &fallback->second : nullptr};
+  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch)};
+}
+
+// The reason stored with a probability that the rules could not assess; empty when they did.
+std::string_view ReasonOf(ProbabilityOutcome outcome) {
+  switch (outcome) {
+    case ProbabilityOutcome::NoRule:
+      return reason::kNoRule;
+    case ProbabilityOutcome::FixedWithoutOperator:
+      return reason::kFixedValue;
+    case ProbabilityOutcome::MainSubjectRule:
+      return reason::kNoMainSubjectScore;
+    case ProbabilityOutcome::NoUsableHistory:
+      return reason::kNoHistory;
+    case ProbabilityOutcome::NoControlLine:
+    case ProbabilityOutcome::NoConvertedControlLine:
+      return reason::kNoControlLine;
+    default:
+      return {};
+  }
 }
 
 // Fills one candidate; with a trace, also records where the rules stopped and the figures
 // they used. The trace never changes what is filled.
 void SetOne(const PassLines& controlLines, dto::SchoolMajorDTO& major, const StudentScore& score,
             ProbabilityTrace* trace) {
-  const auto stop = [trace](ProbabilityOutcome outcome) {
+  const auto stop = [trace, &major](ProbabilityOutcome outcome) {
     if (trace != nullptr) trace->Outcome = outcome;
+    major.ProbabilityReason = ReasonOf(outcome);
   };
   const double culturalScore = score.CulturalScore;
   const double professionalScore = score.ProfessionalScore;
@@ -60,12 +80,7 @@ void SetOne(const PassLines& controlLines, dto::SchoolMajorDTO& major, const Stu
   if (trace != nullptr) trace->ControlLine = *line;
 
   if (rule.empty()) return stop(ProbabilityOutcome::NoRule);
-  // The two common rules imply their expression when the major names none.
-  if (op.empty() && rule == "文过专排") {
-    op = "文*0+专*1";
-  } else if (op.empty() && rule == "专过文排") {
-    op = "文*1+专*0";
-  }
+  op = OperatorUsed(rule, op);
   if (trace != nullptr) {
     trace->OperatorImplied = trace->Operator.empty() && !op.empty();
     trace->Operator = op;
@@ -114,9 +129,8 @@ void SetOne(const PassLines& controlLines, dto::SchoolMajorDTO& major, const Stu
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::NoConvertedControlLine);
   }
-  const double historyThreeYearDiff =
-      HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap,
-                             trace != nullptr ? &trace->Years : nullptr);
+  const double historyThreeYearDiff = HistoryScoreDifference(
+      major.MajorType, op, major.HistoryMajorEnrollMap, trace != nullptr ? &trace->Years : nullptr);
   if (trace != nullptr) trace->HistoryDiff = historyThreeYearDiff;
   if (historyThreeYearDiff == 0) {
     major.EnrollProbability = 0;
@@ -162,7 +176,10 @@ base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
 
 void ProbabilityPass::Run(db::Executor& ex, std::vector<dto::SchoolMajorDTO>& candidates,
                           const StudentScore& score) const {
-  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) return;
+  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) {
+    for (auto& major : candidates) major.ProbabilityReason = reason::kCategoryWithoutModel;
+    return;
+  }
   if (candidates.empty()) return;
   auto lines = ReadControlLines(ex, score);
   if (!lines) {

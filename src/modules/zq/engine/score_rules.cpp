@@ -85,8 +85,8 @@ double HistoryScoreDifference(
     }
     // Only an explanation asks for the terms: the save's pass builds none (no allocation).
     if (terms != nullptr) {
-      terms->push_back(HistoryYearTerm{year, entry.AdmissionLine, entry.ControlLine,
-                                       lineDifference, counts ? currentDiff : 0, counts});
+      terms->push_back(HistoryYearTerm{year, entry.AdmissionLine, entry.ControlLine, lineDifference,
+                                       counts ? currentDiff : 0, counts});
     }
     if (!counts) continue;
     sum += currentDiff;
@@ -100,8 +100,8 @@ ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, dto::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
     std::vector<HistoryYearTerm>* terms) {
-  return {{"scoreDifference", HistoryScoreDifference(majorType, probabilityOperator,
-                                                     historyMajorEnrollMap, terms)}};
+  return {{"scoreDifference",
+           HistoryScoreDifference(majorType, probabilityOperator, historyMajorEnrollMap, terms)}};
 }
 
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff) {
@@ -115,10 +115,18 @@ double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearD
   return 0;
 }
 
+std::string_view OperatorUsed(std::string_view rule, std::string_view probabilityOperator) {
+  if (!probabilityOperator.empty()) return probabilityOperator;
+  if (rule == "文过专排") return "文*0+专*1";
+  if (rule == "专过文排") return "文*1+专*0";
+  return probabilityOperator;
+}
+
 double CommonCheckEnrollProbabilityBeilv(double probability) {
-  if (probability > 150) return 95;
-  if (probability > 100) return 85;
+  // Monotonic: a higher raw value never stores a lower probability. Values up to the cap are
+  // kept as they are, so every probability at or below it is what it always was.
   if (probability <= 0) return 0;
+  if (probability > kProbabilityCap) return kProbabilityCap;
   return probability;
 }
 

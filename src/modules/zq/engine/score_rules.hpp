@@ -44,7 +44,15 @@ ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
 // Raw probability in percent from this year's margin and the historical one.
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff);
 
-// Maps a raw probability into the stored range: <= 0 -> 0, (100, 150] -> 85, > 150 -> 95.
+// The expression the rules use for a major: its own, or the one its rule implies when it names
+// none (文过专排 ranks by the professional score, 专过文排 by the cultural one).
+std::string_view OperatorUsed(std::string_view rule, std::string_view probabilityOperator);
+
+// The highest probability the engine states: no history makes admission certain.
+inline constexpr double kProbabilityCap = 95;
+
+// Maps a raw probability into the stored range, never decreasing: <= 0 -> 0, up to the cap as
+// it is, above it the cap.
 double CommonCheckEnrollProbabilityBeilv(double probability);
 
 // Whether the student meets the major's English and cultural minimums (0 means none).

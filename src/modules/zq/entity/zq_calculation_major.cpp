@@ -31,7 +31,11 @@ const record::Description<ZqCalculationMajor>& ZqCalculationMajor::Describe() {
           F{"OtherScoreLimitation", "other_score_limitation", "otherScoreLimitation", &R::OtherScoreLimitation},
           plan({"RulesEnrollProbabilitySx", "Kslx"}),
           F{"PrivateStudentConvertedScore", "private_student_converted_score", "privateStudentConvertedScore", &R::PrivateStudentConvertedScore},
-          plan({"PrivateRulesEnrollProbability", "PrivateProbabilityOperator", "State"}))});
+          plan({"PrivateRulesEnrollProbability", "PrivateProbabilityOperator", "State"}),
+          F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {},
+            "概率无法评估的原因: no_rule, no_history, no_main_subject_score, fixed_value, "
+            "category_without_model, no_control_line；为空表示已评估",
+            record::FieldFlags{.optionalColumn = true}})});
   // clang-format on
   return description;
 }

@@ -20,6 +20,9 @@ struct ZqCalculationMajor : MajorPlan {
   record::Time CreateTime;
   std::string OtherScoreLimitation;
   double PrivateStudentConvertedScore = 0;
+  // Why the probability is not an assessment (engine/probability_reason.hpp); empty when it is.
+  // An optional column: a table made before it keeps working without it.
+  std::string ProbabilityReason;
 
   static constexpr std::string_view TableName() { return "zq_calculation_major_2025_2"; }
   // The season's table (season.calculation_table), where new rows go and the resource reads.

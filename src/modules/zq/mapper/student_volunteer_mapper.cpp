@@ -49,16 +49,21 @@ base::Result<std::optional<ZqVolunteer>> StudentVolunteerMapper::FindOfOwner(
 base::Result<std::vector<user::vo::VolunteerEntryVO>> StudentVolunteerMapper::FindEntries(
     db::Executor& ex, const std::string& volunteerID, const std::string& tableName) const {
   // The school's name as the list shows it: the school of the code's chosen school-child row.
-  return Read<user::vo::VolunteerEntryVO>(
-      ex.query("SELECT r.id, r.indexs, r.school_code, COALESCE(s.school_name, sc.school_name) AS "
-               "school_name, r.major_code, cm.major_name, r.enrollment_code, r.batch, "
-               "r.enroll_probability, r.student_converted_score, r.fctj, r.calculation_major_id"
-               " FROM zq_volunteer_record r LEFT JOIN " +
-                   db::QuoteIdentifier(tableName) + " cm ON cm.id = r.calculation_major_id" +
-                   engine::JoinChosenSchoolChild("r.school_code") +
-                   " LEFT JOIN zq_school s ON s.id = sc.school_id"
-                   " WHERE r.volunteer_id = ? ORDER BY r.indexs, r.id",
-               {volunteerID}));
+  // The converted score is the list's too (its studentScore), read from the calculation row;
+  // the entry's own copy only stands in when that row is gone.
+  return Read<user::vo::VolunteerEntryVO>(ex.query(
+      "SELECT r.id, r.indexs, r.school_code, COALESCE(s.school_name, sc.school_name) AS "
+      "school_name, r.major_code, cm.major_name, r.enrollment_code, r.batch, "
+      "r.enroll_probability, COALESCE(cm.student_old_converted_score, "
+      "r.student_converted_score) AS student_converted_score, r.fctj, "
+      "r.calculation_major_id" +
+          std::string(ex.hasColumn(tableName, "probability_reason") ? ", cm.probability_reason"
+                                                                    : "") +
+          " FROM zq_volunteer_record r LEFT JOIN " + db::QuoteIdentifier(tableName) +
+          " cm ON cm.id = r.calculation_major_id" + engine::JoinChosenSchoolChild("r.school_code") +
+          " LEFT JOIN zq_school s ON s.id = sc.school_id"
+          " WHERE r.volunteer_id = ? ORDER BY r.indexs, r.id",
+      {volunteerID}));
 }
 
 base::Status StudentVolunteerMapper::Insert(db::Executor& ex, ZqVolunteer& form) const {
@@ -120,7 +125,8 @@ base::Result<std::vector<entity::ZqCalculationMajor>> StudentVolunteerMapper::Fi
   return Read<entity::ZqCalculationMajor>(
       db_->query("SELECT cm.* FROM " + db::QuoteIdentifier(tableName) +
                      " cm WHERE cm.state > 0 AND cm.score_id = ?"
-                     " ORDER BY cm.enroll_probability DESC, cm.school_code, cm.major_code, cm.id",
+                     " ORDER BY cm.enroll_probability DESC, cm.school_code, cm.major_code, "
+                     "cm.enrollment_code, cm.id",
                  {scoreID}));
 }
 

@@ -96,17 +96,25 @@ base::Status ZqUserScoreMapper::DeleteWithRowsOn(db::Executor& ex, const ZqUserS
   return {};
 }
 
-base::Result<std::vector<ZqUserScore>> ZqUserScoreMapper::RetiredBeyond(db::Executor& ex,
-                                                                        const std::string& userID,
-                                                                        std::int64_t keep) const {
+base::Result<std::vector<ZqUserScore>> ZqUserScoreMapper::UnusedRetiredBeyond(
+    db::Executor& ex, const std::string& userID, std::int64_t keep) const {
   // MariaDB takes an OFFSET only after a LIMIT: the largest one stands for "all the rest".
-  auto rs =
-      ex.query("SELECT * FROM " + Table() +
-                   " WHERE create_by = ? AND state <> ?"
-                   " ORDER BY create_time DESC, `id` DESC LIMIT 18446744073709551615 OFFSET ?",
-               {userID, kActive, keep});
+  auto rs = ex.query("SELECT s.* FROM " + Table() +
+                         " s WHERE s.create_by = ? AND s.state <> ? AND NOT EXISTS (SELECT 1 FROM"
+                         " zq_volunteer v WHERE v.score_id = s.id AND v.create_by = s.create_by)"
+                         " ORDER BY s.create_time DESC, s.`id` DESC"
+                         " LIMIT 18446744073709551615 OFFSET ?",
+                     {userID, kActive, keep});
   if (!rs) return rs.error();
   return db::ReadRecords<ZqUserScore>(*rs);
+}
+
+base::Result<bool> ZqUserScoreMapper::UsedByAForm(db::Executor& ex, const std::string& id,
+                                                  const std::string& userID) const {
+  auto rs = ex.query("SELECT 1 FROM zq_volunteer WHERE score_id = ? AND create_by = ? LIMIT 1",
+                     {id, userID});
+  if (!rs) return rs.error();
+  return !rs->rows.empty();
 }
 
 base::Result<std::int64_t> ZqUserScoreMapper::CountByUser(const std::string& userID) const {

@@ -38,9 +38,13 @@ class ZqUserScoreMapper : public GenericMapper<entity::ZqUserScore> {
   base::Status ActivateOn(db::Executor& ex, const std::string& id) const;
   // Deletes the score and its rows in its calculation table.
   base::Status DeleteWithRowsOn(db::Executor& ex, const entity::ZqUserScore& rec) const;
-  // The user's retired scores beyond the newest `keep` of them, oldest last.
-  [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> RetiredBeyond(
+  // The user's retired scores that no form of the user is based on, beyond the newest `keep`
+  // of them, oldest last: the ones a save may delete.
+  [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> UnusedRetiredBeyond(
       db::Executor& ex, const std::string& userID, std::int64_t keep) const;
+  // Whether a form of `userID` is based on the score `id`.
+  [[nodiscard]] base::Result<bool> UsedByAForm(db::Executor& ex, const std::string& id,
+                                               const std::string& userID) const;
   [[nodiscard]] base::Result<std::int64_t> CountByUser(const std::string& userID) const;
   // One page window of the user's scores, newest first.
   [[nodiscard]] base::Result<std::vector<entity::ZqUserScore>> ListByUser(const std::string& userID,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "modules/zq/engine/probability_reason.hpp"
 #include "modules/zq/recommend/explanation_builder.hpp"
 
 namespace modules::zq::recommend {
@@ -25,13 +26,6 @@ std::vector<std::string> DistinctEnrollmentCodes(
 }
 
 }  // namespace
-
-std::string BandOf(double probability) {
-  if (probability < 60) return "难录取";
-  if (probability < 73) return "可冲击";
-  if (probability < 93) return "较稳妥";
-  return "可保底";
-}
 
 base::Result<ExplainAnswer> MajorExplainer::Explain(const ExplainQuery& query) const {
   auto rows = rows_.FindOfMajor(query.CalculationTableName, query.ScoreID, query.SchoolCode,
@@ -57,7 +51,10 @@ base::Result<ExplainAnswer> MajorExplainer::Explain(const ExplainQuery& query) c
   if (it == candidates->end()) {
     dto::SchoolMajorDTO plan;
     static_cast<entity::MajorPlan&>(plan) = stored;
-    answer.Explanation = PlanGoneExplanation(plan, stored.EnrollProbability, !exempt);
+    const std::string_view reason = exempt && stored.ProbabilityReason.empty()
+                                        ? engine::reason::kCategoryWithoutModel
+                                        : std::string_view(stored.ProbabilityReason);
+    answer.Explanation = PlanGoneExplanation(plan, stored.EnrollProbability, reason);
     return answer;
   }
   dto::SchoolMajorDTO major = *it;

@@ -46,7 +46,4 @@ class MajorExplainer {
   engine::ProbabilityPass pass_;
 };
 
-// The band word of a probability: 难录取 below 60, 可冲击 below 73, 较稳妥 below 93, else 可保底.
-std::string BandOf(double probability);
-
 }  // namespace modules::zq::recommend

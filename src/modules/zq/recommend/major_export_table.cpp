@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "modules/zq/engine/probability_reason.hpp"
+#include "modules/zq/engine/score_rules.hpp"
 #include "modules/zq/recommend/recommend_params.hpp"
 
 namespace modules::zq::recommend {
@@ -9,10 +11,6 @@ namespace modules::zq::recommend {
 namespace {
 
 namespace te = common::table_export;
-
-// What the band column says when the category has no probability model: its stored 0 is not a
-// chance of zero.
-constexpr std::string_view kUnknownBand = "未知";
 
 const dto::ZqHistoryMajorEnrollDTO* HistoryOf(const dto::UserMajorDTO& row,
                                               const std::string& year) {
@@ -43,6 +41,8 @@ te::Table MajorExportTable(std::vector<dto::UserMajorDTO> rows,
     table.columns.push_back({year + "年录取线", 13, true});
     table.columns.push_back({year + "年控制线", 13, true});
   }
+  // Last, so the columns before it stay where readers of older files expect them.
+  table.columns.push_back({"评估说明", 40, false});
 
   table.rows.reserve(rows.size());
   for (auto& row : rows) {
@@ -51,10 +51,12 @@ te::Table MajorExportTable(std::vector<dto::UserMajorDTO> rows,
     for (std::string* text :
          {&row.SchoolCode, &row.SchoolName, &row.MajorCode, &row.MajorName, &row.Batch})
       cells.emplace_back(std::move(*text));
-    cells.emplace_back(row.EnrollProbability);
+    // Rounded for people: a probability to one decimal, a score to two.
+    cells.emplace_back(engine::round(row.EnrollProbability, 1));
+    // A stored probability that is no assessment is not a chance of zero.
     cells.emplace_back(
-        std::string(row.ProbabilityKnown ? BandWordOf(row.EnrollProbability) : kUnknownBand));
-    cells.emplace_back(row.StudentScore);
+        std::string(row.ProbabilityKnown ? BandWordOf(row.EnrollProbability) : kUnknownBandWord));
+    cells.emplace_back(engine::round(row.StudentScore, 2));
     cells.emplace_back(static_cast<double>(row.PlanNum));
     for (std::string* text : {&row.Tuition, &row.Province, &row.SchoolNature})
       cells.emplace_back(std::move(*text));
@@ -67,6 +69,7 @@ te::Table MajorExportTable(std::vector<dto::UserMajorDTO> rows,
         cells.emplace_back();
       }
     }
+    cells.emplace_back(std::string(engine::reason::Text(row.ProbabilityReason)));
     table.rows.push_back(std::move(cells));
   }
   return table;

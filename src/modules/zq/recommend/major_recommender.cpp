@@ -13,6 +13,9 @@
 #include "config/season.hpp"
 #include "modules/zq/engine/history_index.hpp"
 #include "modules/zq/engine/probability_pass.hpp"
+#include "modules/zq/engine/probability_reason.hpp"
+#include "modules/zq/engine/score_rules.hpp"
+#include "modules/zq/recommend/probability_band.hpp"
 #include "modules/zq/recommend/recommend_params.hpp"
 #include "record/time.hpp"
 
@@ -36,6 +39,11 @@ base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery quer
   auto page = mapper_.FindPage(query);
   if (!page) return page.error();
   MarkProbabilityKnown(page->Rows, query.ProfessionalCategory);
+  if (auto notice = NoticeFor(query.ProfessionalCategory, page->Total); !notice) {
+    return notice.error();
+  } else {
+    page->Notice = std::move(*notice);
+  }
 
   const auto start = std::chrono::steady_clock::now();
   AttachHistory(page->Rows);
@@ -46,6 +54,25 @@ base::Result<dto::RecommendMajorPage> MajorRecommender::List(RecommendQuery quer
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   return page;
+}
+
+base::Result<dto::MajorFilterOptions> MajorRecommender::FilterOptions(
+    const RecommendQuery& query) const {
+  auto options = mapper_.FindFilterOptions(query.ScoreID, query.CalculationTableName);
+  if (!options) return options.error();
+  auto notice = NoticeFor(query.ProfessionalCategory, options->Batch.empty() ? 0 : 1);
+  if (!notice) return notice.error();
+  options->Notice = std::move(*notice);
+  return options;
+}
+
+base::Result<std::string> MajorRecommender::NoticeFor(const std::string& professionalCategory,
+                                                      std::int64_t rows) const {
+  // Only an empty list asks: a list with rows has plans.
+  if (rows > 0) return std::string();
+  auto hasPlans = mapper_.HasPlansOf(professionalCategory);
+  if (!hasPlans) return hasPlans.error().wrap("查询招生计划失败");
+  return *hasPlans ? std::string() : std::string(dto::kNoPlansNotice);
 }
 
 void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const {
@@ -63,8 +90,14 @@ void MajorRecommender::AttachHistory(std::vector<dto::UserMajorDTO>& rows) const
 
 void MarkProbabilityKnown(std::vector<dto::UserMajorDTO>& rows,
                           const std::string& professionalCategory) {
-  const bool known = !engine::IsProbabilityExemptCategory(professionalCategory);
-  for (auto& row : rows) row.ProbabilityKnown = known;
+  const bool withoutModel = engine::IsProbabilityExemptCategory(professionalCategory);
+  for (auto& row : rows) {
+    if (withoutModel && row.ProbabilityReason.empty())
+      row.ProbabilityReason = engine::reason::kCategoryWithoutModel;
+    row.ProbabilityKnown = row.ProbabilityReason.empty();
+    row.Band = row.ProbabilityKnown ? BandWord(BandOf(row.EnrollProbability)) : "";
+    row.OperatorUsed = engine::OperatorUsed(row.RuleUsed, row.OperatorUsed);
+  }
 }
 
 }  // namespace modules::zq::recommend

@@ -22,17 +22,20 @@ class MajorRecommender {
   // category.
   [[nodiscard]] base::Result<dto::RecommendMajorPage> List(RecommendQuery query) const;
 
-  // The values of the list's filters among the score's rows, with their counts.
+  // The values of the list's filters among the score's rows, with their counts (and the notice
+  // when the score's category has no plan).
   [[nodiscard]] base::Result<dto::MajorFilterOptions> FilterOptions(
-      const RecommendQuery& query) const {
-    return mapper_.FindFilterOptions(query.ScoreID, query.CalculationTableName);
-  }
+      const RecommendQuery& query) const;
 
   // Attaches the configured history years to every row with one query. When the history
   // cannot be read the rows keep no map at all.
   void AttachHistory(std::vector<dto::UserMajorDTO>& rows) const;
 
  private:
+  // The notice of a list of `rows` rows of this category: empty unless it has no plan at all.
+  [[nodiscard]] base::Result<std::string> NoticeFor(const std::string& professionalCategory,
+                                                    std::int64_t rows) const;
+
   db::Database* db_;
   RecommendMapper mapper_;
   engine::HistoryMapper history_;
@@ -41,7 +44,8 @@ class MajorRecommender {
 // The history years the list shows, newest first: recommend.history_years of them (default two).
 std::vector<std::string> ListHistoryYears();
 
-// Marks every row of a score of this category as having a probability model or not.
+// Marks whether each row's probability is known (a category without a model has none), with its
+// band and the expression the engine used.
 void MarkProbabilityKnown(std::vector<dto::UserMajorDTO>& rows,
                           const std::string& professionalCategory);
 

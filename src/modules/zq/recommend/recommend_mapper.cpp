@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "db/records.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
 #include "modules/zq/engine/school_child_choice.hpp"
 #include "modules/zq/recommend/band_count_cache.hpp"
 #include "modules/zq/recommend/probability_band.hpp"
@@ -48,7 +49,14 @@ constexpr std::string_view kListItems =
     "cm.enroll_probability, cm.rules_enroll_probability_sx, cm.rules_enroll_probability, "
     "cm.probability_operator, cm.major_type, cm.major_type_child, cm.plan_num, "
     "cm.main_subjects, cm.limitation, cm.other_score_limitation, s.province as province, "
-    "s.school_nature as schoolNature, s.institution_type as institutionType";
+    "s.school_nature as schoolNature, s.institution_type as institutionType, "
+    "cm.private_rules_enroll_probability as ruleUsed, "
+    "cm.private_probability_operator as operatorUsed";
+
+// The optional column of why a probability is not known.
+constexpr std::string_view kReasonColumn = "probability_reason";
+// A stored reason: the row's probability is not an assessment.
+constexpr std::string_view kReasonGiven = "cm.probability_reason <> ''";
 
 // One school-child row per code, the one candidate selection kept, so every calculation row
 // is listed once. Looked up per row: a page reads ten rows through the score's index.
@@ -64,25 +72,26 @@ std::string ListJoins() {
 // order, without a sort; cm.id, the implicit tail of that index, settles rows that agree on all
 // three.
 constexpr std::string_view kListOrder =
-    " ORDER BY cm.enroll_probability DESC, cm.school_code, cm.major_code, cm.id";
+    " ORDER BY cm.enroll_probability DESC, cm.school_code, cm.major_code, cm.enrollment_code, "
+    "cm.id";
 
-// Any other order: the key in the asked direction, ties by school code, then major code (cm.id
-// keeps pages stable when both agree).
+// Any other order: the key in the asked direction, ties by school code, then major code, then
+// enrolment code (cm.id keeps pages stable when all agree).
 std::string OrderClause(const RecommendQuery& query) {
   const bool ascending = query.IsAscending();
   if (query.Sort == SortKey::Probability && !ascending) return std::string(kListOrder);
   const std::string_view direction = ascending ? " ASC" : " DESC";
+  constexpr std::string_view kTies = ", cm.school_code, cm.major_code, cm.enrollment_code, cm.id";
   switch (query.Sort) {
     case SortKey::Probability:
-      return fmt::format(" ORDER BY cm.enroll_probability{}, cm.school_code, cm.major_code, cm.id",
-                         direction);
+      return fmt::format(" ORDER BY cm.enroll_probability{}{}", direction, kTies);
     case SortKey::PlanNum:
-      return fmt::format(" ORDER BY cm.plan_num{}, cm.school_code, cm.major_code, cm.id",
-                         direction);
+      return fmt::format(" ORDER BY cm.plan_num{}{}", direction, kTies);
     case SortKey::SchoolCode:
       break;
   }
-  return fmt::format(" ORDER BY cm.school_code{}, cm.major_code, cm.id", direction);
+  return fmt::format(" ORDER BY cm.school_code{}, cm.major_code, cm.enrollment_code, cm.id",
+                     direction);
 }
 
 // A major name or a school name containing the keyword. EXISTS keeps one row per calculation
@@ -97,7 +106,8 @@ constexpr std::string_view kActiveScoreCondition =
     " AND EXISTS (SELECT 1 FROM zq_user_score us WHERE us.id = cm.score_id AND us.create_by = ?"
     " AND us.state = '1')";
 
-constexpr std::string_view kBatchCondition = " AND cm.batch LIKE ? ESCAPE '\\\\'";
+// The batch asked for, "批" removed from both sides (the value comes without it).
+constexpr std::string_view kBatchCondition = " AND REPLACE(cm.batch, '批', '') = ?";
 
 constexpr int kDefaultSize = 10;
 constexpr int kMaxSize = 100;
@@ -122,7 +132,7 @@ WhereClause BuildWhere(const RecommendQuery& query) {
   }
   if (!query.Batch.empty()) {
     w.sql += kBatchCondition;
-    w.args.emplace_back(LikeContainsPattern(query.Batch));
+    w.args.emplace_back(WithoutBatchWord(query.Batch));
   }
   // The school facts are those of the row's chosen school (alias s, joined when NarrowsBySchool).
   const auto anyOf = [&w](std::string_view column, const std::vector<std::string>& values) {
@@ -137,8 +147,14 @@ WhereClause BuildWhere(const RecommendQuery& query) {
   return w;
 }
 
-// Narrows the page (never the counts) to one probability band.
-std::string BandFilter(const std::string& probability) {
+// Narrows the page (never the counts) to one probability band, or to the rows whose probability
+// is not known: every row of a category without a model, else the rows with a stored reason
+// (none where the table has no reason column).
+std::string BandFilter(const std::string& probability, bool categoryWithoutModel, bool hasReasons) {
+  if (probability == kUnknownBandWord) {
+    if (categoryWithoutModel) return {};
+    return hasReasons ? " AND " + std::string(kReasonGiven) : " AND 1=0";
+  }
   if (probability == BandWord(Band::Safe))
     return fmt::format(" AND (cm.enroll_probability >= {})", kSafeFrom);
   if (probability == BandWord(Band::Stable))
@@ -217,10 +233,17 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
   const std::string countFrom = query.NarrowsBySchool() ? from + ListJoins() : from;
   // The total and the band counts in one scan: COUNT first (ReadTotal reads the first column),
   // the bands by their labels.
+  const bool hasReasons = db_->hasColumn(tableName, kReasonColumn);
+  const bool withoutModel = engine::IsProbabilityExemptCategory(query.ProfessionalCategory);
+  const std::string unknownItem =
+      withoutModel ? ", COUNT(cm.id) AS unknown"
+      : hasReasons ? fmt::format(", SUM(CASE WHEN {} THEN 1 ELSE 0 END) AS unknown", kReasonGiven)
+                   : std::string();
   const std::string countSql =
-      "SELECT COUNT(cm.id) AS total, " + BandItems() + countFrom + where.sql;
-  std::string listSql = "SELECT " + std::string(kListItems) + from + ListJoins() + where.sql +
-                        BandFilter(query.Probability);
+      "SELECT COUNT(cm.id) AS total, " + BandItems() + unknownItem + countFrom + where.sql;
+  std::string listSql = "SELECT " + std::string(kListItems) +
+                        (hasReasons ? ", cm.probability_reason" : "") + from + ListJoins() +
+                        where.sql + BandFilter(query.Probability, withoutModel, hasReasons);
   db::Args listArgs = where.args;
   if (!query.ActiveScoreOf.empty()) {
     listSql += kActiveScoreCondition;
@@ -267,7 +290,14 @@ base::Result<dto::RecommendMajorPage> RecommendMapper::FindPage(const RecommendQ
 
   auto majors = ReadMajors(listRows);
   if (!majors) return majors.error().wrap("failed to query recommend major list");
-  return dto::RecommendMajorPage{std::move(*majors), counts->Total, counts->Bands};
+  return dto::RecommendMajorPage{std::move(*majors), counts->Total, counts->Bands, {}};
+}
+
+base::Result<bool> RecommendMapper::HasPlansOf(const std::string& professionalCategory) const {
+  auto rows = db_->query("SELECT 1 FROM zq_school_major WHERE major_type = ? LIMIT 1",
+                         {professionalCategory});
+  if (!rows) return rows.error();
+  return !rows->rows.empty();
 }
 
 base::Result<dto::MajorFilterOptions> RecommendMapper::FindFilterOptions(
@@ -277,22 +307,25 @@ base::Result<dto::MajorFilterOptions> RecommendMapper::FindFilterOptions(
   // column, an aggregate or a constant.
   const std::string from = " FROM " + db::QuoteIdentifier(tableName) + " cm" + ListJoins() +
                            " WHERE cm.state > 0 AND cm.score_id = ?";
+  // A batch is counted under one of its texts, all its spellings with and without "批" together,
+  // as the list matches them.
   const struct {
     std::string_view name;
     std::string_view column;
-  } facets[] = {{"province", "s.province"},
-                {"schoolNature", "s.school_nature"},
-                {"institutionType", "s.institution_type"},
-                {"batch", "cm.batch"},
-                {"majorTypeChild", "cm.major_type_child"}};
+    std::string_view group;
+  } facets[] = {{"province", "s.province", "s.province"},
+                {"schoolNature", "s.school_nature", "s.school_nature"},
+                {"institutionType", "s.institution_type", "s.institution_type"},
+                {"batch", "MIN(cm.batch)", "REPLACE(cm.batch, '批', '')"},
+                {"majorTypeChild", "cm.major_type_child", "cm.major_type_child"}};
   std::string sql;
   db::Args args;
   for (const auto& f : facets) {
     if (!sql.empty()) sql += " UNION ALL ";
     sql += fmt::format(
         "SELECT '{0}' AS facet, {1} AS facet_value, COUNT(cm.id) AS facet_count{2}"
-        " AND {1} IS NOT NULL AND {1} <> '' GROUP BY {1}",
-        f.name, f.column, from);
+        " AND {3} IS NOT NULL AND {3} <> '' GROUP BY {3}",
+        f.name, f.column, from, f.group);
     args.emplace_back(scoreID);
   }
   auto rows = db_->query(sql, args);

@@ -28,6 +28,9 @@ class RecommendMapper {
   [[nodiscard]] base::Result<dto::MajorFilterOptions> FindFilterOptions(
       const std::string& scoreID, const std::string& tableName) const;
 
+  // Whether any admission plan is of this professional category.
+  [[nodiscard]] base::Result<bool> HasPlansOf(const std::string& professionalCategory) const;
+
  private:
   db::Database* db_;
   std::shared_ptr<BandCountCache> counts_;  // shared by the copies of one mapper

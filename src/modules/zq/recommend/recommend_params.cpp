@@ -1,5 +1,7 @@
 #include "modules/zq/recommend/recommend_params.hpp"
 
+#include "modules/zq/engine/batch_key.hpp"
+
 namespace modules::zq::recommend {
 
 std::vector<std::string> SplitAnyOf(std::string_view text) {
@@ -43,10 +45,22 @@ std::string LikeContainsPattern(std::string_view text) {
 }
 
 std::string WithoutBatchWord(std::string batch) {
-  constexpr std::string_view kBatchWord = "批";
-  for (auto at = batch.find(kBatchWord); at != std::string::npos; at = batch.find(kBatchWord, at))
-    batch.erase(at, kBatchWord.size());
-  return batch;
+  return engine::BatchKey(batch);
+}
+
+}  // namespace modules::zq::recommend
+
+namespace modules::zq::recommend {
+
+bool IsProbabilityFilter(std::string_view text) {
+  if (text.empty() || text == kUnknownBandWord) return true;
+  for (const auto word : kBandWords)
+    if (text == word) return true;
+  return false;
+}
+
+bool SameBatch(std::string_view a, std::string_view b) {
+  return WithoutBatchWord(std::string(a)) == WithoutBatchWord(std::string(b));
 }
 
 }  // namespace modules::zq::recommend

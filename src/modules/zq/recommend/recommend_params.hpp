@@ -31,5 +31,14 @@ std::string WithoutBatchWord(std::string batch);
 inline constexpr std::string_view kSortValues[] = {"probability", "planNum", "schoolCode"};
 inline constexpr std::string_view kOrderValues[] = {"desc", "asc"};
 inline constexpr std::string_view kBandWords[] = {"难录取", "可冲击", "较稳妥", "可保底"};
+// The list's word for the rows whose probability is not an assessment.
+inline constexpr std::string_view kUnknownBandWord = "无法评估";
+
+// Whether `probability=` asks for something the list knows: empty, a band word or the unknown
+// word.
+bool IsProbabilityFilter(std::string_view text);
+
+// Batches compare without the word "批" (本科批 is 本科); every place that matches a batch does.
+bool SameBatch(std::string_view a, std::string_view b);
 
 }  // namespace modules::zq::recommend

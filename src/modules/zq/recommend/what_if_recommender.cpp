@@ -5,9 +5,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "modules/zq/engine/history_index.hpp"
+#include "modules/zq/engine/probability_pass.hpp"
+#include "modules/zq/engine/score_rules.hpp"
+#include "modules/zq/recommend/probability_band.hpp"
 #include "modules/zq/recommend/recommend_params.hpp"
 
 namespace modules::zq::recommend {
@@ -44,6 +48,9 @@ dto::UserMajorDTO ListRow(const dto::SchoolMajorDTO& major, const SchoolFacts* s
   row.SchoolName.clear();
   row.EnrollProbability = major.EnrollProbability;
   row.StudentScore = major.StudentScore;
+  row.ProbabilityReason = major.ProbabilityReason;
+  row.RuleUsed = major.PrivateRulesEnrollProbability;
+  row.OperatorUsed = major.PrivateProbabilityOperator;
   if (school != nullptr) {
     row.SchoolName = school->SchoolName;
     row.SchoolIcon = school->SchoolIcon;
@@ -54,27 +61,34 @@ dto::UserMajorDTO ListRow(const dto::SchoolMajorDTO& major, const SchoolFacts* s
   return row;
 }
 
-bool InBand(const std::string& band, double p) {
-  if (band == "可保底") return p >= 93;
-  if (band == "较稳妥") return p >= 73 && p < 93;
-  if (band == "可冲击") return p >= 60 && p < 73;
-  if (band == "难录取") return p < 60;
-  return true;
+// The list's band filter: a band of the stored probability, or the rows not known.
+bool InBand(const std::string& filter, const dto::UserMajorDTO& row, bool withoutModel) {
+  if (filter.empty()) return true;
+  if (filter == kUnknownBandWord) return withoutModel || !row.ProbabilityReason.empty();
+  return filter == BandWord(BandOf(row.EnrollProbability));
 }
 
-void Count(dto::ProbabilityCountDTO& counts, double p) {
-  if (p < 60)
-    ++counts.Hard;
-  else if (p < 73)
-    ++counts.Risky;
-  else if (p < 93)
-    ++counts.Stable;
-  else
-    ++counts.Safe;
+void Count(dto::ProbabilityCountDTO& counts, const dto::UserMajorDTO& row, bool withoutModel) {
+  switch (BandOf(row.EnrollProbability)) {
+    case Band::Hard:
+      ++counts.Hard;
+      break;
+    case Band::Risky:
+      ++counts.Risky;
+      break;
+    case Band::Stable:
+      ++counts.Stable;
+      break;
+    case Band::Safe:
+      ++counts.Safe;
+      break;
+  }
+  if (withoutModel || !row.ProbabilityReason.empty()) ++counts.Unknown;
 }
 
-// The list's ORDER BY: the key in its direction, then school code and major code ascending.
-// Rows equal on all of them keep the candidates' order (the table breaks them by a random id).
+// The list's ORDER BY: the key in its direction, then school code, major code and enrolment
+// code ascending. Rows equal on all of them keep the candidates' order (the table breaks them by
+// a random id).
 bool Before(const dto::UserMajorDTO& a, const dto::UserMajorDTO& b, const RecommendQuery& query) {
   const bool asc = query.IsAscending();
   switch (query.Sort) {
@@ -89,10 +103,10 @@ bool Before(const dto::UserMajorDTO& a, const dto::UserMajorDTO& b, const Recomm
     case SortKey::SchoolCode:
       if (a.SchoolCode != b.SchoolCode)
         return asc ? a.SchoolCode < b.SchoolCode : a.SchoolCode > b.SchoolCode;
-      return a.MajorCode < b.MajorCode;
+      break;
   }
-  if (a.SchoolCode != b.SchoolCode) return a.SchoolCode < b.SchoolCode;
-  return a.MajorCode < b.MajorCode;
+  return std::tie(a.SchoolCode, a.MajorCode, a.EnrollmentCode) <
+         std::tie(b.SchoolCode, b.MajorCode, b.EnrollmentCode);
 }
 
 }  // namespace
@@ -103,6 +117,7 @@ dto::RecommendMajorPage ListInMemory(const std::vector<dto::SchoolMajorDTO>& can
                                      const RecommendQuery& query) {
   dto::RecommendMajorPage page;
   std::vector<dto::UserMajorDTO> rows;
+  const bool withoutModel = engine::IsProbabilityExemptCategory(query.ProfessionalCategory);
   for (const auto& major : candidates) {
     // The calculation rows the list reads are those of state > 0; candidates all are.
     const auto school = schools.find(major.SchoolCode);
@@ -110,14 +125,14 @@ dto::RecommendMajorPage ListInMemory(const std::vector<dto::SchoolMajorDTO>& can
     if (!query.Keyword.empty() && !ContainsIgnoringCase(row.MajorName, query.Keyword) &&
         !schoolNameMatches.contains(row.SchoolCode))
       continue;
-    if (!query.Batch.empty() && !ContainsIgnoringCase(row.Batch, query.Batch)) continue;
+    if (!query.Batch.empty() && !SameBatch(row.Batch, query.Batch)) continue;
     if (!AnyOf(query.Provinces, row.Province) || !AnyOf(query.SchoolNatures, row.SchoolNature) ||
         !AnyOf(query.InstitutionTypes, row.InstitutionType) ||
         !AnyOf(query.MajorTypeChildren, row.MajorTypeChild))
       continue;
     ++page.Total;
-    Count(page.ProbCount, row.EnrollProbability);
-    if (InBand(query.Probability, row.EnrollProbability)) rows.push_back(std::move(row));
+    Count(page.ProbCount, row, withoutModel);
+    if (InBand(query.Probability, row, withoutModel)) rows.push_back(std::move(row));
   }
   const auto size = static_cast<std::size_t>(query.Size < 1 ? 20 : std::min(query.Size, kMaxSize));
   const auto cut = std::min(size, rows.size());
@@ -132,6 +147,7 @@ base::Result<dto::RecommendMajorPage> WhatIfRecommender::List(const engine::Stud
                                                               RecommendQuery query) const {
   if (score.ProfessionalCategory.empty()) return base::Fail("专业类型错误");
   if (!query.Batch.empty()) query.Batch = WithoutBatchWord(std::move(query.Batch));
+  query.ProfessionalCategory = score.ProfessionalCategory;
 
   db::Database& db = *db_;
   auto candidates = selector_.Select(db, score);
@@ -146,6 +162,11 @@ base::Result<dto::RecommendMajorPage> WhatIfRecommender::List(const engine::Stud
 
   auto page = ListInMemory(*candidates, *schools, *nameMatches, query);
   MarkProbabilityKnown(page.Rows, score.ProfessionalCategory);
+  // Nothing of a what-if is stored: its figures go out rounded for people.
+  for (auto& row : page.Rows) {
+    row.EnrollProbability = engine::round(row.EnrollProbability, 1);
+    row.StudentScore = engine::round(row.StudentScore, 2);
+  }
   recommender_.AttachHistory(page.Rows);
   return page;
 }
