@@ -17,8 +17,17 @@ namespace {
 constexpr const char* kResponseExample = R"({
   "schoolCode": "6101", "schoolName": "星澜美术学院", "majorCode": "130402",
   "majorName": "绘画", "enrollmentCode": "01", "batch": "本科", "rule": "文过专排",
-  "operator": "文*0+专*1", "studentScore": 228, "studentConvertedScore": 228,
-  "enrollProbability": 60, "probabilityKnown": true, "band": "可冲击",
+  "operator": "文*0+专*1", "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1",
+  "studentScore": 228, "studentConvertedScore": 228,
+  "enrollProbability": 60, "probabilityKnown": true, "probabilityReason": null,
+  "band": "可冲击",
+  "summary": "该专业按「文过专排」录取，即文化成绩过省控线后按专业成绩排序。你的折合分是 228，比 2024 年录取线 230 低 2 分，比 2025 年录取线 240 低 12 分。按往年情况估算，录取概率约为 60%，属于「可冲击」。",
+  "glossary": [
+    {"term": "折合分", "definition": "按该专业的折算公式 文*0+专*1（文 = 文化成绩，专 = 专业成绩，* 后为所占比重）把两项成绩换算成的一个分数，用来和录取线比较"},
+    {"term": "省控线", "definition": "省里划定的本批次最低分数线，分文化和专业两条；过线才有资格被录取"},
+    {"term": "线差", "definition": "某个分数比省控线高出多少分：录取线的线差说明往年录取有多难，你的线差说明你今年高出多少"},
+    {"term": "文过专排", "definition": "文化成绩过省控线后按专业成绩排序"},
+    {"term": "档位", "definition": "按录取概率分四档：难录取 低于 60，可冲击 60 至 73，较稳妥 73 至 93，可保底 93 及以上（单位 %）"}],
   "years": [
     {"year": "2024", "admissionLine": 230, "controlLine": 200, "lineDifference": 30,
      "studentConvertedScore": 228, "scoreAgainstAdmissionLine": -2, "used": true},
@@ -33,13 +42,13 @@ constexpr const char* kResponseExample = R"({
             "外语成绩要求不低于 60：考生 95，达到",
             "已过省控线（规则「文过专排」）",
             "考生折合分 = 228（文化 480，专业 228，公式 文*0+专*1）",
-            "今年省控线折合分 = 200",
+            "今年省控线折合分（用同一折算公式换算今年的两条省控线）= 200",
             "2024年：录取线 230，省控线 200，线差 30（计入）",
             "2025年：录取线 240，省控线 200，线差 40（计入）",
-            "历年平均线差 = 35",
-            "今年线差 = 228 − 200 = 28",
-            "原始概率 = 60",
-            "录取概率 = 60（原始概率 ≤ 0 记 0；超过 95 记 95，概率不会随分数升高而降低；其余保持不变）"],
+            "历年平均线差（计入年份的录取线减省控线的平均值）= 35",
+            "今年线差 = 考生折合分 − 今年省控线折合分 = 228 − 200 = 28",
+            "原始概率 = 今年线差 ÷ 历年平均线差 × 75 = 28 ÷ 35 × 75 = 60",
+            "录取概率 = 60（原始概率不大于 0 时记为 0；超过 95 时记为 95，分数越高概率不会越低；其余保持原值）"],
   "reason": null})";
 
 web::RouteDoc ExplainDoc() {

@@ -39,9 +39,10 @@ constexpr const char* kResponseExample = R"({
                "admissionLine": 240, "controlLine": 200}},
     "enrollProbability": 60, "studentScore": 228, "province": "江苏",
     "schoolNature": "公办", "institutionType": "艺术类", "schoolIcon": "",
-    "probabilityKnown": true}],
-  "probCount": {"hard": 310, "risky": 41, "stable": 52, "safe": 19},
-  "total": 422})";
+    "probabilityKnown": true, "probabilityReason": null, "band": "可冲击",
+    "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1"}],
+  "probCount": {"hard": 310, "risky": 41, "stable": 52, "safe": 19, "unknown": 96},
+  "total": 422, "notice": null})";
 
 web::RouteDoc SimulateDoc() {
   web::RouteDoc doc;
