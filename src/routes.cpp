@@ -4,16 +4,16 @@
 #include "middleware/auth.hpp"
 #include "middleware/ratelimit.hpp"
 #include "middleware/security.hpp"
-#include "modules/system/controller/auth_controller.hpp"
-#include "modules/system/controller/sys_user_controller.hpp"
-#include "modules/system/service/redis_session_store.hpp"
-#include "modules/user/controller/auth_controller.hpp"
-#include "modules/user/controller/major_explain_controller.hpp"
-#include "modules/user/controller/score_simulate_controller.hpp"
-#include "modules/user/controller/user_major_controller.hpp"
-#include "modules/user/controller/user_score_controller.hpp"
-#include "modules/user/controller/volunteer_controller.hpp"
-#include "modules/zq/controller/resource_controllers.hpp"
+#include "modules/accounts/auth_controller.hpp"
+#include "modules/accounts/redis_session_store.hpp"
+#include "modules/accounts/student_auth_controller.hpp"
+#include "modules/accounts/sys_user_controller.hpp"
+#include "modules/admissions/resource_controllers.hpp"
+#include "modules/forms/volunteer_controller.hpp"
+#include "modules/recommend/major_explain_controller.hpp"
+#include "modules/recommend/score_simulate_controller.hpp"
+#include "modules/recommend/user_major_controller.hpp"
+#include "modules/scores/user_score_controller.hpp"
 
 namespace app {
 namespace {
@@ -30,29 +30,29 @@ void Register(Controllers& out, std::unique_ptr<T> controller, web::RouterGroup&
 
 Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& redis) {
   Controllers out;
-  out.sessions = std::make_shared<const modules::system::service::RedisSessionStore>(redis);
+  out.sessions = std::make_shared<const modules::accounts::RedisSessionStore>(redis);
   const common::SessionStore& sessions = *out.sessions;
-  namespace zq = modules::zq::controller;
+  namespace zq = modules::admissions;
 
   api.use(middleware::SecurityMiddleware());
   api.use(middleware::RateLimitMiddleware(redis));
   api.use(middleware::AuthMiddleware(sessions));
   middleware::WarnIfNoAdmins();
 
-  Register(out, modules::system::controller::NewAuthController(db, sessions), api);
-  Register(out, modules::system::controller::NewSysUserController(db, sessions), api);
+  Register(out, modules::accounts::NewAuthController(db, sessions), api);
+  Register(out, modules::accounts::NewSysUserController(db, sessions), api);
   Register(out, zq::NewResourceController<zq::ZqSchoolMajorController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqHistoryMajorEnrollController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqCalculationMajorController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqUserScoreController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqVolunteerController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqVolunteerRecordController>(db), api);
-  Register(out, modules::user::controller::NewUserScoreController(db, redis), api);
-  Register(out, modules::user::controller::NewAuthController(db, sessions), api);
-  Register(out, modules::user::controller::NewUserMajorController(db, redis), api);
-  Register(out, modules::user::controller::NewMajorExplainController(db, redis), api);
-  Register(out, modules::user::controller::NewScoreSimulateController(db), api);
-  Register(out, modules::user::controller::NewVolunteerController(db, redis), api);
+  Register(out, modules::scores::NewUserScoreController(db, redis), api);
+  Register(out, modules::accounts::NewStudentAuthController(db, sessions), api);
+  Register(out, modules::recommend::NewUserMajorController(db, redis), api);
+  Register(out, modules::recommend::NewMajorExplainController(db, redis), api);
+  Register(out, modules::recommend::NewScoreSimulateController(db), api);
+  Register(out, modules::forms::NewVolunteerController(db, redis), api);
   return out;
 }
 

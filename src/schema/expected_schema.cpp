@@ -2,14 +2,14 @@
 
 #include <type_traits>
 
-#include "modules/system/entity/sys_user.hpp"
-#include "modules/zq/entity/zq_calculation_major.hpp"
-#include "modules/zq/entity/zq_history_major_enroll.hpp"
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
-#include "modules/zq/entity/zq_user_score.hpp"
-#include "modules/zq/entity/zq_volunteer.hpp"
-#include "modules/zq/entity/zq_volunteer_record.hpp"
+#include "modules/accounts/sys_user.hpp"
+#include "modules/admissions/zq_calculation_major.hpp"
+#include "modules/admissions/zq_history_major_enroll.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_user_score.hpp"
+#include "modules/admissions/zq_volunteer.hpp"
+#include "modules/admissions/zq_volunteer_record.hpp"
 
 namespace schema {
 namespace {
@@ -77,9 +77,9 @@ ExpectedTable TextColumns(std::string_view name, std::initializer_list<std::stri
 }  // namespace
 
 std::vector<ExpectedTable> ExpectedTables(std::string_view calculationTable) {
-  namespace zq = modules::zq::entity;
+  namespace zq = modules::admissions;
   return {
-      TableOf<modules::system::entity::SysUser>(),
+      TableOf<modules::accounts::SysUser>(),
       TableOf<zq::ZqSchoolMajor>(),
       TableOf<zq::ZqHistoryMajorEnroll>(),
       TableOf<zq::ZqHistoryScoreControlLine>(),

@@ -21,9 +21,9 @@
 #include "common/session_store.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
-#include "modules/system/entity/sys_user.hpp"
-#include "modules/system/mapper/sys_user_mapper.hpp"
-#include "modules/system/service/sys_user_service.hpp"
+#include "modules/accounts/sys_user.hpp"
+#include "modules/accounts/sys_user_mapper.hpp"
+#include "modules/accounts/sys_user_service.hpp"
 #include "tools/schema_commands.hpp"
 #include "tools/season_commands.hpp"
 
@@ -130,11 +130,11 @@ std::optional<std::string> ReadPassword() {
 }
 
 int CreateUser(const CreateUserArgs& args) {
-  namespace sys = modules::system;
+  namespace sys = modules::accounts;
   auto opened = config::OpenDatabase(config::AppConfig().Database);
   if (!opened) common::ProcessFatal("数据库连接失败:" + opened.error().message);
   std::unique_ptr<db::Database> database = std::move(opened).value();
-  const auto mapper = sys::mapper::NewSysUserMapper(*database);
+  const auto mapper = sys::NewSysUserMapper(*database);
   if (args.ifAbsent) {
     auto existing = mapper.FindByUsername(args.username);
     if (existing) {
@@ -143,7 +143,7 @@ int CreateUser(const CreateUserArgs& args) {
       std::cout << "exists " << existing->ID << std::endl;
       return 0;
     }
-    if (existing.error().message != sys::mapper::kRecordNotFound) {
+    if (existing.error().message != sys::kRecordNotFound) {
       std::cerr << "artadvisor-admin: looking up " << args.username
                 << " failed: " << existing.error().message << "\n";
       config::CloseDatabase(database);
@@ -158,13 +158,13 @@ int CreateUser(const CreateUserArgs& args) {
     return kExitFailure;
   }
 
-  sys::entity::SysUser user;
+  sys::SysUser user;
   user.Username = args.username;
   user.Realname = args.realname;
   user.Phone = args.phone;
   user.Password = std::move(*password);
   const NoSessionStore noSessions;
-  const auto service = sys::service::NewSysUserService(*database, noSessions);
+  const auto service = sys::NewSysUserService(*database, noSessions);
   const auto st = service.Create(user);
   config::CloseDatabase(database);
   if (!st) {

@@ -11,17 +11,17 @@
 #include "config/config.hpp"
 #include "config/connections.hpp"
 #include "config/season.hpp"
-#include "modules/zq/service/season_data_service.hpp"
+#include "modules/admissions/season_data_service.hpp"
 
 namespace tools {
 
 namespace {
 
-using modules::zq::service::DataSet;
-using modules::zq::service::DataSetNamed;
-using modules::zq::service::ImportOptions;
-using modules::zq::service::SeasonDataService;
-using modules::zq::service::TableOf;
+using modules::admissions::DataSet;
+using modules::admissions::DataSetNamed;
+using modules::admissions::ImportOptions;
+using modules::admissions::SeasonDataService;
+using modules::admissions::TableOf;
 
 // A file wrong in every row would bury the first problems, which usually explain the rest.
 constexpr std::size_t kProblemsShown = 100;

@@ -19,9 +19,9 @@
 #include "common/id_utils.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/zq/entity/zq_history_major_enroll.hpp"
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
+#include "modules/admissions/zq_history_major_enroll.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_school_major.hpp"
 #include "record/json_value.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
@@ -29,9 +29,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using modules::zq::entity::ZqHistoryMajorEnroll;
-using modules::zq::entity::ZqHistoryScoreControlLine;
-using modules::zq::entity::ZqSchoolMajor;
+using modules::admissions::ZqHistoryMajorEnroll;
+using modules::admissions::ZqHistoryScoreControlLine;
+using modules::admissions::ZqSchoolMajor;
 using test_support::ServiceProcess;
 
 constexpr const char* kPhone = "19911112222";

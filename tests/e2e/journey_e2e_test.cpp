@@ -29,7 +29,7 @@
 #include "common/id_utils.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
 #include "record/json_value.hpp"
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
@@ -417,7 +417,7 @@ TEST(JourneyE2E, StudentJourneyThroughBothGuards) {
     ASSERT_EQ(enrolls.status(), 200) << enrolls;
 
     // The 2026 control lines have no endpoint: they come from the provincial data load.
-    modules::zq::entity::ZqHistoryScoreControlLine line;
+    modules::admissions::ZqHistoryScoreControlLine line;
     line.ID = common::NewUUID();
     line.Year = "2026";
     line.ProfessionalCategory = category;

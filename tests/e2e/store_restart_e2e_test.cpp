@@ -21,10 +21,10 @@
 #include "common/id_utils.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/system/entity/sys_user.hpp"
-#include "modules/system/service/redis_session_store.hpp"
-#include "modules/system/service/sys_user_service.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
+#include "modules/accounts/redis_session_store.hpp"
+#include "modules/accounts/sys_user.hpp"
+#include "modules/accounts/sys_user_service.hpp"
+#include "modules/admissions/zq_school_major.hpp"
 #include "record/json_value.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
@@ -77,11 +77,11 @@ class StoreRestartE2E : public ::testing::Test {
     student_.Realname = "重启测试";
     student_.Phone = "177" + run_.substr(0, 8);
     student_.Password = "restart-pw";
-    const modules::system::service::RedisSessionStore sessions(*redis_);
-    const auto users = modules::system::service::NewSysUserService(*db_, sessions);
+    const modules::accounts::RedisSessionStore sessions(*redis_);
+    const auto users = modules::accounts::NewSysUserService(*db_, sessions);
     ASSERT_TRUE(users.Create(student_).ok());
     for (int i = 0; i < kMajors; ++i) {
-      modules::zq::entity::ZqSchoolMajor m;
+      modules::admissions::ZqSchoolMajor m;
       m.ID = run_ + "-" + std::to_string(i);
       m.SchoolCode = "R" + run_;
       m.MajorCode = "M" + std::to_string(i);
@@ -90,7 +90,7 @@ class StoreRestartE2E : public ::testing::Test {
       m.Category = "文科";
       m.Batch = "本科";
       m.State = "1";
-      ASSERT_TRUE(db::Insert(*db_, modules::zq::entity::ZqSchoolMajor::TableName(), m).ok());
+      ASSERT_TRUE(db::Insert(*db_, modules::admissions::ZqSchoolMajor::TableName(), m).ok());
     }
   }
 
@@ -148,7 +148,7 @@ class StoreRestartE2E : public ::testing::Test {
   std::string run_;
   std::string category_;
   std::string token_;
-  modules::system::entity::SysUser student_;
+  modules::accounts::SysUser student_;
   std::unique_ptr<db::Database> db_;
   std::unique_ptr<cache::Redis> redis_;
 };

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "modules/system/controller/auth_handlers.hpp"
-#include "modules/system/entity/sys_user.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
+#include "modules/accounts/auth_handlers.hpp"
+#include "modules/accounts/sys_user.hpp"
+#include "modules/admissions/zq_school_major.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   CheckValueRoundTrip(*value);
-  CheckRecordRoundTrip<modules::zq::entity::ZqSchoolMajor>(*value);
-  CheckRecordRoundTrip<modules::system::entity::SysUser>(*value);
-  CheckRecordRoundTrip<modules::system::controller::LoginRequest>(*value);
-  CheckListBinding<modules::zq::entity::ZqSchoolMajor>(*value);
+  CheckRecordRoundTrip<modules::admissions::ZqSchoolMajor>(*value);
+  CheckRecordRoundTrip<modules::accounts::SysUser>(*value);
+  CheckRecordRoundTrip<modules::accounts::LoginRequest>(*value);
+  CheckListBinding<modules::admissions::ZqSchoolMajor>(*value);
   return 0;
 }

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "modules/zq/engine/probability_pass.hpp"
-#include "modules/zq/engine/score_rules.hpp"
-#include "modules/zq/engine/student_score.hpp"
+#include "modules/engine/probability_pass.hpp"
+#include "modules/engine/score_rules.hpp"
+#include "modules/engine/student_score.hpp"
 
 namespace {
 
-namespace engine = modules::zq::engine;
+namespace engine = modules::engine;
 
 // The ranges score validation accepts.
 constexpr double kCulturalMax = 750;
@@ -35,7 +35,7 @@ double ProbabilityOf(const std::string& expression, const std::string& rule,
   lines["本科"].CulturalScore = 350;
   lines["本科"].SpecialScore = 180;
 
-  modules::zq::dto::SchoolMajorDTO major;
+  modules::engine::SchoolMajorDTO major;
   major.Batch = "本科";
   major.MajorType = "美术类";
   major.PrivateRulesEnrollProbability = rule;
@@ -52,7 +52,7 @@ double ProbabilityOf(const std::string& expression, const std::string& rule,
     entry.AdmissionLine = h.admission;
     entry.ControlLine = h.control;
   }
-  std::vector<modules::zq::dto::SchoolMajorDTO> candidates{std::move(major)};
+  std::vector<modules::engine::SchoolMajorDTO> candidates{std::move(major)};
   engine::SetEnrollProbabilities(lines, candidates, score);
   return candidates.front().EnrollProbability;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "modules/zq/dto/save_score_request.hpp"
+#include "modules/scores/save_score_request.hpp"
 #include "record/json_value.hpp"
 
 namespace {
@@ -17,8 +17,8 @@ std::string Verdict(const base::Status& status) {
   return status.ok() ? std::string("ok") : "fail: " + status.error().message;
 }
 
-void CheckAccepted(const modules::zq::dto::SaveScoreRequest& req) {
-  using modules::zq::dto::isValidScore;
+void CheckAccepted(const modules::scores::SaveScoreRequest& req) {
+  using modules::scores::isValidScore;
   fuzz::Require(req.CognitioPolyclinic == "文科" || req.CognitioPolyclinic == "理科",
                 "an accepted request names a subject track");
   fuzz::Require(req.SubjectList.size() <= 3, "an accepted request has at most three electives");
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto body = record::ParseJson(text);
   if (!body.ok()) return 0;
-  auto bound = modules::zq::dto::BindSaveScoreRequest(*body);
+  auto bound = modules::scores::BindSaveScoreRequest(*body);
   if (!bound.ok()) {
     fuzz::Require(!bound.error().message.empty(), "a binding failure says why");
     return 0;

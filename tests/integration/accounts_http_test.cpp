@@ -12,9 +12,9 @@
 #include "accounts_support.hpp"
 #include "docs/swagger.hpp"
 #include "middleware/auth.hpp"
-#include "modules/system/controller/auth_controller.hpp"
-#include "modules/system/controller/sys_user_controller.hpp"
-#include "modules/user/controller/auth_controller.hpp"
+#include "modules/accounts/auth_controller.hpp"
+#include "modules/accounts/student_auth_controller.hpp"
+#include "modules/accounts/sys_user_controller.hpp"
 #include "record/json_value.hpp"
 #include "web/engine.hpp"
 
@@ -51,11 +51,11 @@ class AccountsHttpTest : public AccountsFixture {
 
     api_ = std::make_unique<web::RouterGroup>(
         engine_.group("/api", {middleware::AuthMiddleware(*sessions_)}));
-    sysAuth_ = modules::system::controller::NewAuthController(*db_, *sessions_);
+    sysAuth_ = modules::accounts::NewAuthController(*db_, *sessions_);
     sysAuth_->RegisterRoutes(*api_);
-    users_ = modules::system::controller::NewSysUserController(*db_, *sessions_);
+    users_ = modules::accounts::NewSysUserController(*db_, *sessions_);
     users_->RegisterRoutes(*api_);
-    userAuth_ = modules::user::controller::NewAuthController(*db_, *sessions_);
+    userAuth_ = modules::accounts::NewStudentAuthController(*db_, *sessions_);
     userAuth_->RegisterRoutes(*api_);
   }
 
@@ -94,9 +94,9 @@ class AccountsHttpTest : public AccountsFixture {
   SysUser admin, student;
   web::Engine engine_;
   std::unique_ptr<web::RouterGroup> api_;
-  std::unique_ptr<modules::system::controller::AuthController> sysAuth_;
-  std::unique_ptr<modules::system::controller::SysUserController> users_;
-  std::unique_ptr<modules::user::controller::AuthController> userAuth_;
+  std::unique_ptr<modules::accounts::AuthController> sysAuth_;
+  std::unique_ptr<modules::accounts::SysUserController> users_;
+  std::unique_ptr<modules::accounts::StudentAuthController> userAuth_;
 };
 
 TEST_F(AccountsHttpTest, GuardAcceptsBearerAndBareTokensOnly) {
@@ -430,7 +430,7 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
 }
 
 TEST_F(AccountsHttpTest, AccountSetFollowsItsSessions) {
-  const std::string key = modules::system::service::RedisSessionStore::AccountKey(student.ID);
+  const std::string key = modules::accounts::RedisSessionStore::AccountKey(student.ID);
   const std::string first = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
   const std::string second = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
   const auto members = [&] {
@@ -469,12 +469,12 @@ TEST_F(AccountsHttpTest, AChangeWhoseSessionsCannotBeEndedIsReportedAsUnavailabl
   closed.addr = "127.0.0.1:1";
   closed.dialTimeout = std::chrono::milliseconds(300);
   const auto deadRedis = cache::Redis::Create(closed);
-  const modules::system::service::RedisSessionStore deadStore(*deadRedis);
-  const auto service = modules::system::service::NewSysUserService(*db_, deadStore);
+  const modules::accounts::RedisSessionStore deadStore(*deadRedis);
+  const auto service = modules::accounts::NewSysUserService(*db_, deadStore);
   const SysUser stu = MakeAccount({Unique("dead"), UniquePhone(90), "stu-pw"});
   const auto st = service.UpdatePassword(stu.ID, "stu-pw", "new-pw");
   ASSERT_FALSE(st.ok());
-  EXPECT_EQ(st.error().message, modules::system::service::kSessionsNotRevoked);
+  EXPECT_EQ(st.error().message, modules::accounts::kSessionsNotRevoked);
 }
 
 }  // namespace

@@ -14,15 +14,15 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/system/entity/sys_user.hpp"
-#include "modules/system/service/login_service.hpp"
-#include "modules/system/service/redis_session_store.hpp"
-#include "modules/system/service/sys_user_service.hpp"
+#include "modules/accounts/login_service.hpp"
+#include "modules/accounts/redis_session_store.hpp"
+#include "modules/accounts/sys_user.hpp"
+#include "modules/accounts/sys_user_service.hpp"
 #include "support/test_env.hpp"
 
 namespace accounts_test {
 
-using modules::system::entity::SysUser;
+using modules::accounts::SysUser;
 
 // Opens handles on the test services (optionally with a statement logger).
 inline void OpenTestHandles(std::unique_ptr<db::Database>& db_,
@@ -60,8 +60,8 @@ class AccountsFixture : public ::testing::Test {
     open_ = !HasFatalFailure();
     if (!open_) return;
     sessions_.emplace(*redis_);
-    service_.emplace(modules::system::service::NewSysUserService(*db_, *sessions_));
-    login_.emplace(modules::system::mapper::NewSysUserMapper(*db_), *sessions_);
+    service_.emplace(modules::accounts::NewSysUserService(*db_, *sessions_));
+    login_.emplace(modules::accounts::NewSysUserMapper(*db_), *sessions_);
     run_ = common::NewUUID().substr(0, 8);
   }
 
@@ -70,7 +70,7 @@ class AccountsFixture : public ::testing::Test {
     if (!open_) return;
     for (const auto& id : created_) {
       (void)db_->exec("DELETE FROM sys_user WHERE id = ?", {id});
-      (void)redis_->del(modules::system::service::RedisSessionStore::AccountKey(id));
+      (void)redis_->del(modules::accounts::RedisSessionStore::AccountKey(id));
     }
     for (const auto& token : tokens_) (void)redis_->del("login:token:" + token);
   }
@@ -122,9 +122,9 @@ class AccountsFixture : public ::testing::Test {
 
   std::unique_ptr<db::Database> db_;
   std::unique_ptr<cache::Redis> redis_;
-  std::optional<modules::system::service::RedisSessionStore> sessions_;
-  std::optional<modules::system::service::SysUserService> service_;
-  std::optional<modules::system::service::LoginService> login_;
+  std::optional<modules::accounts::RedisSessionStore> sessions_;
+  std::optional<modules::accounts::SysUserService> service_;
+  std::optional<modules::accounts::LoginService> login_;
 
  private:
   config::AppConfigRecord savedConfig_;

@@ -10,7 +10,7 @@
 
 #include "accounts_support.hpp"
 #include "common/password.hpp"
-#include "modules/system/mapper/sys_user_mapper.hpp"
+#include "modules/accounts/sys_user_mapper.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 
@@ -289,7 +289,7 @@ class SysUserMapperTest : public AccountsFixture {
       std::lock_guard lock(gLogMu);
       gLogged.push_back(rec.sql);
     });
-    if (db_) mapper_.emplace(modules::system::mapper::NewSysUserMapper(*db_));
+    if (db_) mapper_.emplace(modules::accounts::NewSysUserMapper(*db_));
     std::lock_guard lock(gLogMu);
     gLogged.clear();
   }
@@ -297,7 +297,7 @@ class SysUserMapperTest : public AccountsFixture {
     std::lock_guard lock(gLogMu);
     return gLogged;
   }
-  std::optional<modules::system::mapper::SysUserMapper> mapper_;
+  std::optional<modules::accounts::SysUserMapper> mapper_;
 };
 
 TEST_F(SysUserMapperTest, UpdateFieldsSortsQuotesBindsAndHidesSecrets) {

@@ -14,15 +14,15 @@
 #include "common/login_user.hpp"
 #include "config/config.hpp"
 #include "db/database.hpp"
-#include "modules/zq/controller/resource_controllers.hpp"
-#include "modules/zq/mapper/resource_mappers.hpp"
+#include "modules/admissions/resource_controllers.hpp"
+#include "modules/admissions/resource_mappers.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
 #include "web/engine.hpp"
 
 namespace {
 
-namespace zc = modules::zq::controller;
+namespace zc = modules::admissions;
 using record::JsonValue;
 
 constexpr const char* kAdmin = "admissions-test-admin";
@@ -444,11 +444,11 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
   // ... and when the database refuses it (the mapper called without that check), the first
   // statement of 100 rows is undone as well.
   {
-    auto rows = record::ListFromJson<modules::zq::entity::ZqCalculationMajor>(
+    auto rows = record::ListFromJson<modules::admissions::ZqCalculationMajor>(
         *record::ParseJson(body(failing, 150, 119)));
     ASSERT_TRUE(rows.ok());
     for (auto& r : *rows) r.ID = common::NewUUID();
-    const auto mapper = modules::zq::mapper::ZqCalculationMajorMapper(*db_);
+    const auto mapper = modules::admissions::ZqCalculationMajorMapper(*db_);
     EXPECT_FALSE(mapper.BatchCreate("", *rows, 100).ok());
     EXPECT_EQ(Count(countSql, failing), 0);
   }
@@ -472,10 +472,10 @@ TEST_F(AdmissionsTest, BatchCreateAndDelete) {
 
 // The score intake writes calculation rows inside its own transaction: a rollback takes them.
 TEST_F(AdmissionsTest, BatchCreateOnTheCallersTransaction) {
-  const auto mapper = modules::zq::mapper::ZqCalculationMajorMapper(*db_);
+  const auto mapper = modules::admissions::ZqCalculationMajorMapper(*db_);
   const std::string marker = "tx-" + common::NewUUID();
   markers_.push_back(marker);
-  std::vector<modules::zq::entity::ZqCalculationMajor> rows(3);
+  std::vector<modules::admissions::ZqCalculationMajor> rows(3);
   for (auto& r : rows) {
     r.ID = common::NewUUID();
     r.ScoreID = marker;

@@ -20,25 +20,25 @@
 #include "common/login_user.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/user/controller/major_explain_controller.hpp"
-#include "modules/user/controller/score_simulate_controller.hpp"
-#include "modules/user/controller/user_major_controller.hpp"
-#include "modules/user/controller/user_score_controller.hpp"
-#include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/engine/score_rules.hpp"
-#include "modules/zq/entity/zq_history_major_enroll.hpp"
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
-#include "modules/zq/recommend/major_explainer.hpp"
+#include "modules/admissions/zq_history_major_enroll.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/engine/score_rules.hpp"
+#include "modules/recommend/major_explain_controller.hpp"
+#include "modules/recommend/major_explainer.hpp"
+#include "modules/recommend/score_simulate_controller.hpp"
+#include "modules/recommend/user_major_controller.hpp"
+#include "modules/scores/user_score_controller.hpp"
+#include "modules/scores/user_score_service.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
 #include "web/engine.hpp"
 
 namespace {
 
-using modules::zq::entity::ZqHistoryMajorEnroll;
-using modules::zq::entity::ZqHistoryScoreControlLine;
-using modules::zq::entity::ZqSchoolMajor;
+using modules::admissions::ZqHistoryMajorEnroll;
+using modules::admissions::ZqHistoryScoreControlLine;
+using modules::admissions::ZqSchoolMajor;
 using record::JsonValue;
 
 constexpr const char* kCalcTable = "zq_calculation_major_2025_2";
@@ -83,7 +83,7 @@ std::string RoundedForPeople(const std::string& json) {
     const bool probability = (*it)[1] == "enrollProbability";
     out += "\"" + (*it)[1].str() + "\":";
     record::AppendJsonNumber(
-        out, modules::zq::engine::round(std::stod((*it)[2].str()), probability ? 1 : 2));
+        out, modules::engine::round(std::stod((*it)[2].str()), probability ? 1 : 2));
     last = json.cbegin() + it->position() + it->length();
   }
   out.append(last, json.cend());
@@ -134,17 +134,16 @@ class ExplainSimulateTest : public ::testing::Test {
     run_ = common::NewUUID().substr(0, 8);
     category_ = "测试美术-" + run_;
 
-    namespace uc = modules::user::controller;
     auto api = engine_.group("/api", {[](web::Context& c) {
                                common::LoginUser user;
                                user.ID = c.header("X-Test-User");
                                c.set(common::kLoginUserKey, user);
                                c.next();
                              }});
-    scores_ = uc::NewUserScoreController(*db_, *redis_);
-    majors_ = uc::NewUserMajorController(*db_, *redis_);
-    explain_ = uc::NewMajorExplainController(*db_, *redis_);
-    simulate_ = uc::NewScoreSimulateController(*db_);
+    scores_ = modules::scores::NewUserScoreController(*db_, *redis_);
+    majors_ = modules::recommend::NewUserMajorController(*db_, *redis_);
+    explain_ = modules::recommend::NewMajorExplainController(*db_, *redis_);
+    simulate_ = modules::recommend::NewScoreSimulateController(*db_);
     scores_->RegisterRoutes(api);
     majors_->RegisterRoutes(api);
     explain_->RegisterRoutes(api);
@@ -160,7 +159,7 @@ class ExplainSimulateTest : public ::testing::Test {
           "(SELECT id FROM zq_user_score WHERE create_by = ?)",
           {user});
       (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {user});
-      (void)redis_->del(modules::user::service::kUserScoreKeyPrefix + user);
+      (void)redis_->del(modules::scores::kUserScoreKeyPrefix + user);
     }
     (void)db.exec("DELETE FROM zq_school_major WHERE school_code LIKE ?", {Code("%")});
     (void)db.exec("DELETE FROM zq_history_major_enroll WHERE school_code LIKE ?", {Code("%")});
@@ -310,10 +309,10 @@ class ExplainSimulateTest : public ::testing::Test {
   std::string category_;
   std::vector<std::string> users_;
   web::Engine engine_;
-  std::unique_ptr<modules::user::controller::UserScoreController> scores_;
-  std::unique_ptr<modules::user::controller::UserMajorController> majors_;
-  std::unique_ptr<modules::user::controller::MajorExplainController> explain_;
-  std::unique_ptr<modules::user::controller::ScoreSimulateController> simulate_;
+  std::unique_ptr<modules::scores::UserScoreController> scores_;
+  std::unique_ptr<modules::recommend::UserMajorController> majors_;
+  std::unique_ptr<modules::recommend::MajorExplainController> explain_;
+  std::unique_ptr<modules::recommend::ScoreSimulateController> simulate_;
 };
 
 // The plans of the test below whose probability the rules cannot assess, with the reason.
@@ -374,9 +373,8 @@ TEST_F(ExplainSimulateTest, ExplanationAgreesWithTheStoredProbabilityForEveryRul
     const auto& e = reply.data();
     // Explain rounds for people; the list keeps the stored values.
     EXPECT_DOUBLE_EQ(Num(e, "enrollProbability"),
-                     modules::zq::engine::round(Num(row, "enrollProbability"), 1));
-    EXPECT_DOUBLE_EQ(Num(e, "studentScore"),
-                     modules::zq::engine::round(Num(row, "studentScore"), 2));
+                     modules::engine::round(Num(row, "enrollProbability"), 1));
+    EXPECT_DOUBLE_EQ(Num(e, "studentScore"), modules::engine::round(Num(row, "studentScore"), 2));
     EXPECT_EQ(Str(e, "majorName"), "专业-" + p.key);
     EXPECT_EQ(Str(e, "rule"), p.rule);
     if (reasonsStored) {
@@ -579,7 +577,7 @@ TEST_F(ExplainSimulateTest, WhatIfEqualsTheSavedFirstPageAndLeavesNoTrace) {
   const auto user = User("whatif");
   ASSERT_EQ(Send(user, "POST", "/api/user/score/save-score", ScoreBody(470, 210)).status, 200);
 
-  const std::string cacheKey = modules::user::service::kUserScoreKeyPrefix + user;
+  const std::string cacheKey = modules::scores::kUserScoreKeyPrefix + user;
   const auto before = [&] {
     return std::make_tuple(
         Count("SELECT COUNT(*) FROM zq_user_score WHERE create_by = ?", {user}),

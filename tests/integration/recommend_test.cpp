@@ -29,15 +29,15 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/user/controller/user_major_controller.hpp"
-#include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/dto/user_major_dto.hpp"
-#include "modules/zq/engine/candidate_mapper.hpp"
-#include "modules/zq/entity/zq_calculation_major.hpp"
-#include "modules/zq/entity/zq_history_major_enroll.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
-#include "modules/zq/entity/zq_user_score.hpp"
-#include "modules/zq/recommend/major_recommender.hpp"
+#include "modules/admissions/zq_calculation_major.hpp"
+#include "modules/admissions/zq_history_major_enroll.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_user_score.hpp"
+#include "modules/engine/candidate_mapper.hpp"
+#include "modules/recommend/major_recommender.hpp"
+#include "modules/recommend/user_major_controller.hpp"
+#include "modules/recommend/user_major_dto.hpp"
+#include "modules/scores/user_score_service.hpp"
 #include "record/json_value.hpp"
 #include "record/time.hpp"
 #include "support/test_env.hpp"
@@ -46,11 +46,11 @@
 
 namespace {
 
-namespace zdto = modules::zq::dto;
-using modules::zq::entity::ZqCalculationMajor;
-using modules::zq::entity::ZqHistoryMajorEnroll;
-using modules::zq::entity::ZqUserScore;
-using modules::zq::recommend::RecommendQuery;
+namespace zdto = modules::recommend;
+using modules::admissions::ZqCalculationMajor;
+using modules::admissions::ZqHistoryMajorEnroll;
+using modules::admissions::ZqUserScore;
+using modules::recommend::RecommendQuery;
 using record::JsonValue;
 
 constexpr const char* kTable = "zq_calculation_major_2025_2";
@@ -225,7 +225,7 @@ class RecommendTest : public ::testing::Test {
   }
 
   [[nodiscard]] zdto::RecommendMajorPage Recommend(const RecommendQuery& q) const {
-    auto page = modules::zq::recommend::MajorRecommender(*db_).List(q);
+    auto page = modules::recommend::MajorRecommender(*db_).List(q);
     EXPECT_TRUE(page.ok()) << page.error().message;
     return page.ok() ? std::move(page).value() : zdto::RecommendMajorPage{};
   }
@@ -432,7 +432,7 @@ TEST_F(RecommendTest, BadScoresFailWithTheirMessage) {
     auto q = Query();
     q.ProfessionalCategory = c.professionalCategory;
     q.CalculationTableName = c.table;
-    auto page = modules::zq::recommend::MajorRecommender(*db_).List(q);
+    auto page = modules::recommend::MajorRecommender(*db_).List(q);
     ASSERT_FALSE(page.ok());
     EXPECT_EQ(page.error().message.rfind(c.message, 0), 0u) << page.error().message;
   }
@@ -454,7 +454,7 @@ TEST_F(RecommendTest, UnwritableStandardOutputDoesNotFailTheQuery) {
   std::string thrown;
   base::Result<zdto::RecommendMajorPage> page = base::Fail("not run");
   try {
-    page = modules::zq::recommend::MajorRecommender(*db_).List(Query());
+    page = modules::recommend::MajorRecommender(*db_).List(Query());
   } catch (const std::exception& e) {
     thrown = e.what();
   }
@@ -506,7 +506,7 @@ TEST_F(RecommendTest, EachMajorIsListedOnceWithTheSchoolCandidateSelectionKeeps)
   }
 
   // Candidate selection names the same school for the code.
-  modules::zq::entity::ZqSchoolMajor plan;
+  modules::admissions::ZqSchoolMajor plan;
   plan.ID = common::NewUUID();
   plan.SchoolCode = Code("A");
   plan.MajorCode = "M00";
@@ -514,9 +514,9 @@ TEST_F(RecommendTest, EachMajorIsListedOnceWithTheSchoolCandidateSelectionKeeps)
   plan.MajorType = "选择测试类" + run_;
   plan.Category = kCategory;
   plan.State = "1";
-  ASSERT_TRUE(db::Insert(*db_, modules::zq::entity::ZqSchoolMajor::TableName(), plan).ok());
+  ASSERT_TRUE(db::Insert(*db_, modules::admissions::ZqSchoolMajor::TableName(), plan).ok());
   auto candidates =
-      modules::zq::engine::CandidateMapper().SelectCandidates(*db_, plan.MajorType, kCategory);
+      modules::engine::CandidateMapper().SelectCandidates(*db_, plan.MajorType, kCategory);
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
   ASSERT_EQ(candidates->size(), 1u);
   EXPECT_EQ(candidates->front().SchoolName, "学院s1");
@@ -567,7 +567,7 @@ TEST_F(RecommendTest, SchoolAndMajorFiltersNarrowTotalBandsAndEveryPage) {
 }
 
 TEST_F(RecommendTest, SortKeysAndOrdersBreakTiesBySchoolThenMajor) {
-  using modules::zq::recommend::SortKey;
+  using modules::recommend::SortKey;
   AddSchool("A", "甲学院");
   AddSchool("B", "乙学院");
   AddMajors({{"B", "M1", "x", 80, "本科", "1", "", 5},
@@ -663,7 +663,7 @@ class UserMajorEndpointTest : public RecommendTest {
                                c.set(common::kLoginUserKey, user);
                                c.next();
                              }});
-    controller_ = modules::user::controller::NewUserMajorController(*db_, *redis_);
+    controller_ = modules::recommend::NewUserMajorController(*db_, *redis_);
     controller_->RegisterRoutes(api);
   }
 
@@ -693,7 +693,7 @@ class UserMajorEndpointTest : public RecommendTest {
   }
 
   web::Engine engine_;
-  std::unique_ptr<modules::user::controller::UserMajorController> controller_;
+  std::unique_ptr<modules::recommend::UserMajorController> controller_;
 };
 
 TEST_F(UserMajorEndpointTest, StudentWithoutActiveScoreGets500) {
@@ -760,7 +760,7 @@ TEST_F(UserMajorEndpointTest, ACachedScoreNoLongerActiveIsNotListed) {
   ZqUserScore retired = SaveScore(scoreId_, "2");
   scoreId_ = active;
   retired.State = "1";  // as the save that made it cached it
-  const std::string key = modules::user::service::kUserScoreKeyPrefix + UserId();
+  const std::string key = modules::scores::kUserScoreKeyPrefix + UserId();
 
   for (const std::string query : {"", "?page=2&size=3"}) {
     SCOPED_TRACE(query);

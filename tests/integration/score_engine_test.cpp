@@ -20,15 +20,15 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/user/controller/user_score_controller.hpp"
-#include "modules/user/controller/volunteer_controller.hpp"
-#include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/engine/candidate_selector.hpp"
-#include "modules/zq/entity/zq_calculation_major.hpp"
-#include "modules/zq/entity/zq_history_major_enroll.hpp"
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
-#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/admissions/zq_calculation_major.hpp"
+#include "modules/admissions/zq_history_major_enroll.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_user_score.hpp"
+#include "modules/engine/candidate_selector.hpp"
+#include "modules/forms/volunteer_controller.hpp"
+#include "modules/scores/user_score_controller.hpp"
+#include "modules/scores/user_score_service.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
@@ -36,11 +36,11 @@
 
 namespace {
 
-using modules::zq::entity::ZqCalculationMajor;
-using modules::zq::entity::ZqHistoryMajorEnroll;
-using modules::zq::entity::ZqHistoryScoreControlLine;
-using modules::zq::entity::ZqSchoolMajor;
-using modules::zq::entity::ZqUserScore;
+using modules::admissions::ZqCalculationMajor;
+using modules::admissions::ZqHistoryMajorEnroll;
+using modules::admissions::ZqHistoryScoreControlLine;
+using modules::admissions::ZqSchoolMajor;
+using modules::admissions::ZqUserScore;
 
 // Statements the db layer reports, to check how many the engine sends.
 struct StatementLog {
@@ -106,7 +106,7 @@ class ScoreEngineTest : public ::testing::Test {
 
     run_ = common::NewUUID().substr(0, 8);
     category_ = "测试美术-" + run_;
-    controller_ = modules::user::controller::NewUserScoreController(*db_, *redis_);
+    controller_ = modules::scores::NewUserScoreController(*db_, *redis_);
     auto api = engine_.group("/api", {TestLogin});
     controller_->RegisterRoutes(api);
   }
@@ -122,7 +122,7 @@ class ScoreEngineTest : public ::testing::Test {
     (void)db.exec("DELETE FROM zq_school_child WHERE school_name = ?", {"测试学院-" + run_});
     for (const auto& user : users_) {
       (void)db.exec("DELETE FROM zq_user_score WHERE create_by = ?", {user});
-      (void)redis_->del(modules::user::service::kUserScoreKeyPrefix + user);
+      (void)redis_->del(modules::scores::kUserScoreKeyPrefix + user);
     }
   }
 
@@ -250,11 +250,11 @@ class ScoreEngineTest : public ::testing::Test {
     return rs && !rs->rows.empty() ? std::stoi(*rs->rows[0][0]) : -1;
   }
   std::optional<std::string> Cached(const std::string& user) {
-    auto v = redis_->get(modules::user::service::kUserScoreKeyPrefix + user);
+    auto v = redis_->get(modules::scores::kUserScoreKeyPrefix + user);
     return v ? *v : std::nullopt;
   }
   std::int64_t Ttl(const std::string& user) {
-    auto r = redis_->command({"TTL", modules::user::service::kUserScoreKeyPrefix + user});
+    auto r = redis_->command({"TTL", modules::scores::kUserScoreKeyPrefix + user});
     return r ? r->integer : -100;
   }
 
@@ -265,7 +265,7 @@ class ScoreEngineTest : public ::testing::Test {
   std::string category_;
   std::vector<std::string> users_;
   web::Engine engine_;
-  std::unique_ptr<modules::user::controller::UserScoreController> controller_;
+  std::unique_ptr<modules::scores::UserScoreController> controller_;
 };
 
 TEST_F(ScoreEngineTest, SaveWritesScoreRowsAndCache) {
@@ -421,7 +421,7 @@ TEST_F(ScoreEngineTest, ActiveScoreFromCacheAndFromTable) {
   const auto user = User("stu");
   const auto saved = Save(user);
   ASSERT_EQ(saved.status, 200);
-  const auto key = modules::user::service::kUserScoreKeyPrefix + user;
+  const auto key = modules::scores::kUserScoreKeyPrefix + user;
 
   // A hit is served from the cache and renews its life.
   auto cached = *Cached(user);
@@ -445,7 +445,7 @@ TEST_F(ScoreEngineTest, ActiveScoreFromCacheAndFromTable) {
 
   // A value that does not decode fails without a look at the table.
   ASSERT_TRUE(redis_->set(key, "{not json", std::chrono::seconds(100)).ok());
-  const auto service = modules::user::service::NewUserScoreService(*db_, *redis_);
+  const auto service = modules::scores::NewUserScoreService(*db_, *redis_);
   const auto broken = service.GetActiveByID(user);
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().message.rfind("解析 Redis 数据失败: ", 0), 0u);
@@ -548,7 +548,7 @@ TEST_F(ScoreEngineTest, CandidateSelectionAttachesUsableHistory) {
   science.Category = "理科";
   Seed(science);
 
-  const modules::zq::engine::CandidateSelector selector;
+  const modules::engine::CandidateSelector selector;
   Log().clear();
   auto candidates = selector.Select(*db_, {category_, "文科"});
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
@@ -621,7 +621,7 @@ class ScoreHistoryTest : public ScoreEngineTest {
     ScoreEngineTest::SetUp();
     savedConfig_ = config::AppConfig();
     // The forms, whose scores the history must keep.
-    volunteers_ = modules::user::controller::NewVolunteerController(*db_, *redis_);
+    volunteers_ = modules::forms::NewVolunteerController(*db_, *redis_);
     auto api = engine_.group("/api", {TestLogin});
     volunteers_->RegisterRoutes(api);
   }
@@ -681,7 +681,7 @@ class ScoreHistoryTest : public ScoreEngineTest {
   }
 
   config::AppConfigRecord savedConfig_;
-  std::unique_ptr<modules::user::controller::VolunteerController> volunteers_;
+  std::unique_ptr<modules::forms::VolunteerController> volunteers_;
 };
 
 TEST_F(ScoreHistoryTest, ActivateMakesAnOlderScoreTheOneActiveAndCachedScore) {

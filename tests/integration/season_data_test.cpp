@@ -17,13 +17,13 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/dto/save_score_request.hpp"
-#include "modules/zq/engine/candidate_selector.hpp"
-#include "modules/zq/engine/probability_pass.hpp"
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
-#include "modules/zq/recommend/major_recommender.hpp"
-#include "modules/zq/service/season_data_service.hpp"
+#include "modules/admissions/season_data_service.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/engine/candidate_selector.hpp"
+#include "modules/engine/probability_pass.hpp"
+#include "modules/recommend/major_recommender.hpp"
+#include "modules/scores/save_score_request.hpp"
+#include "modules/scores/user_score_service.hpp"
 #include "record/codec.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
@@ -31,10 +31,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using modules::zq::entity::ZqHistoryScoreControlLine;
-using modules::zq::service::DataSet;
-using modules::zq::service::ImportOptions;
-using modules::zq::service::SeasonDataService;
+using modules::admissions::DataSet;
+using modules::admissions::ImportOptions;
+using modules::admissions::SeasonDataService;
+using modules::admissions::ZqHistoryScoreControlLine;
 
 constexpr const char* kLinesHeader = "id,year,professionalCategory,category,batch,culturalScore\n";
 // A year no other test or data set uses, so that replacing it touches only this test's rows.
@@ -234,10 +234,10 @@ TEST_F(SeasonDataTest, NewSeasonTableTakesTheSavesOnceConfigured) {
       R"(","ProfessionalCategoryChildren":[],"ProfessionalCategoryChildrenScore":{},)"
       R"("ProfessionalScore":200,"CulturalScore":480,"EnglishScore":100,"ChineseScore":100,)"
       R"("Province":"北京"})");
-  auto req = modules::zq::dto::BindSaveScoreRequest(*json);
+  auto req = modules::scores::BindSaveScoreRequest(*json);
   ASSERT_TRUE(req.ok());
   req->CreateBy = student;
-  const auto service2 = modules::user::service::NewUserScoreService(*db_, *redis);
+  const auto service2 = modules::scores::NewUserScoreService(*db_, *redis);
   const auto saved = service2.SaveUserScore(*req);
   (void)db_->exec("DELETE FROM zq_school_major WHERE id = ?", {"plan-" + run_});
   ASSERT_TRUE(saved.ok()) << saved.error().message;
@@ -288,21 +288,21 @@ class DemoDataTest : public SeasonDataTest {
         R"("ProfessionalCategory":"美术类","ProfessionalCategoryChildren":[],)"
         R"("ProfessionalCategoryChildrenScore":{},"ProfessionalScore":228,"CulturalScore":480,)"
         R"("EnglishScore":100,"ChineseScore":100,"Province":"北京"})");
-    auto req = modules::zq::dto::BindSaveScoreRequest(*json);
+    auto req = modules::scores::BindSaveScoreRequest(*json);
     EXPECT_TRUE(req.ok());
     req->CreateBy = Student();
-    const auto scores = modules::user::service::NewUserScoreService(*db_, *redis_);
+    const auto scores = modules::scores::NewUserScoreService(*db_, *redis_);
     const auto saved = scores.SaveUserScore(*req);
     EXPECT_TRUE(saved.ok()) << saved.error().message;
     if (!saved) return {};
     scoreIDs_.push_back(saved->ID);
-    modules::zq::recommend::RecommendQuery query;
+    modules::recommend::RecommendQuery query;
     query.Page = 1;
     query.Size = 10;
     query.ScoreID = saved->ID;
     query.ProfessionalCategory = "美术类";
     query.CalculationTableName = saved->CalculationTableName;
-    const auto page = modules::zq::recommend::MajorRecommender(*db_).List(query);
+    const auto page = modules::recommend::MajorRecommender(*db_).List(query);
     EXPECT_TRUE(page.ok()) << page.error().message;
     if (!page) return {};
     return {page->Total, page->ProbCount.Hard, page->ProbCount.Risky, page->ProbCount.Stable,
@@ -368,7 +368,7 @@ TEST_F(DemoDataTest, ProbabilityNeverFallsAsAScoreRises) {
                              test_support::TestConfigPath() + " >/dev/null";
   ASSERT_EQ(std::system(loader.c_str()), 0) << loader;
 
-  namespace engine = modules::zq::engine;
+  namespace engine = modules::engine;
   const engine::CandidateSelector selector;
   const engine::ProbabilityPass pass;
   std::size_t checked = 0;

@@ -12,9 +12,9 @@
 #include "common/id_utils.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/zq/engine/candidate_mapper.hpp"
-#include "modules/zq/entity/zq_school_major.hpp"
-#include "modules/zq/entity/zq_volunteer.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_volunteer.hpp"
+#include "modules/engine/candidate_mapper.hpp"
 #include "support/test_env.hpp"
 
 namespace {
@@ -66,11 +66,11 @@ TEST_F(SqlModeTest, UnsetTimesAreStoredAsNullNotAsZeroDates) {
   EXPECT_FALSE(zero.ok());
   if (zero.ok()) (void)db_->exec("DELETE FROM zq_volunteer WHERE id = ?", {zeroId});
 
-  modules::zq::entity::ZqVolunteer form;
+  modules::admissions::ZqVolunteer form;
   form.ID = "sqlm-" + run_ + "-unset";
   form.VolunteerName = "志愿表";
   ASSERT_TRUE(form.CreateTime.isZero());
-  const auto inserted = db::Insert(*db_, modules::zq::entity::ZqVolunteer::TableName(), form);
+  const auto inserted = db::Insert(*db_, modules::admissions::ZqVolunteer::TableName(), form);
   EXPECT_TRUE(inserted.ok()) << inserted.error().message;
   auto rs = db_->query(
       "SELECT create_time IS NULL, update_time IS NULL FROM zq_volunteer WHERE id = ?", {form.ID});
@@ -116,17 +116,17 @@ TEST_F(SqlModeTest, CandidateQueryNamesTheSchoolByTheLowestChildId) {
                             {id, "school-" + id, row.name, code})
                       .ok());
     }
-    modules::zq::entity::ZqSchoolMajor major;
+    modules::admissions::ZqSchoolMajor major;
     major.ID = "sqlm-" + run_ + "-major-" + std::to_string(i);
     major.SchoolCode = code;
     major.MajorCode = std::to_string(i);
     major.MajorType = MajorType();
     major.State = "1";
-    ASSERT_TRUE(db::Insert(*db_, modules::zq::entity::ZqSchoolMajor::TableName(), major).ok());
+    ASSERT_TRUE(db::Insert(*db_, modules::admissions::ZqSchoolMajor::TableName(), major).ok());
   }
 
   const auto candidates =
-      modules::zq::engine::CandidateMapper().SelectCandidates(*db_, MajorType(), "");
+      modules::engine::CandidateMapper().SelectCandidates(*db_, MajorType(), "");
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
   ASSERT_EQ(candidates->size(), cases.size());  // one candidate per major, whatever the rows
 

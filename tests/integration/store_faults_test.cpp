@@ -20,8 +20,8 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/user/service/user_score_service.hpp"
-#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/admissions/zq_user_score.hpp"
+#include "modules/scores/user_score_service.hpp"
 #include "record/json_value.hpp"
 #include "routes.hpp"
 #include "support/test_env.hpp"
@@ -30,7 +30,7 @@
 namespace store_faults_test {
 namespace {
 
-using modules::zq::entity::ZqUserScore;
+using modules::admissions::ZqUserScore;
 
 constexpr std::string_view kUnavailableBody =
     R"({"code":503,"message":"服务暂不可用，请稍后再试","data":null})";
@@ -107,7 +107,7 @@ class StoreFaultsTest : public accounts_test::AccountsFixture {
     if (db_) (void)db_->exec("DELETE FROM zq_user_score WHERE create_by = ?", {student_.ID});
     if (redis_) {
       (void)redis_->command({"CONFIG", "SET", "min-replicas-to-write", "0"});
-      (void)redis_->del(modules::user::service::kUserScoreKeyPrefix + student_.ID);
+      (void)redis_->del(modules::scores::kUserScoreKeyPrefix + student_.ID);
     }
     AccountsFixture::TearDown();
   }
@@ -120,10 +120,10 @@ class StoreFaultsTest : public accounts_test::AccountsFixture {
            std::to_string(cultural) +
            R"(,"EnglishScore":100,"ChineseScore":100,"Province":"北京"})";
   }
-  modules::zq::dto::SaveScoreRequest SaveRequest(int cultural = 480) const {
+  modules::scores::SaveScoreRequest SaveRequest(int cultural = 480) const {
     auto json = record::ParseJson(SaveBody(cultural));
     EXPECT_TRUE(json.ok());
-    auto req = modules::zq::dto::BindSaveScoreRequest(*json);
+    auto req = modules::scores::BindSaveScoreRequest(*json);
     EXPECT_TRUE(req.ok());
     req->CreateBy = student_.ID;
     return *req;
@@ -142,7 +142,7 @@ class StoreFaultsTest : public accounts_test::AccountsFixture {
     return "";
   }
   std::optional<std::string> CachedID() {
-    auto v = redis_->get(modules::user::service::kUserScoreKeyPrefix + student_.ID);
+    auto v = redis_->get(modules::scores::kUserScoreKeyPrefix + student_.ID);
     if (!v || !v->has_value()) return std::nullopt;
     auto json = record::ParseJson(**v);
     const auto* id = json ? json->find("id") : nullptr;
@@ -275,13 +275,13 @@ TEST_F(StoreFaultsTest, CommittedSaveSucceedsWhileRedisRefusesWritesAndTheOldSco
 }
 
 TEST_F(StoreFaultsTest, SaveWhileRedisIsDownIsNotHiddenByTheEntryRedisKeeps) {
-  const auto live = modules::user::service::NewUserScoreService(*db_, *redis_);
+  const auto live = modules::scores::NewUserScoreService(*db_, *redis_);
   const auto first = live.SaveUserScore(SaveRequest(480));
   ASSERT_TRUE(first.ok()) << first.error().message;
 
   // The save that Redis never hears of (it was down), then Redis is back with its old entry.
   const auto redis = UnreachableRedis();
-  const auto cut = modules::user::service::NewUserScoreService(*db_, *redis);
+  const auto cut = modules::scores::NewUserScoreService(*db_, *redis);
   const auto second = cut.SaveUserScore(SaveRequest(490));
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_EQ(CachedID(), first->ID);

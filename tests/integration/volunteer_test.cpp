@@ -18,9 +18,9 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
-#include "modules/user/controller/volunteer_controller.hpp"
-#include "modules/zq/entity/zq_calculation_major.hpp"
-#include "modules/zq/entity/zq_user_score.hpp"
+#include "modules/admissions/zq_calculation_major.hpp"
+#include "modules/admissions/zq_user_score.hpp"
+#include "modules/forms/volunteer_controller.hpp"
 #include "record/json_value.hpp"
 #include "support/test_env.hpp"
 #include "support/zip_reader.hpp"
@@ -28,8 +28,8 @@
 
 namespace {
 
-using modules::zq::entity::ZqCalculationMajor;
-using modules::zq::entity::ZqUserScore;
+using modules::admissions::ZqCalculationMajor;
+using modules::admissions::ZqUserScore;
 using record::JsonValue;
 
 constexpr const char* kTable = "zq_calculation_major_2025_2";
@@ -82,7 +82,7 @@ class VolunteerTest : public ::testing::Test {
                                c.set(common::kLoginUserKey, user);
                                c.next();
                              }});
-    controller_ = modules::user::controller::NewVolunteerController(*db_, *redis_);
+    controller_ = modules::forms::NewVolunteerController(*db_, *redis_);
     controller_->RegisterRoutes(api);
   }
 
@@ -210,7 +210,7 @@ class VolunteerTest : public ::testing::Test {
   bool open_ = false;
   std::string run_;
   web::Engine engine_;
-  std::unique_ptr<modules::user::controller::VolunteerController> controller_;
+  std::unique_ptr<modules::forms::VolunteerController> controller_;
 };
 
 // Four bands at one school, two more majors at another.

@@ -7,7 +7,7 @@
 
 #include "config/config.hpp"
 #include "config/season.hpp"
-#include "modules/zq/recommend/major_recommender.hpp"
+#include "modules/recommend/major_recommender.hpp"
 
 namespace config {
 namespace {
@@ -31,7 +31,7 @@ TEST(Season, AbsentKeysTakeTheSeasonCompiledIn) {
   EXPECT_EQ(CalculationTable(), "zq_calculation_major_2025_2");
   EXPECT_EQ(ControlLineYear(), "2026");
   EXPECT_EQ(HistoryYears(), (std::vector<std::string>{"2025", "2024"}));
-  EXPECT_EQ(modules::zq::recommend::ListHistoryYears(), (std::vector<std::string>{"2025", "2024"}));
+  EXPECT_EQ(modules::recommend::ListHistoryYears(), (std::vector<std::string>{"2025", "2024"}));
 }
 
 TEST(Season, ConfiguredSeasonIsWhatTheEngineAndListUse) {
@@ -48,7 +48,7 @@ TEST(Season, ConfiguredSeasonIsWhatTheEngineAndListUse) {
   EXPECT_EQ(ControlLineYear(), "2027");
   EXPECT_EQ(HistoryYears(), (std::vector<std::string>{"2026", "2025", "2024"}));
   // The list shows recommend.history_years years back from the season's newest one.
-  EXPECT_EQ(modules::zq::recommend::ListHistoryYears(), (std::vector<std::string>{"2026", "2025"}));
+  EXPECT_EQ(modules::recommend::ListHistoryYears(), (std::vector<std::string>{"2026", "2025"}));
 }
 
 TEST(Season, ValuesThatCouldChangeSqlOrAreNoYearsAreRefusedByKey) {

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "db/database.hpp"
-#include "modules/zq/engine/calculation_row_writer.hpp"
-#include "modules/zq/engine/probability_pass.hpp"
+#include "modules/engine/calculation_row_writer.hpp"
+#include "modules/engine/probability_pass.hpp"
 
 namespace {
 
-namespace svc = modules::zq::engine;
-using modules::zq::dto::SchoolMajorDTO;
-using modules::zq::dto::ZqHistoryMajorEnrollDTO;
-using modules::zq::engine::StudentScore;
-using modules::zq::entity::ZqHistoryScoreControlLine;
+namespace svc = modules::engine;
+using modules::admissions::ZqHistoryScoreControlLine;
+using modules::engine::SchoolMajorDTO;
+using modules::engine::StudentScore;
+using modules::engine::ZqHistoryMajorEnrollDTO;
 
 ZqHistoryScoreControlLine Line(std::string batch, double cultural, double special) {
   ZqHistoryScoreControlLine l;

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "modules/zq/entity/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_history_score_control_line.hpp"
 #include "record/csv.hpp"
 #include "record/csv_record.hpp"
 
 namespace record {
 namespace {
 
-using modules::zq::entity::ZqHistoryScoreControlLine;
+using modules::admissions::ZqHistoryScoreControlLine;
 using Cells = std::vector<std::string>;
 
 TEST(CsvText, RowsKeepTheLineTheyStartOn) {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "modules/zq/engine/control_lines.hpp"
-#include "modules/zq/engine/score_rules.hpp"
+#include "modules/engine/control_lines.hpp"
+#include "modules/engine/score_rules.hpp"
 
 namespace {
 
-namespace svc = modules::zq::engine;
-using modules::zq::dto::ZqHistoryMajorEnrollDTO;
+namespace svc = modules::engine;
+using modules::engine::ZqHistoryMajorEnrollDTO;
 using HistoryMap = std::map<std::string, ZqHistoryMajorEnrollDTO>;
 
 ZqHistoryMajorEnrollDTO Year(std::string year, double admission, double control,
@@ -141,10 +141,10 @@ TEST(ScoreUtil, CommonCheckEnrollProbabilityAndClamp) {
 }
 
 TEST(ScoreUtil, OtherScoreJudgeAndBatchPermission) {
-  modules::zq::engine::StudentScore student;
+  modules::engine::StudentScore student;
   student.EnglishScore = 89.5;
   student.CulturalScore = 400;
-  modules::zq::dto::SchoolMajorDTO major;
+  modules::engine::SchoolMajorDTO major;
   major.EnglishScoreLimitation = 90;
   EXPECT_FALSE(svc::OtherScoreJudge(student, major));
   student.EnglishScore = 90;
@@ -161,8 +161,8 @@ TEST(ScoreUtil, OtherScoreJudgeAndBatchPermission) {
   EXPECT_FALSE(svc::HasComputeEnrollProbabilityPermissions("", "本科"));
 }
 
-modules::zq::entity::ZqHistoryScoreControlLine Line(std::string batch, double cultural) {
-  modules::zq::entity::ZqHistoryScoreControlLine l;
+modules::admissions::ZqHistoryScoreControlLine Line(std::string batch, double cultural) {
+  modules::admissions::ZqHistoryScoreControlLine l;
   l.Batch = std::move(batch);
   l.CulturalScore = cultural;
   return l;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "modules/zq/dto/save_score_request.hpp"
+#include "modules/scores/save_score_request.hpp"
 #include "record/json_value.hpp"
 
 namespace {
 
-using modules::zq::dto::BindSaveScoreRequest;
-using modules::zq::dto::SaveScoreRequest;
+using modules::scores::BindSaveScoreRequest;
+using modules::scores::SaveScoreRequest;
 
 SaveScoreRequest ValidFineArts() {
   SaveScoreRequest r;
@@ -28,7 +28,7 @@ SaveScoreRequest ValidFineArts() {
 }
 
 void Children(SaveScoreRequest& r, std::string category, std::vector<std::string> children,
-              modules::zq::dto::ScoreMap scores) {
+              modules::scores::ScoreMap scores) {
   r.ProfessionalCategory = std::move(category);
   r.ProfessionalCategoryChildren = std::move(children);
   r.ProfessionalCategoryChildrenScore = std::move(scores);
@@ -188,11 +188,11 @@ TEST(ScoreValidation, FineArtsChildrenStayEmptiedAfterFailure) {
 }
 
 TEST(ScoreValidation, IsValidScoreIncludesBothEnds) {
-  EXPECT_TRUE(modules::zq::dto::isValidScore(0, 150));
-  EXPECT_TRUE(modules::zq::dto::isValidScore(150, 150));
-  EXPECT_FALSE(modules::zq::dto::isValidScore(-0.01, 150));
-  EXPECT_FALSE(modules::zq::dto::isValidScore(150.01, 150));
-  EXPECT_FALSE(modules::zq::dto::isValidScore(std::nan(""), 150));
+  EXPECT_TRUE(modules::scores::isValidScore(0, 150));
+  EXPECT_TRUE(modules::scores::isValidScore(150, 150));
+  EXPECT_FALSE(modules::scores::isValidScore(-0.01, 150));
+  EXPECT_FALSE(modules::scores::isValidScore(150.01, 150));
+  EXPECT_FALSE(modules::scores::isValidScore(std::nan(""), 150));
 }
 
 constexpr const char* kFullBody = R"({
@@ -223,7 +223,7 @@ TEST(ScoreBinding, ReadsEveryFieldAndKeepsScoreOrder) {
   EXPECT_EQ(req->ProfessionalCategory, "音乐类");
   EXPECT_EQ(req->ProfessionalCategoryChildren,
             (std::vector<std::string>{"音乐教育", "音乐表演声乐"}));
-  const modules::zq::dto::ScoreMap expected = {{"音乐教育", 88}, {"音乐表演声乐", 70.5}};
+  const modules::scores::ScoreMap expected = {{"音乐教育", 88}, {"音乐表演声乐", 70.5}};
   EXPECT_EQ(req->ProfessionalCategoryChildrenScore, expected);
   EXPECT_EQ(req->ProfessionalScore, 228);
   EXPECT_EQ(req->CulturalScore, 0);

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "modules/zq/dto/user_major_dto.hpp"
+#include "modules/recommend/user_major_dto.hpp"
 
-namespace modules::zq::dto {
+namespace modules::recommend {
 namespace {
 
 UserMajorDTO Major() {
@@ -81,4 +81,4 @@ TEST(UserMajorDTOJson, HistoryMapIsNullEmptyOrKeyedByYearInOrder) {
 }
 
 }  // namespace
-}  // namespace modules::zq::dto
+}  // namespace modules::recommend

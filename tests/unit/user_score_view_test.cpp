@@ -1,15 +1,15 @@
 // Conversions between the score submission, the stored record and its view, and the view's JSON.
 #include <gtest/gtest.h>
 
-#include "modules/user/service/user_score_service.hpp"
-#include "modules/user/vo/user_score_vo.hpp"
+#include "modules/scores/user_score_service.hpp"
+#include "modules/scores/user_score_vo.hpp"
 
 namespace {
 
-using modules::user::service::UserScoreService;
+using modules::scores::UserScoreService;
 
 TEST(UserScoreView, SubmissionToRecordToView) {
-  modules::zq::dto::SaveScoreRequest req;
+  modules::scores::SaveScoreRequest req;
   req.CognitioPolyclinic = "理科";
   req.SubjectList = {"历史", "地理"};
   req.ProfessionalCategory = "音乐类";
@@ -38,7 +38,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
   const auto view = UserScoreService::convertEntityToVo(rec);
   EXPECT_EQ(view.SubjectList, (std::vector<std::string>{"历史", "地理"}));
   // A listed sub-category scored 0 is left out of the map.
-  EXPECT_EQ(modules::user::vo::ToJson(view),
+  EXPECT_EQ(modules::scores::ToJson(view),
             R"({"id":"42","type":"1","educationalLevel":"1","cognitioPolyclinic":"理科",)"
             R"("subjectList":["历史","地理"],"professionalCategory":"音乐类",)"
             R"("professionalCategoryChildren":["音乐教育","服装表演"],)"
@@ -48,8 +48,8 @@ TEST(UserScoreView, SubmissionToRecordToView) {
 }
 
 TEST(UserScoreView, EmptyListsAndMapStayPresent) {
-  const auto view = UserScoreService::convertEntityToVo(modules::zq::entity::ZqUserScore{});
-  const auto json = modules::user::vo::ToJson(view);
+  const auto view = UserScoreService::convertEntityToVo(modules::admissions::ZqUserScore{});
+  const auto json = modules::scores::ToJson(view);
   EXPECT_NE(json.find(R"("subjectList":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("professionalCategoryChildren":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("professionalCategoryChildrenScore":{})"), std::string::npos) << json;

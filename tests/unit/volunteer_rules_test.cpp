@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "modules/user/service/volunteer_advice.hpp"
-#include "modules/user/service/volunteer_generation.hpp"
-#include "modules/zq/engine/score_limits.hpp"
-#include "modules/zq/recommend/probability_band.hpp"
+#include "modules/engine/score_limits.hpp"
+#include "modules/forms/volunteer_advice.hpp"
+#include "modules/forms/volunteer_generation.hpp"
+#include "modules/recommend/probability_band.hpp"
 
 namespace {
 
-using modules::user::service::AdviseOn;
-using modules::user::service::FormFacts;
-using modules::user::service::PickForForm;
-using modules::user::vo::VolunteerEntryVO;
-using modules::zq::engine::StudentMarks;
-using modules::zq::entity::ZqCalculationMajor;
-namespace rec = modules::zq::recommend;
+using modules::admissions::ZqCalculationMajor;
+using modules::engine::StudentMarks;
+using modules::forms::AdviseOn;
+using modules::forms::FormFacts;
+using modules::forms::PickForForm;
+using modules::forms::VolunteerEntryVO;
+namespace rec = modules::recommend;
 
 TEST(ProbabilityBand, EachLowerBoundBelongsToItsBand) {
   const struct {
@@ -33,10 +33,10 @@ TEST(ProbabilityBand, EachLowerBoundBelongsToItsBand) {
 }
 
 TEST(ScoreLimits, StoredTextIsReadBackAgainstTheMarks) {
-  modules::zq::entity::MajorPlan plan;
+  modules::admissions::MajorPlan plan;
   plan.ChineseScoreLimitation = 90;
   plan.ProfessionalScoreLimitation = 180.5;
-  const std::string text = modules::zq::engine::FormatScoreLimits(plan);
+  const std::string text = modules::engine::FormatScoreLimits(plan);
   ASSERT_EQ(text, "语文成绩不低于90.0分,专业成绩不低于180.5分");
   const struct {
     std::string text;
@@ -52,7 +52,7 @@ TEST(ScoreLimits, StoredTextIsReadBackAgainstTheMarks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(modules::zq::engine::MeetsScoreLimits(c.text, c.marks), c.meets);
+    EXPECT_EQ(modules::engine::MeetsScoreLimits(c.text, c.marks), c.meets);
   }
 }
 
@@ -77,7 +77,7 @@ TEST(FormGeneration, TakesTheBestOfEachBandAndListsReachFirstEachGroupAscending)
 
   const struct {
     std::string name;
-    modules::zq::dto::BandCounts counts;
+    modules::forms::BandCounts counts;
     std::vector<std::string> codes;
     std::map<std::string, double> shortfall;
   } cases[] = {

@@ -1,0 +1,123 @@
+#include "modules/accounts/sys_user_service.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "common/id_utils.hpp"
+#include "common/logger.hpp"
+#include "common/password.hpp"
+#include "modules/accounts/password_match.hpp"
+
+namespace modules::accounts {
+
+namespace {
+
+constexpr std::int64_t kStatusNormal = 1;
+
+// The hashing failure of account administration: logged to the process log, reported with a
+// hint for the client.
+base::Error HashFailure(const base::Error& error) {
+  common::ProcessLog("密码加密失败: " + error.message);
+  return base::Fail("密码加密失败: " + error.message + ",请联系管理员");
+}
+
+// Column names compare without regard to case, as MySQL compares them.
+bool SameColumn(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool SetsCredentials(const record::JsonObject& fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const auto& field) {
+    return SameColumn(field.first, "password") || SameColumn(field.first, "salt");
+  });
+}
+
+bool SetsLockColumns(const record::JsonObject& fields) {
+  return std::any_of(fields.begin(), fields.end(), [](const auto& field) {
+    return SameColumn(field.first, "status") || SameColumn(field.first, "del_flag");
+  });
+}
+
+}  // namespace
+
+base::Result<accounts::SysUserPage> SysUserService::List(long long page, long long size) const {
+  return mapper_.FindAll(page, size);
+}
+
+base::Result<accounts::SysUser> SysUserService::GetByID(const std::string& id) const {
+  return mapper_.FindByID(id);
+}
+
+base::Status SysUserService::Create(accounts::SysUser& user) const {
+  user.ID = common::NewUUID();
+  user.Salt = common::NewSalt();
+  auto hash = common::Encrypt(user.Username, user.Password, user.Salt);
+  if (!hash) return HashFailure(hash.error());
+  user.Password = std::move(*hash);
+  user.DelFlag = 0;
+  user.Status = kStatusNormal;
+  user.CreateTime = record::Time::Now();
+  return mapper_.Create(user);
+}
+
+base::Status SysUserService::Update(accounts::SysUser& user) const {
+  user.UpdateTime = record::Time::Now();
+  if (auto st = mapper_.Update(user); !st) return st;
+  return revokeIfLocked(user.ID);
+}
+
+base::Status SysUserService::UpdateFields(const std::string& id, const record::JsonObject& fields,
+                                          const std::string& callerToken) const {
+  if (auto st = mapper_.UpdateFields(id, fields); !st) return st;
+  if (SetsCredentials(fields)) {
+    if (auto st = revoke(id, callerToken); !st) return st;
+  }
+  // The stored row tells, whatever form the new value took ("2", 2.0, ...).
+  if (SetsLockColumns(fields)) return revokeIfLocked(id);
+  return {};
+}
+
+base::Status SysUserService::Delete(const std::string& id) const {
+  if (auto st = mapper_.Delete(id); !st) return st;
+  return revoke(id, {});
+}
+
+base::Status SysUserService::UpdatePassword(const std::string& id, const std::string& oldPassword,
+                                            const std::string& newPassword,
+                                            const std::string& callerToken) const {
+  auto account = mapper_.FindByID(id);
+  if (!account) return base::Fail("用户不存在");
+  auto oldHash = common::Encrypt(account->Username, oldPassword, account->Salt);
+  if (!oldHash) return HashFailure(oldHash.error());
+  if (!HashMatches(*oldHash, account->Password)) return base::Fail("原密码错误");
+  auto newHash = common::Encrypt(account->Username, newPassword, account->Salt);
+  if (!newHash) return HashFailure(newHash.error());
+  if (auto st = mapper_.UpdateFields(id, {{"password", record::JsonValue(std::move(*newHash))}});
+      !st)
+    return st;
+  return revoke(id, callerToken);
+}
+
+base::Status SysUserService::revoke(const std::string& id, const std::string& keepToken) const {
+  if (auto st = sessions_->RevokeAccount(id, keepToken); !st) {
+    common::LogError("结束账号会话失败: {}: {}", id, st.error().message);
+    return base::Fail(std::string(kSessionsNotRevoked));
+  }
+  return {};
+}
+
+base::Status SysUserService::revokeIfLocked(const std::string& id) const {
+  const auto stored = mapper_.FindByID(id);  // live accounts only
+  if (stored && stored->Status != accounts::SysUser::kStatusFrozen) return {};
+  return revoke(id, {});
+}
+
+SysUserService NewSysUserService(db::Database& db, const common::SessionStore& sessions) {
+  return SysUserService(accounts::NewSysUserMapper(db), sessions);
+}
+
+}  // namespace modules::accounts

@@ -1,0 +1,45 @@
+#include "modules/admissions/season_data_mapper.hpp"
+
+#include <algorithm>
+
+#include "db/value.hpp"
+
+namespace modules::admissions {
+
+namespace {
+constexpr std::size_t kIDsPerLookup = 1000;
+}
+
+base::Result<std::uint64_t> SeasonDataMapper::DeleteRows(db::Executor& ex, std::string_view table,
+                                                         std::string_view year) const {
+  const std::string sql = "DELETE FROM " + db::QuoteIdentifier(table);
+  if (year.empty()) return ex.exec(sql);
+  return ex.exec(sql + " WHERE `year` = ?", {std::string(year)});
+}
+
+base::Result<std::set<std::string>> SeasonDataMapper::ExistingIDs(
+    db::Executor& ex, std::string_view table, const std::vector<std::string>& ids) const {
+  std::set<std::string> found;
+  const std::string sql = "SELECT `id` FROM " + db::QuoteIdentifier(table) + " WHERE `id` IN ?";
+  for (std::size_t start = 0; start < ids.size(); start += kIDsPerLookup) {
+    const auto end = std::min(ids.size(), start + kIDsPerLookup);
+    std::vector<std::string> chunk(ids.begin() + static_cast<std::ptrdiff_t>(start),
+                                   ids.begin() + static_cast<std::ptrdiff_t>(end));
+    auto rows = ex.query(sql, {db::Value(std::move(chunk))});
+    if (!rows) return rows.error();
+    for (const auto& row : rows->rows)
+      if (!row.empty() && row.front()) found.insert(*row.front());
+  }
+  return found;
+}
+
+base::Status SeasonDataMapper::CreateTableLike(db::Executor& ex, std::string_view table,
+                                               std::string_view like) const {
+  if (auto r = ex.exec("CREATE TABLE " + db::QuoteIdentifier(table) + " LIKE " +
+                       db::QuoteIdentifier(like));
+      !r)
+    return r.error();
+  return {};
+}
+
+}  // namespace modules::admissions

@@ -1,0 +1,50 @@
+#pragma once
+// The SQL of loading and reading a season's tables as a whole: the yearly import and export and
+// a new season's calculation table. Table names come from code or from a checked configuration;
+// they still reach SQL only as quoted identifiers.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "db/records.hpp"
+#include "record/description.hpp"
+
+namespace modules::admissions {
+
+class SeasonDataMapper {
+ public:
+  // Deletes the rows whose `year` is `year`, or every row when `year` is empty; returns how many.
+  [[nodiscard]] base::Result<std::uint64_t> DeleteRows(db::Executor& ex, std::string_view table,
+                                                       std::string_view year) const;
+
+  // The ids of `ids` that the table holds already.
+  [[nodiscard]] base::Result<std::set<std::string>> ExistingIDs(
+      db::Executor& ex, std::string_view table, const std::vector<std::string>& ids) const;
+
+  // Creates `table` with the columns and indexes of `like`; fails when it exists.
+  base::Status CreateTableLike(db::Executor& ex, std::string_view table,
+                               std::string_view like) const;
+
+  template <record::Described T>
+  base::Status Insert(db::Executor& ex, std::string_view table, std::vector<T>& rows) const {
+    return db::InsertBatchesOn(ex, table, rows, kInsertBatch);
+  }
+
+  // Every row, by id.
+  template <record::Described T>
+  [[nodiscard]] base::Result<std::vector<T>> ReadAll(db::Executor& ex,
+                                                     std::string_view table) const {
+    auto rows = ex.query("SELECT * FROM " + db::QuoteIdentifier(table) + " ORDER BY `id`");
+    if (!rows) return rows.error();
+    return db::ReadRecords<T>(*rows);
+  }
+
+ private:
+  static constexpr std::size_t kInsertBatch = 500;
+};
+
+}  // namespace modules::admissions

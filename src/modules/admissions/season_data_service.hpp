@@ -1,0 +1,58 @@
+#pragma once
+// A season's admissions data as CSV files: the plans, the enrolment history and the province
+// control lines are imported whole (every row checked first, then all of them in one
+// transaction) and exported in the same format; a new season gets its calculation table.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+
+namespace modules::admissions {
+
+enum class DataSet { Plans, History, ControlLines };
+
+// "plans", "history", "control-lines", or the name of their table.
+std::optional<DataSet> DataSetNamed(std::string_view name);
+std::string_view TableOf(DataSet set);
+
+struct ImportOptions {
+  bool dryRun = false;      // check and load in a transaction that is then rolled back
+  std::string replaceYear;  // non-empty: that year's rows are replaced by the file's
+  std::function<void(const std::string&)> progress;  // notes on large files; may be empty
+};
+
+struct ImportOutcome {
+  // "line N: ..." for every row that cannot be loaded; when any, nothing was written.
+  std::vector<std::string> problems;
+  std::size_t rows = 0;        // rows of the file loaded (or, in a dry run, loadable)
+  std::uint64_t replaced = 0;  // rows removed by --replace-year
+};
+
+class SeasonDataService {
+ public:
+  explicit SeasonDataService(db::Database& db) : db_(&db) {}
+
+  // Loads CSV text (a header row of JSON keys or column names, then one row per record). A row
+  // without an id gets one. Plans carry no year: their table holds the admission year's plans
+  // (season.control_line_year), and replacing that year replaces them all. The error is a
+  // failure of the database or a wrong option, never a row's.
+  [[nodiscard]] base::Result<ImportOutcome> Import(DataSet set, std::string_view csv,
+                                                   const ImportOptions& options) const;
+
+  // The table's rows in the import format, by id, header of JSON keys.
+  [[nodiscard]] base::Result<std::string> Export(DataSet set) const;
+
+  // Creates a calculation table shaped like the season's current one.
+  base::Status CreateCalculationTable(const std::string& name) const;
+
+ private:
+  db::Database* db_;
+};
+
+}  // namespace modules::admissions

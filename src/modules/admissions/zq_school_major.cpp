@@ -1,0 +1,35 @@
+#include "modules/admissions/zq_school_major.hpp"
+
+#include "common/column_lengths.hpp"
+
+namespace modules::admissions {
+
+const record::Description<ZqSchoolMajor>& ZqSchoolMajor::Describe() {
+  using R = ZqSchoolMajor;
+  using F = record::Field<R>;
+  const auto plan = record::Inherit<R, MajorPlan>;
+  // clang-format off
+  static const auto description = common::WithColumnLengths(record::Description<R>{
+      "entity.ZqSchoolMajor",
+      TableName(),
+      record::Fields<R>(
+          F{"ID", "id", "id", &R::ID},
+          plan({"SchoolCode", "SchoolName", "MajorCode", "MajorName", "MajorType", "MajorTypeChild",
+                "MainSubjects", "EnrollmentCode", "Category", "Batch", "Tuition", "PlanNum", "Detail"}),
+          F{"Semester", "semester", "semester", &R::Semester},
+          F{"CreateBy", "create_by", "createBy", &R::CreateBy},
+          F{"CreateTime", "create_time", "createTime", &R::CreateTime},
+          F{"UpdateBy", "update_by", "updateBy", &R::UpdateBy},
+          F{"UpdateTime", "update_time", "updateTime", &R::UpdateTime},
+          plan({"RulesEnrollProbabilitySx", "RulesEnrollProbability", "ProbabilityOperator"}),
+          F{"CulturalControlLine", "cultural_control_line", "culturalControlLine", &R::CulturalControlLine},
+          F{"SpecialControlLine", "special_control_line", "specialControlLine", &R::SpecialControlLine},
+          F{"CheckMaster", "check_master", "checkMaster", &R::CheckMaster},
+          plan({"Limitation", "ProfessionalScoreLimitation", "EnglishScoreLimitation",
+                "ChineseScoreLimitation", "CulturalScoreLimitation", "Kslx",
+                "PrivateProbabilityOperator", "PrivateRulesEnrollProbability", "State"}))});
+  // clang-format on
+  return description;
+}
+
+}  // namespace modules::admissions

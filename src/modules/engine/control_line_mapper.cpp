@@ -1,0 +1,21 @@
+#include "modules/engine/control_line_mapper.hpp"
+
+#include "db/records.hpp"
+
+namespace modules::engine {
+
+using admissions::ZqHistoryScoreControlLine;
+
+base::Result<std::vector<ZqHistoryScoreControlLine>> ControlLineMapper::SelectByYearAndCategory(
+    db::Executor& ex, const std::string& year, const std::string& professionalCategory,
+    const std::string& category) const {
+  const std::string sql = "SELECT * FROM " +
+                          db::QuoteIdentifier(ZqHistoryScoreControlLine::TableName()) +
+                          " WHERE year = ? AND professional_category = ? AND category = ?"
+                          " ORDER BY batch desc";
+  auto rs = ex.query(sql, {year, professionalCategory, category});
+  if (!rs) return rs.error();
+  return db::ReadRecords<ZqHistoryScoreControlLine>(*rs);
+}
+
+}  // namespace modules::engine

@@ -1,0 +1,194 @@
+#include "modules/engine/probability_pass.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "common/logger.hpp"
+#include "config/season.hpp"
+#include "modules/engine/probability_reason.hpp"
+#include "modules/engine/score_rules.hpp"
+
+namespace modules::engine {
+
+namespace {
+
+constexpr std::string_view kFallbackBatch = "本科";
+constexpr std::string_view kCurrentBatch = "本科";
+constexpr std::string_view kSports = "体育类";
+constexpr double kNoOperatorProbability = 5.0;
+// Schools whose sports majors get no probability.
+constexpr std::array<std::string_view, 5> kSpecialSchoolCodes = {"6530", "6085", "6110", "6065",
+                                                                 "6050"};
+
+// The lines of one pass with the fallback line looked up once, not per candidate.
+struct PassLines {
+  const ControlLineMap& byBatch;
+  const admissions::ZqHistoryScoreControlLine* fallback;
+
+  [[nodiscard]] const admissions::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
+    if (const auto* line = FindLine(byBatch, batch)) return line;
+    return fallback;
+  }
+};
+
+PassLines MakePassLines(const ControlLineMap& controlLines) {
+  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch)};
+}
+
+// The reason stored with a probability that the rules could not assess; empty when they did.
+std::string_view ReasonOf(ProbabilityOutcome outcome) {
+  switch (outcome) {
+    case ProbabilityOutcome::NoRule:
+      return reason::kNoRule;
+    case ProbabilityOutcome::FixedWithoutOperator:
+      return reason::kFixedValue;
+    case ProbabilityOutcome::MainSubjectRule:
+      return reason::kNoMainSubjectScore;
+    case ProbabilityOutcome::NoUsableHistory:
+      return reason::kNoHistory;
+    case ProbabilityOutcome::NoControlLine:
+    case ProbabilityOutcome::NoConvertedControlLine:
+      return reason::kNoControlLine;
+    default:
+      return {};
+  }
+}
+
+// Fills one candidate; with a trace, also records where the rules stopped and the figures
+// they used. The trace never changes what is filled.
+void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const StudentScore& score,
+            ProbabilityTrace* trace) {
+  const auto stop = [trace, &major](ProbabilityOutcome outcome) {
+    if (trace != nullptr) trace->Outcome = outcome;
+    major.ProbabilityReason = ReasonOf(outcome);
+  };
+  const double culturalScore = score.CulturalScore;
+  const double professionalScore = score.ProfessionalScore;
+  const std::string& rule = major.PrivateRulesEnrollProbability;
+  std::string_view op = major.PrivateProbabilityOperator;
+  if (trace != nullptr) {
+    trace->Rule = rule;
+    trace->Operator = op;
+  }
+
+  const auto* line = controlLines.Find(major.Batch);
+  if (line == nullptr) return stop(ProbabilityOutcome::NoControlLine);
+  const double culturalControlLine = line->CulturalScore;
+  const double specialControlLine = line->SpecialScore;
+  if (trace != nullptr) trace->ControlLine = *line;
+
+  if (rule.empty()) return stop(ProbabilityOutcome::NoRule);
+  op = OperatorUsed(rule, op);
+  if (trace != nullptr) {
+    trace->OperatorImplied = trace->Operator.empty() && !op.empty();
+    trace->Operator = op;
+  }
+  if (op.empty()) {
+    major.EnrollProbability = kNoOperatorProbability;
+    return stop(ProbabilityOutcome::FixedWithoutOperator);
+  }
+  if (!OtherScoreJudge(score, major)) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::LimitNotMet);
+  }
+  if (major.MajorType == kSports &&
+      std::find(kSpecialSchoolCodes.begin(), kSpecialSchoolCodes.end(), major.SchoolCode) !=
+          kSpecialSchoolCodes.end()) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::ExcludedSportsSchool);
+  }
+  if (!CrossingControlLine(rule, culturalScore, professionalScore, culturalControlLine,
+                           specialControlLine)) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::ControlLineNotCrossed);
+  }
+
+  const double studentScore = ConvertIntoScore(culturalScore, professionalScore, op);
+  major.StudentScore = studentScore;
+  major.PrivateStudentScore = studentScore;
+  if (trace != nullptr) trace->StudentConvertedScore = studentScore;
+
+  if (!HasComputeEnrollProbabilityPermissions(kCurrentBatch, major.Batch)) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::NoBatch);
+  }
+  // This rule is judged on the full history list, which selection does not load; with a list
+  // present the major takes the common computation below.
+  if (rule == "文过专排主科" && major.HistoryMajorEnrollList.empty()) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::MainSubjectRule);
+  }
+  const double nowYearProvincialControlLine =
+      ConvertIntoScore(culturalControlLine, specialControlLine, op);
+  if (trace != nullptr) trace->ConvertedControlLine = nowYearProvincialControlLine;
+  // NaN counts as no line: an expression whose terms overflow in opposite directions makes the
+  // converted line NaN, and a NaN margin would become a NaN probability that no column stores.
+  if (std::isnan(nowYearProvincialControlLine) || nowYearProvincialControlLine <= 0) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::NoConvertedControlLine);
+  }
+  const double historyThreeYearDiff = HistoryScoreDifference(
+      major.MajorType, op, major.HistoryMajorEnrollMap, trace != nullptr ? &trace->Years : nullptr);
+  if (trace != nullptr) trace->HistoryDiff = historyThreeYearDiff;
+  if (historyThreeYearDiff == 0) {
+    major.EnrollProbability = 0;
+    return stop(ProbabilityOutcome::NoUsableHistory);
+  }
+  const double nowYearDiff = studentScore - nowYearProvincialControlLine;
+  const double raw = CommonCheckEnrollProbability(nowYearDiff, historyThreeYearDiff);
+  major.EnrollProbability = CommonCheckEnrollProbabilityBeilv(raw);
+  if (trace != nullptr) {
+    trace->NowYearDiff = nowYearDiff;
+    trace->RawProbability = raw;
+  }
+  stop(ProbabilityOutcome::Computed);
+}
+
+}  // namespace
+
+bool IsProbabilityExemptCategory(const std::string& professionalCategory) {
+  return professionalCategory == "表演类" || professionalCategory == "音乐类";
+}
+
+void SetEnrollProbabilities(const ControlLineMap& controlLines,
+                            std::vector<engine::SchoolMajorDTO>& candidates,
+                            const StudentScore& score) {
+  const PassLines lines = MakePassLines(controlLines);
+  for (auto& major : candidates) SetOne(lines, major, score, nullptr);
+}
+
+ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
+                                          engine::SchoolMajorDTO& major,
+                                          const StudentScore& score) {
+  ProbabilityTrace trace;
+  SetOne(MakePassLines(controlLines), major, score, &trace);
+  return trace;
+}
+
+base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
+                                                               const StudentScore& score) const {
+  auto rows = controlLines_.SelectByYearAndCategory(
+      ex, config::ControlLineYear(), score.ProfessionalCategory, score.CognitioPolyclinic);
+  if (!rows) return rows.error();
+  return MapByBatch(*rows);
+}
+
+void ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
+                          const StudentScore& score) const {
+  if (IsProbabilityExemptCategory(score.ProfessionalCategory)) {
+    for (auto& major : candidates) major.ProbabilityReason = reason::kCategoryWithoutModel;
+    return;
+  }
+  if (candidates.empty()) return;
+  auto lines = ReadControlLines(ex, score);
+  if (!lines) {
+    // The candidates keep their zeros and are stored as they are.
+    common::Warn("加载省控线失败，本次不计算录取概率: {}", lines.error().message);
+    return;
+  }
+  SetEnrollProbabilities(*lines, candidates, score);
+}
+
+}  // namespace modules::engine

@@ -1,0 +1,46 @@
+#pragma once
+// The probability pass: this year's control lines, then each candidate's probability and
+// converted scores, filled in place.
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "modules/engine/control_line_mapper.hpp"
+#include "modules/engine/control_lines.hpp"
+#include "modules/engine/probability_trace.hpp"
+#include "modules/engine/school_major_dto.hpp"
+#include "modules/engine/student_score.hpp"
+
+namespace modules::engine {
+
+class ProbabilityPass {
+ public:
+  // Reads the control lines on the caller's executor and fills the candidates; performance and
+  // music students get nothing and read nothing. A failed control-line read is logged and
+  // leaves the candidates as they are.
+  void Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
+           const StudentScore& score) const;
+
+  // This year's control lines of the score's category and stream, keyed by batch.
+  [[nodiscard]] base::Result<ControlLineMap> ReadControlLines(db::Executor& ex,
+                                                              const StudentScore& score) const;
+
+ private:
+  ControlLineMapper controlLines_;
+};
+
+// Categories for which the pass computes nothing.
+bool IsProbabilityExemptCategory(const std::string& professionalCategory);
+
+// The per-major loop, free of storage: visits the candidates in order; a candidate the rules
+// leave alone keeps its zeros.
+void SetEnrollProbabilities(const ControlLineMap& controlLines,
+                            std::vector<engine::SchoolMajorDTO>& candidates,
+                            const StudentScore& score);
+
+// The same rules for one candidate, filled in place, with the steps they took.
+ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
+                                          engine::SchoolMajorDTO& major, const StudentScore& score);
+
+}  // namespace modules::engine

@@ -1,0 +1,64 @@
+#pragma once
+// The engine's stateless rules: score conversion by an operator expression, the control-line
+// test, the history difference and the probability formula. No storage, no state.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/engine/probability_trace.hpp"
+#include "modules/engine/school_major_dto.hpp"
+#include "modules/engine/student_score.hpp"
+
+namespace modules::engine {
+
+// Weighted score by an expression of "label*coefficient" terms joined by "+": a label that
+// contains "文" weighs the cultural value, any other the professional one. Malformed terms
+// add nothing. Rounded to four places.
+double ConvertIntoScore(double culturalValue, double professionalValue,
+                        std::string_view probabilityOperator);
+
+// Nearest value with `places` decimals, halves away from zero.
+double round(double value, int places);
+
+// Whether the student passes the control line(s) that the admission rule names.
+bool CrossingControlLine(std::string_view rulesEnrollProbability, double culturalScore,
+                         double professionalScore, double culturalControlLine,
+                         double specialControlLine);
+
+// Average margin of the major's admission line over the province control line across its
+// history years (0 when no year counts). With `terms`, each year of the map is also reported
+// there, counted or not.
+double HistoryScoreDifference(
+    std::string_view majorType, std::string_view probabilityOperator,
+    const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms = nullptr);
+
+// HistoryScoreDifference under the key "scoreDifference".
+std::map<std::string, double>
+ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
+    std::string_view majorType, std::string_view probabilityOperator,
+    const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
+    std::vector<HistoryYearTerm>* terms = nullptr);
+
+// Raw probability in percent from this year's margin and the historical one.
+double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff);
+
+// The expression the rules use for a major: its own, or the one its rule implies when it names
+// none (文过专排 ranks by the professional score, 专过文排 by the cultural one).
+std::string_view OperatorUsed(std::string_view rule, std::string_view probabilityOperator);
+
+// The highest probability the engine states: no history makes admission certain.
+inline constexpr double kProbabilityCap = 95;
+
+// Maps a raw probability into the stored range, never decreasing: <= 0 -> 0, up to the cap as
+// it is, above it the cap.
+double CommonCheckEnrollProbabilityBeilv(double probability);
+
+// Whether the student meets the major's English and cultural minimums (0 means none).
+bool OtherScoreJudge(const StudentScore& score, const engine::SchoolMajorDTO& major);
+
+// Whether both the current batch and the major's batch are set.
+bool HasComputeEnrollProbabilityPermissions(std::string_view nowBatch, std::string_view majorBatch);
+
+}  // namespace modules::engine

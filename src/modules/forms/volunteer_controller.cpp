@@ -1,0 +1,137 @@
+#include "modules/forms/volunteer_controller.hpp"
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "common/context.hpp"
+#include "common/response.hpp"
+#include "common/table_download.hpp"
+#include "docs/models.hpp"
+#include "modules/forms/volunteer_docs.hpp"
+#include "modules/forms/volunteer_export_table.hpp"
+#include "record/codec.hpp"
+#include "record/text_length.hpp"
+#include "web/binding.hpp"
+
+namespace modules::forms {
+
+namespace {
+
+// Answers the outcome: its value through `write`, or the failure with its status.
+template <typename T, typename Write>
+void Answer(web::Context& c, forms::VolunteerOutcome<T>&& outcome, Write write) {
+  if (auto* failure = std::get_if<forms::VolunteerFailure>(&outcome))
+    return common::Error(c, failure->Status, failure->Error);
+  write(std::get<0>(outcome));
+}
+
+template <typename T>
+void AnswerRecord(web::Context& c, forms::VolunteerOutcome<T>&& outcome) {
+  Answer(c, std::move(outcome), [&c](const T& value) { common::Success(c, value); });
+}
+
+// Binds the body; false after answering 400.
+template <typename T>
+bool Bind(web::Context& c, T& req) {
+  if (auto st = web::BindJson(c, req); !st) {
+    common::Error(c, 400, "参数错误");
+    return false;
+  }
+  if (auto st = record::CheckTextLengths(req); !st) {
+    common::Error(c, 400, "校验失败: " + st.error().message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void VolunteerController::RegisterRoutes(web::RouterGroup& api) {
+  RegisterVolunteerModels();
+  auto group = api.group("/user/volunteer");
+  group.GET(
+      "/list", [this](web::Context& c) { List(c); }, VolunteerDoc(VolunteerOperation::List));
+  group.POST(
+      "", [this](web::Context& c) { Create(c); }, VolunteerDoc(VolunteerOperation::Create));
+  group.POST(
+      "/generate", [this](web::Context& c) { Generate(c); },
+      VolunteerDoc(VolunteerOperation::Generate));
+  group.GET(
+      "/:id", [this](web::Context& c) { Get(c); }, VolunteerDoc(VolunteerOperation::Get));
+  group.PUT(
+      "/:id", [this](web::Context& c) { Update(c); }, VolunteerDoc(VolunteerOperation::Update));
+  group.DELETE(
+      "/:id", [this](web::Context& c) { Delete(c); }, VolunteerDoc(VolunteerOperation::Delete));
+  group.GET(
+      "/:id/check", [this](web::Context& c) { Check(c); }, VolunteerDoc(VolunteerOperation::Check));
+  group.PUT(
+      "/:id/activate", [this](web::Context& c) { Activate(c); },
+      VolunteerDoc(VolunteerOperation::Activate));
+  group.GET(
+      "/:id/export", [this](web::Context& c) { Export(c); },
+      VolunteerDoc(VolunteerOperation::Export));
+}
+
+void VolunteerController::List(web::Context& c) {
+  Answer(c, service_.List(common::GetLoginUserID(c)),
+         [&c](const std::vector<forms::VolunteerSummaryVO>& forms) {
+           common::Success(c, common::RawJson{record::ToJson(forms)});
+         });
+}
+
+void VolunteerController::Create(web::Context& c) {
+  forms::SaveVolunteerRequest req;
+  if (!Bind(c, req)) return;
+  AnswerRecord(c, service_.Create(common::GetLoginUserID(c), req));
+}
+
+void VolunteerController::Generate(web::Context& c) {
+  forms::GenerateVolunteerRequest req;
+  if (!Bind(c, req)) return;
+  AnswerRecord(c, service_.Generate(common::GetLoginUserID(c), req));
+}
+
+void VolunteerController::Get(web::Context& c) {
+  AnswerRecord(c, service_.Get(c.param("id"), common::GetLoginUserID(c)));
+}
+
+void VolunteerController::Update(web::Context& c) {
+  forms::SaveVolunteerRequest req;
+  if (!Bind(c, req)) return;
+  AnswerRecord(c, service_.Update(c.param("id"), common::GetLoginUserID(c), req));
+}
+
+void VolunteerController::Check(web::Context& c) {
+  Answer(c, service_.Check(c.param("id"), common::GetLoginUserID(c)),
+         [&c](const std::vector<forms::VolunteerAdviceVO>& advice) {
+           common::Success(c, common::RawJson{record::ToJson(advice)});
+         });
+}
+
+void VolunteerController::Activate(web::Context& c) {
+  AnswerRecord(c, service_.Activate(c.param("id"), common::GetLoginUserID(c)));
+}
+
+void VolunteerController::Delete(web::Context& c) {
+  Answer(c, service_.Delete(c.param("id"), common::GetLoginUserID(c)),
+         [&c](std::monostate) { common::Success(c); });
+}
+
+void VolunteerController::Export(web::Context& c) {
+  namespace te = common::table_export;
+  const auto format = te::ReadFormat(c);
+  if (!format) return;
+  Answer(c, service_.Export(c.param("id"), common::GetLoginUserID(c)),
+         [&c, &format](const forms::VolunteerExport& form) {
+           te::SendDownload(c, *format, forms::VolunteerTable(form), "志愿单-" + form.Form.ID,
+                            "志愿单");
+         });
+}
+
+std::unique_ptr<VolunteerController> NewVolunteerController(db::Database& db, cache::Redis& redis) {
+  return std::make_unique<VolunteerController>(forms::VolunteerService(db, redis));
+}
+
+}  // namespace modules::forms

@@ -1,0 +1,30 @@
+#include "modules/forms/volunteer_export_table.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/recommend_params.hpp"
+
+namespace modules::forms {
+
+common::table_export::Table VolunteerTable(const VolunteerExport& form) {
+  namespace te = common::table_export;
+  te::Table table;
+  table.preamble = {"志愿单：" + form.Form.VolunteerName, form.ScoreLine};
+  table.columns = {{"志愿序号", 10, true}, {"院校代码", 12}, {"院校名称", 24},
+                   {"专业代码", 12},       {"专业名称", 24}, {"批次", 12},
+                   {"录取概率", 10, true}, {"档位", 10},     {"服从调剂", 10},
+                   {"评估说明", 40}};
+  for (const auto& e : form.Form.Entries) {
+    table.rows.push_back({static_cast<double>(e.Indexs), e.SchoolCode, e.SchoolName, e.MajorCode,
+                          e.MajorName, e.Batch, e.EnrollProbability,
+                          e.ProbabilityKnown ? e.Band : std::string(recommend::kUnknownBandWord),
+                          std::string(e.Fctj == 1 ? "是" : "否"),
+                          std::string(engine::reason::Text(e.ProbabilityReason))});
+  }
+  return table;
+}
+
+}  // namespace modules::forms

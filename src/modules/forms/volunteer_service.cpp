@@ -1,0 +1,403 @@
+#include "modules/forms/volunteer_service.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/id_utils.hpp"
+#include "config/config.hpp"
+#include "config/season.hpp"
+#include "modules/engine/probability_pass.hpp"
+#include "modules/engine/probability_reason.hpp"
+#include "modules/engine/score_limits.hpp"
+#include "modules/engine/score_rules.hpp"
+#include "modules/forms/recommendation_index.hpp"
+#include "modules/forms/volunteer_advice.hpp"
+#include "modules/forms/volunteer_generation.hpp"
+#include "modules/recommend/probability_band.hpp"
+#include "modules/recommend/recommend_params.hpp"
+#include "record/time.hpp"
+
+namespace modules::forms {
+
+namespace {
+
+using admissions::ZqCalculationMajor;
+using admissions::ZqVolunteer;
+using admissions::ZqVolunteerRecord;
+
+constexpr std::int64_t kDefaultMaxEntries = 96;
+constexpr const char* kManual = "1";
+constexpr const char* kGenerated = "2";
+constexpr const char* kNotInUse = "0";
+
+VolunteerFailure Refused(int status, std::string message) {
+  return {status, base::Fail(std::move(message))};
+}
+
+VolunteerFailure NotFound() {
+  return Refused(404, "记录不存在");
+}
+
+VolunteerFailure Failed(const base::Error& error) {
+  return {500, error};
+}
+
+// "10001/101" or "10001/101/E1" when the entry names its enrollment code, comma-joined.
+std::string CodesOf(const std::vector<const forms::VolunteerEntryRequest*>& entries) {
+  std::string out;
+  for (const auto* e : entries) {
+    if (!out.empty()) out += ", ";
+    out += e->SchoolCode + "/" + e->MajorCode;
+    if (!e->EnrollmentCode.empty()) out += "/" + e->EnrollmentCode;
+  }
+  return out;
+}
+
+engine::StudentMarks MarksOf(double chinese, double english, double cultural, double professional) {
+  return {chinese, english, cultural, professional};
+}
+
+ZqVolunteerRecord EntryOf(const ZqCalculationMajor& row, const std::string& volunteerID,
+                          std::int64_t index, std::int64_t fctj, const std::string& ownerID,
+                          const record::Time& at) {
+  ZqVolunteerRecord e;
+  e.ID = common::GenerateStringID();
+  e.VolunteerID = volunteerID;
+  e.SchoolCode = row.SchoolCode;
+  e.MajorCode = row.MajorCode;
+  e.EnrollmentCode = row.EnrollmentCode;
+  e.Indexs = index;
+  e.CreateBy = ownerID;
+  e.CreateTime = at;
+  e.Batch = row.Batch;
+  e.EnrollProbability = row.EnrollProbability;
+  e.StudentConvertedScore = row.StudentOldConvertedScore;  // what the list shows
+  e.Fctj = fctj;
+  e.CalculationMajorID = row.ID;
+  return e;
+}
+
+ZqVolunteer NewForm(std::string name, std::string scoreID, const char* createType,
+                    const std::string& ownerID, const record::Time& at) {
+  ZqVolunteer form;
+  form.ID = common::GenerateStringID();
+  form.VolunteerName = std::move(name);
+  form.ScoreID = std::move(scoreID);
+  form.CreateType = createType;
+  form.State = kNotInUse;
+  form.CreateBy = ownerID;
+  form.CreateTime = at;
+  return form;
+}
+
+// A converted score as people read it: at most two decimals (the engine keeps four).
+double ForPeople(double score) {
+  return engine::round(score, 2);
+}
+
+// The calculation table of a score; a score without one uses the season's table.
+std::string TableOf(const std::string& tableName) {
+  return tableName.empty() ? config::CalculationTable() : tableName;
+}
+
+}  // namespace
+
+std::int64_t MaxVolunteerEntries() {
+  const std::int64_t configured = config::AppConfig().Volunteer.MaxEntries;
+  return configured > 0 ? configured : kDefaultMaxEntries;
+}
+
+VolunteerOutcome<std::vector<forms::VolunteerSummaryVO>> VolunteerService::List(
+    const std::string& ownerID) const {
+  auto forms = mapper_.ListByOwner(ownerID);
+  if (!forms) return Failed(forms.error().wrap("查询志愿单失败"));
+  return std::move(*forms);
+}
+
+VolunteerOutcome<forms::VolunteerVO> VolunteerService::Create(
+    const std::string& ownerID, const forms::SaveVolunteerRequest& req) const {
+  if (req.VolunteerName.empty()) return Refused(400, "校验失败: volunteerName不能为空");
+  auto score = scores_.GetActiveByID(ownerID);
+  if (!score) return Failed(score.error());
+  const auto at = record::Time::Now();
+  ZqVolunteer form = NewForm(req.VolunteerName, score->ID, kManual, ownerID, at);
+  std::vector<ZqVolunteerRecord> entries;
+  if (req.Entries) {
+    auto resolved =
+        ResolveEntries(*req.Entries, score->ID, TableOf(score->CalculationTableName), ownerID);
+    if (auto* failure = std::get_if<VolunteerFailure>(&resolved)) return std::move(*failure);
+    entries = std::move(std::get<0>(resolved));
+    for (auto& e : entries) e.VolunteerID = form.ID;
+  }
+  if (auto st = InsertForm(form, entries); !st) return Failed(st.error().wrap("保存志愿单失败"));
+  return Load(*db_, form.ID, ownerID);
+}
+
+VolunteerOutcome<forms::VolunteerVO> VolunteerService::Get(const std::string& id,
+                                                           const std::string& ownerID) const {
+  return Load(*db_, id, ownerID);
+}
+
+VolunteerOutcome<forms::VolunteerVO> VolunteerService::Update(
+    const std::string& id, const std::string& ownerID,
+    const forms::SaveVolunteerRequest& req) const {
+  auto found = mapper_.FindOfOwner(*db_, id, ownerID);
+  if (!found) return Failed(found.error().wrap("查询志愿单失败"));
+  if (!found->has_value()) return NotFound();
+  const ZqVolunteer& form = **found;
+
+  std::vector<ZqVolunteerRecord> entries;
+  if (req.Entries) {
+    auto score = ScoreOf(form);
+    if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+    const std::string table = TableOf(score->has_value() ? (*score)->CalculationTableName : "");
+    auto resolved = ResolveEntries(*req.Entries, form.ScoreID, table, ownerID);
+    if (auto* failure = std::get_if<VolunteerFailure>(&resolved)) return std::move(*failure);
+    entries = std::move(std::get<0>(resolved));
+    for (auto& e : entries) e.VolunteerID = form.ID;
+  }
+
+  const auto at = record::Time::Now();
+  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
+  if (!tx) return Failed(tx.error().wrap("保存志愿单失败"));
+  auto locked = mapper_.FindOfOwner(*tx, id, ownerID, true);
+  if (!locked) return Failed(locked.error().wrap("保存志愿单失败"));
+  if (!locked->has_value()) return NotFound();  // deleted meanwhile
+  if (!req.VolunteerName.empty()) {
+    if (auto st = mapper_.Rename(*tx, id, req.VolunteerName, ownerID, at); !st)
+      return Failed(st.error().wrap("保存志愿单失败"));
+  } else if (auto st = mapper_.Touch(*tx, id, ownerID, at); !st) {
+    return Failed(st.error().wrap("保存志愿单失败"));
+  }
+  if (req.Entries) {
+    if (auto st = mapper_.ReplaceEntries(*tx, id, entries); !st)
+      return Failed(st.error().wrap("保存志愿单失败"));
+  }
+  if (auto st = tx->commit(); !st) return Failed(st.error().wrap("保存志愿单失败"));
+  return Load(*db_, id, ownerID);
+}
+
+VolunteerOutcome<forms::GeneratedVolunteerVO> VolunteerService::Generate(
+    const std::string& ownerID, const forms::GenerateVolunteerRequest& req) const {
+  if (req.VolunteerName.empty()) return Refused(400, "校验失败: volunteerName不能为空");
+  const auto& counts = req.Counts;
+  if (counts.Risky < 0 || counts.Stable < 0 || counts.Safe < 0)
+    return Refused(400, "参数错误: counts");
+  const std::int64_t max = MaxVolunteerEntries();
+  if (counts.Risky > max || counts.Stable > max || counts.Safe > max ||
+      counts.Risky + counts.Stable + counts.Safe > max)
+    return Refused(400, "志愿数量超过上限");
+
+  auto score = scores_.GetActiveByID(ownerID);
+  if (!score) return Failed(score.error());
+  const std::string table = TableOf(score->CalculationTableName);
+
+  // The majors the list shows for these filters, in its order, each once.
+  namespace rec = recommend;
+  rec::RecommendQuery query;
+  query.AllRows = true;
+  query.ScoreID = score->ID;
+  query.ProfessionalCategory = score->ProfessionalCategory;
+  query.CalculationTableName = table;
+  query.Keyword = req.Filters.Keyword;
+  query.Batch = req.Filters.Batch;
+  query.Provinces = rec::SplitAnyOf(req.Filters.Province);
+  query.SchoolNatures = rec::SplitAnyOf(req.Filters.SchoolNature);
+  query.InstitutionTypes = rec::SplitAnyOf(req.Filters.InstitutionType);
+  query.MajorTypeChildren = rec::SplitAnyOf(req.Filters.MajorTypeChild);
+  auto listed = recommender_.List(std::move(query));
+  if (!listed) return Failed(listed.error());
+  auto rows = mapper_.FindRecommendations(score->ID, table);
+  if (!rows) return Failed(rows.error().wrap("查询推荐专业失败"));
+  const RecommendationIndex index(*rows);
+  std::vector<const ZqCalculationMajor*> bestFirst;
+  bestFirst.reserve(listed->Rows.size());
+  for (const auto& major : listed->Rows)
+    if (const auto* row = index.Find(major.SchoolCode, major.MajorCode, major.EnrollmentCode))
+      bestFirst.push_back(row);
+
+  const auto picks = PickForForm(bestFirst, counts,
+                                 MarksOf(score->ChineseScore, score->EnglishScore,
+                                         score->CulturalScore, score->ProfessionalScore));
+  const auto at = record::Time::Now();
+  ZqVolunteer form = NewForm(req.VolunteerName, score->ID, kGenerated, ownerID, at);
+  std::vector<ZqVolunteerRecord> entries;
+  entries.reserve(picks.Entries.size());
+  for (const auto* row : picks.Entries)
+    entries.push_back(
+        EntryOf(*row, form.ID, static_cast<std::int64_t>(entries.size()) + 1, 1, ownerID, at));
+  if (auto st = InsertForm(form, entries); !st) return Failed(st.error().wrap("保存志愿单失败"));
+
+  auto loaded = Load(*db_, form.ID, ownerID);
+  if (auto* failure = std::get_if<VolunteerFailure>(&loaded)) return std::move(*failure);
+  forms::GeneratedVolunteerVO out;
+  static_cast<forms::VolunteerVO&>(out) = std::move(std::get<0>(loaded));
+  out.Shortfall = picks.Shortfall;
+  return out;
+}
+
+VolunteerOutcome<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
+    const std::string& id, const std::string& ownerID) const {
+  auto loaded = Load(*db_, id, ownerID);
+  if (auto* failure = std::get_if<VolunteerFailure>(&loaded)) return std::move(*failure);
+  auto& form = std::get<0>(loaded);
+
+  auto activeID = scoreMapper_.ActiveIDOfUser(ownerID);
+  if (!activeID) return Failed(activeID.error().wrap("查询成绩记录失败"));
+  auto score = ScoreOf(form);
+  if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+
+  FormFacts facts;
+  facts.StaleScore = *activeID != form.ScoreID;
+  facts.MeetsLimits.assign(form.Entries.size(), true);
+  if (score->has_value()) {
+    const auto& s = **score;
+    auto rows = mapper_.FindRecommendations(s.ID, TableOf(s.CalculationTableName));
+    if (!rows) return Failed(rows.error().wrap("查询推荐专业失败"));
+    std::map<std::string, const ZqCalculationMajor*> byID;
+    for (const auto& row : *rows) byID.emplace(row.ID, &row);
+    const auto marks =
+        MarksOf(s.ChineseScore, s.EnglishScore, s.CulturalScore, s.ProfessionalScore);
+    for (std::size_t i = 0; i < form.Entries.size(); ++i) {
+      const auto it = byID.find(form.Entries[i].CalculationMajorID);
+      if (it != byID.end())
+        facts.MeetsLimits[i] = engine::MeetsScoreLimits(it->second->OtherScoreLimitation, marks);
+    }
+  }
+  facts.Entries = std::move(form.Entries);
+  return AdviseOn(facts);
+}
+
+VolunteerOutcome<forms::VolunteerVO> VolunteerService::Activate(const std::string& id,
+                                                                const std::string& ownerID) const {
+  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
+  if (!tx) return Failed(tx.error().wrap("启用志愿单失败"));
+  // One student's activations run one after the other, so one form at most stays in use.
+  if (auto st = scoreMapper_.LockOwner(*tx, ownerID); !st)
+    return Failed(st.error().wrap("启用志愿单失败"));
+  auto found = mapper_.FindOfOwner(*tx, id, ownerID, true);
+  if (!found) return Failed(found.error().wrap("启用志愿单失败"));
+  if (!found->has_value()) return NotFound();
+  if (auto st = mapper_.Activate(*tx, id, ownerID, record::Time::Now()); !st)
+    return Failed(st.error().wrap("启用志愿单失败"));
+  if (auto st = tx->commit(); !st) return Failed(st.error().wrap("启用志愿单失败"));
+  return Load(*db_, id, ownerID);
+}
+
+VolunteerOutcome<std::monostate> VolunteerService::Delete(const std::string& id,
+                                                          const std::string& ownerID) const {
+  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
+  if (!tx) return Failed(tx.error().wrap("删除志愿单失败"));
+  auto found = mapper_.FindOfOwner(*tx, id, ownerID, true);
+  if (!found) return Failed(found.error().wrap("删除志愿单失败"));
+  if (!found->has_value()) return NotFound();
+  if (auto st = mapper_.Delete(*tx, id); !st) return Failed(st.error().wrap("删除志愿单失败"));
+  if (auto st = tx->commit(); !st) return Failed(st.error().wrap("删除志愿单失败"));
+  return std::monostate{};
+}
+
+VolunteerOutcome<VolunteerExport> VolunteerService::Export(const std::string& id,
+                                                           const std::string& ownerID) const {
+  auto loaded = Load(*db_, id, ownerID);
+  if (auto* failure = std::get_if<VolunteerFailure>(&loaded)) return std::move(*failure);
+  VolunteerExport out{std::move(std::get<0>(loaded)), {}};
+  auto score = ScoreOf(out.Form);
+  if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+  if (!score->has_value()) {
+    out.ScoreLine = "依据成绩：" + out.Form.ScoreID + "（已删除）";
+    return out;
+  }
+  const auto& s = **score;
+  out.ScoreLine =
+      fmt::format("依据成绩：{} {}，专业 {} 分，文化 {} 分（成绩ID {}）", s.ProfessionalCategory,
+                  s.CognitioPolyclinic, s.ProfessionalScore, s.CulturalScore, s.ID);
+  return out;
+}
+
+VolunteerOutcome<forms::VolunteerVO> VolunteerService::Load(db::Executor& ex, const std::string& id,
+                                                            const std::string& ownerID) const {
+  auto found = mapper_.FindOfOwner(ex, id, ownerID);
+  if (!found) return Failed(found.error().wrap("查询志愿单失败"));
+  if (!found->has_value()) return NotFound();
+  forms::VolunteerVO out;
+  static_cast<ZqVolunteer&>(out) = std::move(**found);
+  auto score = ScoreOf(out);
+  if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+  auto entries = mapper_.FindEntries(
+      ex, id, TableOf(score->has_value() ? (*score)->CalculationTableName : ""));
+  if (!entries) return Failed(entries.error().wrap("查询志愿失败"));
+  // The stored calculation row says whether its probability was assessed (a score of a category
+  // without a model, saved before rows kept their reason, has none of its own).
+  const bool withoutModel =
+      score->has_value() && engine::IsProbabilityExemptCategory((*score)->ProfessionalCategory);
+  for (auto& e : *entries) {
+    if (withoutModel && e.ProbabilityReason.empty())
+      e.ProbabilityReason = engine::reason::kCategoryWithoutModel;
+    e.ProbabilityKnown = e.ProbabilityReason.empty();
+    e.Band = e.ProbabilityKnown
+                 ? std::string(recommend::BandWord(recommend::BandOf(e.EnrollProbability)))
+                 : std::string();
+    e.EnrollProbability = engine::round(e.EnrollProbability, 1);
+    e.StudentConvertedScore = ForPeople(e.StudentConvertedScore);
+  }
+  out.Entries = std::move(*entries);
+  return out;
+}
+
+base::Result<std::optional<admissions::ZqUserScore>> VolunteerService::ScoreOf(
+    const ZqVolunteer& form) const {
+  return scoreMapper_.FindByIDOfUser(form.ScoreID, form.CreateBy);
+}
+
+VolunteerOutcome<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntries(
+    const std::vector<forms::VolunteerEntryRequest>& req, const std::string& scoreID,
+    const std::string& tableName, const std::string& ownerID) const {
+  if (static_cast<std::int64_t>(req.size()) > MaxVolunteerEntries())
+    return Refused(400, "志愿数量超过上限");
+  for (const auto& e : req)
+    if (e.Fctj != 0 && e.Fctj != 1) return Refused(400, "参数错误: fctj");
+
+  auto rows = mapper_.FindRecommendations(scoreID, tableName);
+  if (!rows) return Failed(rows.error().wrap("查询推荐专业失败"));
+  const RecommendationIndex index(*rows);
+
+  std::vector<const ZqCalculationMajor*> chosen;
+  std::vector<const forms::VolunteerEntryRequest*> unknown;
+  for (const auto& e : req) {
+    const auto* row = index.Find(e.SchoolCode, e.MajorCode, e.EnrollmentCode);
+    if (row == nullptr) unknown.push_back(&e);
+    chosen.push_back(row);
+  }
+  if (!unknown.empty()) return Refused(400, "志愿专业不在推荐列表中: " + CodesOf(unknown));
+
+  std::set<const ZqCalculationMajor*> seen;
+  std::vector<const forms::VolunteerEntryRequest*> repeated;
+  for (std::size_t i = 0; i < req.size(); ++i)
+    if (!seen.insert(chosen[i]).second) repeated.push_back(&req[i]);
+  if (!repeated.empty()) return Refused(400, "志愿重复: " + CodesOf(repeated));
+
+  const auto at = record::Time::Now();
+  std::vector<ZqVolunteerRecord> out;
+  out.reserve(req.size());
+  for (std::size_t i = 0; i < req.size(); ++i)
+    out.push_back(
+        EntryOf(*chosen[i], "", static_cast<std::int64_t>(i) + 1, req[i].Fctj, ownerID, at));
+  return out;
+}
+
+base::Status VolunteerService::InsertForm(ZqVolunteer& form,
+                                          std::vector<ZqVolunteerRecord>& entries) const {
+  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
+  if (!tx) return tx.error();
+  if (auto st = mapper_.Insert(*tx, form); !st) return st;
+  if (auto st = mapper_.ReplaceEntries(*tx, form.ID, entries); !st) return st;
+  return tx->commit();
+}
+
+}  // namespace modules::forms

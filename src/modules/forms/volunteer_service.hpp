@@ -1,0 +1,93 @@
+#pragma once
+// A student's application forms: listing, making (by hand or generated from the
+// recommendations), reading, changing, checking, putting in use and deleting them. Every call
+// names the owner; another owner's form or an unknown id is "记录不存在" (404). Every write of a
+// form and its entries is one transaction.
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/result.hpp"
+#include "cache/redis.hpp"
+#include "db/database.hpp"
+#include "modules/admissions/zq_user_score_mapper.hpp"
+#include "modules/forms/student_volunteer_mapper.hpp"
+#include "modules/forms/volunteer_requests.hpp"
+#include "modules/forms/volunteer_vo.hpp"
+#include "modules/recommend/major_recommender.hpp"
+#include "modules/scores/user_score_service.hpp"
+
+namespace modules::forms {
+
+// A refused request (400, 404) or a failed one (500; a store outage still answers 503).
+struct VolunteerFailure {
+  int Status = 500;
+  base::Error Error;
+};
+template <typename T>
+using VolunteerOutcome = std::variant<T, VolunteerFailure>;
+
+// A form as its download shows it: the form with its entries and a line naming its score.
+struct VolunteerExport {
+  forms::VolunteerVO Form;
+  std::string ScoreLine;  // e.g. "依据成绩：美术类 文科，专业 228 分，文化 480 分"
+};
+
+// Entries one form may hold: volunteer.max_entries, 96 when unset.
+std::int64_t MaxVolunteerEntries();
+
+class VolunteerService {
+ public:
+  VolunteerService(db::Database& db, cache::Redis& redis)
+      : db_(&db),
+        scores_(scores::NewUserScoreService(db, redis)),
+        scoreMapper_(db),
+        mapper_(db),
+        recommender_(db) {}
+
+  [[nodiscard]] VolunteerOutcome<std::vector<forms::VolunteerSummaryVO>> List(
+      const std::string& ownerID) const;
+  // A manual form on the active score, with the given entries (createType "1", state "0").
+  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Create(
+      const std::string& ownerID, const forms::SaveVolunteerRequest& req) const;
+  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Get(const std::string& id,
+                                                         const std::string& ownerID) const;
+  // Renames and/or replaces the entries; a refused change leaves the form as it was.
+  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Update(
+      const std::string& id, const std::string& ownerID,
+      const forms::SaveVolunteerRequest& req) const;
+  [[nodiscard]] VolunteerOutcome<forms::GeneratedVolunteerVO> Generate(
+      const std::string& ownerID, const forms::GenerateVolunteerRequest& req) const;
+  [[nodiscard]] VolunteerOutcome<std::vector<forms::VolunteerAdviceVO>> Check(
+      const std::string& id, const std::string& ownerID) const;
+  // The form becomes the one in use; the owner's previous one becomes history.
+  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Activate(const std::string& id,
+                                                              const std::string& ownerID) const;
+  [[nodiscard]] VolunteerOutcome<std::monostate> Delete(const std::string& id,
+                                                        const std::string& ownerID) const;
+  [[nodiscard]] VolunteerOutcome<VolunteerExport> Export(const std::string& id,
+                                                         const std::string& ownerID) const;
+
+ private:
+  // The stored form of the owner with its entries and their bands, read on `ex`.
+  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Load(db::Executor& ex, const std::string& id,
+                                                          const std::string& ownerID) const;
+  // The form's score when it is still stored (its owner's), else nullopt.
+  [[nodiscard]] base::Result<std::optional<admissions::ZqUserScore>> ScoreOf(
+      const admissions::ZqVolunteer& form) const;
+  // The entry rows for `req` checked against the recommendations of `score`.
+  [[nodiscard]] VolunteerOutcome<std::vector<admissions::ZqVolunteerRecord>> ResolveEntries(
+      const std::vector<forms::VolunteerEntryRequest>& req, const std::string& scoreID,
+      const std::string& tableName, const std::string& ownerID) const;
+  // Inserts the form and its entries in one transaction.
+  [[nodiscard]] base::Status InsertForm(admissions::ZqVolunteer& form,
+                                        std::vector<admissions::ZqVolunteerRecord>& entries) const;
+
+  db::Database* db_;
+  scores::UserScoreService scores_;
+  admissions::ZqUserScoreMapper scoreMapper_;
+  forms::StudentVolunteerMapper mapper_;
+  recommend::MajorRecommender recommender_;
+};
+
+}  // namespace modules::forms

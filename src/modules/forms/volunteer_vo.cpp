@@ -1,0 +1,96 @@
+#include "modules/forms/volunteer_vo.hpp"
+
+#include "modules/engine/probability_reason.hpp"
+#include "record/nested.hpp"
+
+namespace modules::forms {
+
+const record::Description<VolunteerEntryVO>& VolunteerEntryVO::Describe() {
+  using R = VolunteerEntryVO;
+  using F = record::Field<R>;
+  // clang-format off
+  static const record::Description<R> description{
+      "vo.VolunteerEntryVO",
+      {},
+      {
+          F{"Indexs", "indexs", "indexs", &R::Indexs, {}, "志愿顺序（从 1 起）"},
+          F{"SchoolCode", "school_code", "schoolCode", &R::SchoolCode, {}, "院校代码"},
+          F{"SchoolName", "school_name", "schoolName", &R::SchoolName, {}, "院校名称"},
+          F{"MajorCode", "major_code", "majorCode", &R::MajorCode, {}, "专业代码"},
+          F{"MajorName", "major_name", "majorName", &R::MajorName, {}, "专业名称"},
+          F{"EnrollmentCode", "enrollment_code", "enrollmentCode", &R::EnrollmentCode, {}, "招生代码"},
+          F{"Batch", "batch", "batch", &R::Batch, {}, "录取批次"},
+          F{"EnrollProbability", "enroll_probability", "enrollProbability", &R::EnrollProbability, {}, "录取概率（加入志愿单时）"},
+          F{"ProbabilityKnown", {}, "probabilityKnown", &R::ProbabilityKnown, {}, "录取概率是否为评估结果"},
+          F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {}, engine::reason::kReasonDoc, record::FieldFlags{.nullable = true}},
+          F{"Band", {}, "band", &R::Band, {}, engine::reason::kBandDoc, record::FieldFlags{.nullable = true}},
+          F{"StudentConvertedScore", "student_converted_score", "studentConvertedScore", &R::StudentConvertedScore, {}, "折合分数"},
+          F{"Fctj", "fctj", "fctj", &R::Fctj, {}, "服从调剂（0 否，1 是）"},
+          F{"ID", "id", "id", &R::ID, {}, "志愿明细ID"},
+          F{"CalculationMajorID", "calculation_major_id", {}, &R::CalculationMajorID},
+      }};
+  // clang-format on
+  return description;
+}
+
+const record::Description<VolunteerSummaryVO>& VolunteerSummaryVO::Describe() {
+  using R = VolunteerSummaryVO;
+  using F = record::Field<R>;
+  static const record::Description<R> description{
+      "vo.VolunteerSummaryVO",
+      {},
+      record::Fields<R>(
+          record::InheritAll<R, admissions::ZqVolunteer>(),
+          F{"EntryCount", "entry_count", "entryCount", &R::EntryCount, {}, "志愿数量"})};
+  return description;
+}
+
+const record::Description<VolunteerVO>& VolunteerVO::Describe() {
+  using R = VolunteerVO;
+  using F = record::Field<R>;
+  static const record::Description<R> description{
+      "vo.VolunteerVO",
+      {},
+      record::Fields<R>(
+          record::InheritAll<R, admissions::ZqVolunteer>(),
+          F{"Entries", {}, "entries", record::Nest(&R::Entries), {}, "志愿，按志愿顺序"})};
+  return description;
+}
+
+const record::Description<GeneratedVolunteerVO>& GeneratedVolunteerVO::Describe() {
+  using R = GeneratedVolunteerVO;
+  using F = record::Field<R>;
+  static const record::Description<R> description{
+      "vo.GeneratedVolunteerVO",
+      {},
+      record::Fields<R>(record::InheritAll<R, VolunteerVO>(),
+                        F{"Shortfall",
+                          {},
+                          "shortfall",
+                          &R::Shortfall,
+                          {},
+                          "不足的档位及缺少的专业数（risky、stable、safe），无不足时为 {}"})};
+  return description;
+}
+
+const record::Description<VolunteerAdviceVO>& VolunteerAdviceVO::Describe() {
+  using R = VolunteerAdviceVO;
+  using F = record::Field<R>;
+  static const record::Description<R> description{
+      "vo.VolunteerAdviceVO",
+      {},
+      {
+          F{"Code",
+            {},
+            "code",
+            &R::Code,
+            {},
+            "no_safe、too_risky、hard、order、stale_score、no_reassignment、limit_not_met、"
+            "duplicate_school、unknown_probability、mixed_batch"},
+          F{"Message", {}, "message", &R::Message, {}, "建议"},
+          F{"Indexs", {}, "indexs", &R::Indexs, {}, "涉及的志愿顺序"},
+      }};
+  return description;
+}
+
+}  // namespace modules::forms

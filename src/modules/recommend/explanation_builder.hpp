@@ -1,0 +1,26 @@
+#pragma once
+// Turns what the engine did for one candidate into the student's explanation: figures, minimums,
+// steps in short Chinese lines and the reason for a 0 or unknown probability. No storage.
+#include <string_view>
+
+#include "modules/engine/probability_trace.hpp"
+#include "modules/engine/school_major_dto.hpp"
+#include "modules/engine/student_score.hpp"
+#include "modules/recommend/major_explanation.hpp"
+
+namespace modules::recommend {
+
+// `major` as the pass left it; `trace` is null when the category has no probability model
+// (the pass did not run).
+recommend::MajorExplanationDTO BuildExplanation(const engine::StudentScore& score,
+                                                double chineseScore,
+                                                const engine::SchoolMajorDTO& major,
+                                                const engine::ProbabilityTrace* trace);
+
+// The explanation of a recommended row whose plan is no longer among the candidates, with the
+// reason stored for it (empty: known).
+recommend::MajorExplanationDTO PlanGoneExplanation(const engine::SchoolMajorDTO& storedPlan,
+                                                   double storedProbability,
+                                                   std::string_view probabilityReason);
+
+}  // namespace modules::recommend

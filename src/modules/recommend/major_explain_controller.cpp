@@ -1,0 +1,148 @@
+#include "modules/recommend/major_explain_controller.hpp"
+
+#include <string>
+#include <utility>
+
+#include "common/context.hpp"
+#include "common/response.hpp"
+#include "docs/models.hpp"
+#include "modules/recommend/major_explanation.hpp"
+#include "modules/recommend/recommend_params.hpp"
+#include "web/route_doc.hpp"
+
+namespace modules::recommend {
+
+namespace {
+
+constexpr const char* kResponseExample = R"({
+  "schoolCode": "6101", "schoolName": "星澜美术学院", "majorCode": "130402",
+  "majorName": "绘画", "enrollmentCode": "01", "batch": "本科", "rule": "文过专排",
+  "operator": "文*0+专*1", "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1",
+  "studentScore": 228, "studentConvertedScore": 228,
+  "enrollProbability": 60, "probabilityKnown": true, "probabilityReason": null,
+  "band": "可冲击",
+  "summary": "该专业按「文过专排」录取，即文化成绩过省控线后按专业成绩排序。你的折合分是 228，比 2024 年录取线 230 低 2 分，比 2025 年录取线 240 低 12 分。按往年情况估算，录取概率约为 60%，属于「可冲击」。",
+  "glossary": [
+    {"term": "折合分", "definition": "按该专业的折算公式 文*0+专*1（文 = 文化成绩，专 = 专业成绩，* 后为所占比重）把两项成绩换算成的一个分数，用来和录取线比较"},
+    {"term": "省控线", "definition": "省里划定的本批次最低分数线，分文化和专业两条；过线才有资格被录取"},
+    {"term": "线差", "definition": "某个分数比省控线高出多少分：录取线的线差说明往年录取有多难，你的线差说明你今年高出多少"},
+    {"term": "文过专排", "definition": "文化成绩过省控线后按专业成绩排序"},
+    {"term": "档位", "definition": "按录取概率分四档：难录取 低于 60，可冲击 60 至 73，较稳妥 73 至 93，可保底 93 及以上（单位 %）"}],
+  "years": [
+    {"year": "2024", "admissionLine": 230, "controlLine": 200, "lineDifference": 30,
+     "studentConvertedScore": 228, "scoreAgainstAdmissionLine": -2, "used": true},
+    {"year": "2025", "admissionLine": 240, "controlLine": 200, "lineDifference": 40,
+     "studentConvertedScore": 228, "scoreAgainstAdmissionLine": -12, "used": true}],
+  "controlLines": {"batch": "本科", "culturalScore": 430, "professionalScore": 200,
+                   "convertedScore": 200},
+  "limits": [{"name": "外语成绩", "required": 60, "actual": 95, "met": true}],
+  "steps": ["考生成绩：文化 480，专业 228，外语 95，语文 100",
+            "今年省控线（本科）：文化 430，专业 200",
+            "录取规则：文过专排；折算公式：文*0+专*1",
+            "外语成绩要求不低于 60：考生 95，达到",
+            "已过省控线（规则「文过专排」）",
+            "考生折合分 = 228（文化 480，专业 228，公式 文*0+专*1）",
+            "今年省控线折合分（用同一折算公式换算今年的两条省控线）= 200",
+            "2024年：录取线 230，省控线 200，线差 30（计入）",
+            "2025年：录取线 240，省控线 200，线差 40（计入）",
+            "历年平均线差（计入年份的录取线减省控线的平均值）= 35",
+            "今年线差 = 考生折合分 − 今年省控线折合分 = 228 − 200 = 28",
+            "原始概率 = 今年线差 ÷ 历年平均线差 × 75 = 28 ÷ 35 × 75 = 60",
+            "录取概率 = 60（原始概率不大于 0 时记为 0；超过 95 时记为 95，分数越高概率不会越低；其余保持原值）"],
+  "reason": null})";
+
+web::RouteDoc ExplainDoc() {
+  web::RouteDoc doc;
+  doc.tag = "用户专业";
+  doc.summary = "解释推荐专业的录取概率";
+  const auto param = [](std::string name, bool required, std::string description,
+                        std::string example) {
+    web::ParamDoc p{std::move(name), "query", "string", required, "", std::move(description)};
+    p.example = std::move(example);
+    return p;
+  };
+  doc.params = {
+      param("schoolCode", true, "院校代码", "6101"),
+      param("majorCode", true, "专业代码", "130402"),
+      param("enrollmentCode", false, "招生代码（同一院校专业有多个招生代码时必填）", "01"),
+  };
+  doc.responseModel = "dto.MajorExplanationDTO";
+  doc.responseExample = kResponseExample;
+  doc.errorStatuses = {400, 401, 403, 404, 429, 500, 503};
+  return doc;
+}
+
+// The explanation's model, its band given as the enumeration of the band words (or null).
+void RegisterExplanationModel() {
+  docs::RegisterRecordModel<recommend::ExplainYearDTO>();
+  docs::RegisterRecordModel<recommend::ExplainControlLinesDTO>();
+  docs::RegisterRecordModel<recommend::ExplainLimitDTO>();
+  docs::RegisterRecordModel<recommend::ExplainTermDTO>();
+  docs::RegisterRecordModel<recommend::MajorExplanationDTO>();
+  const std::string model(recommend::MajorExplanationDTO::Describe().model);
+  std::string words;
+  for (const auto word : recommend::kBandWords)
+    words += (words.empty() ? "\"" : ",\"") + std::string(word) + "\"";
+  for (auto [name, schema] : docs::Models()) {
+    if (name != model) continue;
+    const std::string band = "\"band\":{";
+    if (const auto at = schema.find(band); at != std::string::npos)
+      schema.insert(at + band.size(), "\"enum\":[" + words + ",null],\"x-nullable\":true,");
+    docs::RegisterModel(name, schema);
+  }
+}
+
+std::string JoinCodes(const std::vector<std::string>& codes) {
+  std::string out;
+  for (const auto& code : codes) out += (out.empty() ? "" : ", ") + code;
+  return out;
+}
+
+}  // namespace
+
+void MajorExplainController::RegisterRoutes(web::RouterGroup& api) {
+  RegisterExplanationModel();
+  auto group = api.group("/user/major");
+  group.GET(
+      "/explain", [this](web::Context& c) { Explain(c); }, ExplainDoc());
+}
+
+void MajorExplainController::Explain(web::Context& c) {
+  recommend::ExplainQuery query;
+  query.SchoolCode = c.query("schoolCode");
+  query.MajorCode = c.query("majorCode");
+  query.EnrollmentCode = c.query("enrollmentCode");
+  if (query.SchoolCode.empty()) return common::Error(c, 400, "参数错误: schoolCode");
+  if (query.MajorCode.empty()) return common::Error(c, 400, "参数错误: majorCode");
+
+  auto score = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
+  if (!score) return common::Error(c, 500, score.error());
+  query.Score = {score->ProfessionalCategory, score->CognitioPolyclinic, score->CulturalScore,
+                 score->ProfessionalScore, score->EnglishScore};
+  query.ChineseScore = score->ChineseScore;
+  query.ScoreID = score->ID;
+  query.CalculationTableName = score->CalculationTableName;
+
+  auto answer = explainer_.Explain(query);
+  if (!answer) return common::Error(c, 500, answer.error());
+  using Status = recommend::ExplainAnswer::Status;
+  switch (answer->Result) {
+    case Status::NotRecommended:
+      return common::Error(c, 404, "记录不存在");
+    case Status::Ambiguous:
+      return common::Error(c, 400,
+                           "参数错误: enrollmentCode（该院校专业有多个招生代码: " +
+                               JoinCodes(answer->EnrollmentCodes) + "）");
+    case Status::Found:
+      break;
+  }
+  common::Success(c, common::RawJson{recommend::ToJson(answer->Explanation)});
+}
+
+std::unique_ptr<MajorExplainController> NewMajorExplainController(db::Database& db,
+                                                                  cache::Redis& redis) {
+  return std::make_unique<MajorExplainController>(scores::NewUserScoreService(db, redis),
+                                                  recommend::MajorExplainer(db));
+}
+
+}  // namespace modules::recommend

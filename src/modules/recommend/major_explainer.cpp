@@ -1,0 +1,72 @@
+#include "modules/recommend/major_explainer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/explanation_builder.hpp"
+
+namespace modules::recommend {
+
+namespace {
+
+// The stored row and the candidate name the same plan.
+bool SamePlan(const engine::SchoolMajorDTO& candidate, const admissions::ZqCalculationMajor& row) {
+  return candidate.EnrollmentCode == row.EnrollmentCode && candidate.MajorName == row.MajorName &&
+         candidate.Batch == row.Batch;
+}
+
+std::vector<std::string> DistinctEnrollmentCodes(
+    const std::vector<admissions::ZqCalculationMajor>& rows) {
+  std::vector<std::string> codes;
+  for (const auto& r : rows)
+    if (std::find(codes.begin(), codes.end(), r.EnrollmentCode) == codes.end())
+      codes.push_back(r.EnrollmentCode);
+  return codes;
+}
+
+}  // namespace
+
+base::Result<ExplainAnswer> MajorExplainer::Explain(const ExplainQuery& query) const {
+  auto rows = rows_.FindOfMajor(query.CalculationTableName, query.ScoreID, query.SchoolCode,
+                                query.MajorCode, query.EnrollmentCode);
+  if (!rows) return rows.error().wrap("查询推荐专业失败");
+  ExplainAnswer answer;
+  if (rows->empty()) return answer;
+  if (auto codes = DistinctEnrollmentCodes(*rows); codes.size() > 1) {
+    answer.Result = ExplainAnswer::Status::Ambiguous;
+    answer.EnrollmentCodes = std::move(codes);
+    return answer;
+  }
+  const admissions::ZqCalculationMajor& stored = rows->front();
+  answer.Result = ExplainAnswer::Status::Found;
+
+  // The save's selection narrowed to this major, read on the pool instead of a transaction.
+  db::Database& db = *db_;
+  auto candidates = selector_.SelectMajor(db, query.Score, {query.SchoolCode, query.MajorCode});
+  if (!candidates) return candidates.error().wrap("查询专业信息失败");
+  const auto it = std::find_if(candidates->begin(), candidates->end(),
+                               [&stored](const auto& c) { return SamePlan(c, stored); });
+  const bool exempt = engine::IsProbabilityExemptCategory(query.Score.ProfessionalCategory);
+  if (it == candidates->end()) {
+    engine::SchoolMajorDTO plan;
+    static_cast<admissions::MajorPlan&>(plan) = stored;
+    const std::string_view reason = exempt && stored.ProbabilityReason.empty()
+                                        ? engine::reason::kCategoryWithoutModel
+                                        : std::string_view(stored.ProbabilityReason);
+    answer.Explanation = PlanGoneExplanation(plan, stored.EnrollProbability, reason);
+    return answer;
+  }
+  engine::SchoolMajorDTO major = *it;
+  if (exempt) {
+    answer.Explanation = BuildExplanation(query.Score, query.ChineseScore, major, nullptr);
+    return answer;
+  }
+  auto lines = pass_.ReadControlLines(db, query.Score);
+  if (!lines) return lines.error().wrap("加载省控线失败");
+  const auto trace = engine::ExplainEnrollProbability(*lines, major, query.Score);
+  answer.Explanation = BuildExplanation(query.Score, query.ChineseScore, major, &trace);
+  return answer;
+}
+
+}  // namespace modules::recommend

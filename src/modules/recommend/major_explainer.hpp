@@ -1,0 +1,49 @@
+#pragma once
+// The explanation of one recommended major's probability: the stored row says which plan and
+// that it is recommended; the probability is recomputed in memory by the engine's own selection
+// and rules, which report their steps.
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "modules/engine/candidate_selector.hpp"
+#include "modules/engine/probability_pass.hpp"
+#include "modules/engine/student_score.hpp"
+#include "modules/recommend/major_explanation.hpp"
+#include "modules/recommend/recommended_row_mapper.hpp"
+
+namespace modules::recommend {
+
+struct ExplainQuery {
+  engine::StudentScore Score;
+  double ChineseScore = 0;  // the engine does not read it; the plan's minimums do
+  std::string ScoreID;
+  std::string CalculationTableName;
+  std::string SchoolCode;
+  std::string MajorCode;
+  std::string EnrollmentCode;  // empty: any
+};
+
+struct ExplainAnswer {
+  enum class Status { Found, NotRecommended, Ambiguous };
+  Status Result = Status::NotRecommended;
+  recommend::MajorExplanationDTO Explanation;  // when found
+  std::vector<std::string> EnrollmentCodes;    // when ambiguous: the codes to choose from
+};
+
+class MajorExplainer {
+ public:
+  explicit MajorExplainer(db::Database& db) : db_(&db), rows_(db) {}
+
+  // Fails only when the stores fail.
+  [[nodiscard]] base::Result<ExplainAnswer> Explain(const ExplainQuery& query) const;
+
+ private:
+  db::Database* db_;
+  RecommendedRowMapper rows_;
+  engine::CandidateSelector selector_;
+  engine::ProbabilityPass pass_;
+};
+
+}  // namespace modules::recommend

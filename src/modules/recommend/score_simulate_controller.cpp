@@ -1,0 +1,90 @@
+#include "modules/recommend/score_simulate_controller.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <utility>
+
+#include "common/response.hpp"
+#include "modules/recommend/user_major_controller.hpp"
+#include "modules/scores/score_submission.hpp"
+#include "web/binding.hpp"
+#include "web/route_doc.hpp"
+
+namespace modules::recommend {
+
+namespace {
+
+constexpr const char* kBodyExample = R"({
+  "CognitioPolyclinic": "文科", "SubjectList": ["历史", "政治", "地理"],
+  "ProfessionalCategory": "美术类", "ProfessionalCategoryChildren": [],
+  "ProfessionalCategoryChildrenScore": {}, "ProfessionalScore": 228, "CulturalScore": 480,
+  "EnglishScore": 95, "ChineseScore": 100, "Province": "江苏"})";
+
+constexpr const char* kResponseExample = R"({
+  "items": [{"schoolCode": "6101", "schoolName": "星澜美术学院", "majorCode": "130402",
+    "majorName": "绘画", "majorType": "美术类", "majorTypeChild": "美术学", "planNum": 12,
+    "mainSubjects": "", "limitation": "", "chineseScoreLimitation": 0,
+    "englishScoreLimitation": 0, "culturalScoreLimitation": 0,
+    "professionalScoreLimitation": 0, "enrollmentCode": "01", "tuition": "12000",
+    "detail": "", "category": "文科", "batch": "本科", "rulesEnrollProbability": "文过专排",
+    "probabilityOperator": "文*0+专*1", "rulesEnrollProbabilitySx": "文专", "kslx": "",
+    "state": "1",
+    "historyMajorEnrollMap": {
+      "2024": {"year": "2024", "enrollmentCode": "01", "enrollmentCount": 11,
+               "rulesEnrollProbability": "文过专排", "probabilityOperator": "文*0+专*1",
+               "admissionLine": 230, "controlLine": 200},
+      "2025": {"year": "2025", "enrollmentCode": "01", "enrollmentCount": 12,
+               "rulesEnrollProbability": "文过专排", "probabilityOperator": "文*0+专*1",
+               "admissionLine": 240, "controlLine": 200}},
+    "enrollProbability": 60, "studentScore": 228, "province": "江苏",
+    "schoolNature": "公办", "institutionType": "艺术类", "schoolIcon": "",
+    "probabilityKnown": true, "probabilityReason": null, "band": "可冲击",
+    "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1"}],
+  "probCount": {"hard": 310, "risky": 41, "stable": 52, "safe": 19, "unknown": 96},
+  "total": 422, "notice": null})";
+
+web::RouteDoc SimulateDoc() {
+  web::RouteDoc doc;
+  doc.tag = "用户分数";
+  doc.summary = "试算成绩（不保存）";
+  web::ParamDoc size{"size", "query", "integer", false, "20", "返回前多少条（最多100）"};
+  doc.params = {size};
+  const auto filters = ListFilterParams();
+  doc.params.insert(doc.params.end(), filters.begin(), filters.end());
+  doc.bodyModel = "dto.SaveScoreRequest";
+  doc.bodyExample = kBodyExample;
+  doc.responseModel = "controller.UserMajorList";
+  doc.responseExample = kResponseExample;
+  doc.errorStatuses = {400, 401, 403, 429, 500, 503};
+  return doc;
+}
+
+}  // namespace
+
+void ScoreSimulateController::RegisterRoutes(web::RouterGroup& api) {
+  auto group = api.group("/user/score");
+  group.POST(
+      "/simulate", [this](web::Context& c) { Simulate(c); }, SimulateDoc());
+}
+
+void ScoreSimulateController::Simulate(web::Context& c) {
+  // The body first: a bad submission answers exactly as saving it would.
+  auto req = scores::ReadScoreSubmission(c);
+  if (!req) return common::Error(c, 400, req.error().message);
+  recommend::RecommendQuery query;
+  if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
+  const long long size = web::QueryInt(c, "size", "20");
+  query.Size = static_cast<int>(std::clamp<long long>(size, INT_MIN, INT_MAX));
+  const engine::StudentScore score{req->ProfessionalCategory, req->CognitioPolyclinic,
+                                   req->CulturalScore, req->ProfessionalScore, req->EnglishScore};
+  auto page = recommender_.List(score, std::move(query));
+  if (!page) return common::Error(c, 500, page.error());
+  common::Success(c, common::RawJson{ListJson(*page)});
+}
+
+std::unique_ptr<ScoreSimulateController> NewScoreSimulateController(db::Database& db) {
+  return std::make_unique<ScoreSimulateController>(recommend::WhatIfRecommender(db));
+}
+
+}  // namespace modules::recommend

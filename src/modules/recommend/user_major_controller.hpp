@@ -1,0 +1,51 @@
+#pragma once
+// The logged-in student's recommended majors under /user/major.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "modules/recommend/major_recommender.hpp"
+#include "modules/scores/user_score_service.hpp"
+#include "web/context.hpp"
+#include "web/engine.hpp"
+#include "web/route_doc.hpp"
+
+namespace modules::recommend {
+
+class UserMajorController {
+ public:
+  UserMajorController(scores::UserScoreService userScoreService,
+                      recommend::MajorRecommender recommender)
+      : userScoreService_(std::move(userScoreService)), recommender_(std::move(recommender)) {}
+
+  void RegisterRoutes(web::RouterGroup& api);
+
+  // One page of the majors recommended for the caller's active score.
+  void List(web::Context& c);
+  // The values of the list's filters for the caller's active score, with their counts.
+  void Filters(web::Context& c);
+  // Every row the list's filters and sorting select, as a CSV or XLSX download.
+  void Export(web::Context& c);
+
+ private:
+  // The active score's identity in `query`; false after answering the failure.
+  bool ReadActiveScore(web::Context& c, recommend::RecommendQuery& query) const;
+
+  scores::UserScoreService userScoreService_;
+  recommend::MajorRecommender recommender_;
+};
+
+// Reads the list's filters and sorting from the query string into `query`; the 400 message of
+// a bad sort or order.
+std::optional<std::string> ReadListFilters(web::Context& c, recommend::RecommendQuery& query);
+
+// {"items":[...] or null,"probCount":{...},"total":n}: the list of a page, without its envelope.
+std::string ListJson(const recommend::RecommendMajorPage& page);
+
+// The list's filter and sorting parameters, as the operations that honour them document them.
+std::vector<web::ParamDoc> ListFilterParams();
+
+std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
+
+}  // namespace modules::recommend

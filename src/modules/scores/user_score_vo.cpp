@@ -1,0 +1,33 @@
+#include "modules/scores/user_score_vo.hpp"
+
+namespace modules::scores {
+
+const record::Description<UserScoreVO>& UserScoreVO::Describe() {
+  using R = UserScoreVO;
+  using F = record::Field<R>;
+  // clang-format off
+  static const record::Description<R> description{
+      "vo.UserScoreVO",
+      {},
+      {
+          F{"ID", {}, "id", &R::ID},
+          F{"Type", {}, "type", &R::Type},
+          F{"EducationalLevel", {}, "educationalLevel", &R::EducationalLevel},
+          F{"CognitioPolyclinic", {}, "cognitioPolyclinic", &R::CognitioPolyclinic},
+          F{"SubjectList", {}, "subjectList", &R::SubjectList},
+          F{"ProfessionalCategory", {}, "professionalCategory", &R::ProfessionalCategory},
+          F{"ProfessionalCategoryChildren", {}, "professionalCategoryChildren", &R::ProfessionalCategoryChildren},
+          F{"ProfessionalCategoryChildrenScore", {}, "professionalCategoryChildrenScore", &R::ProfessionalCategoryChildrenScore},
+          F{"ProfessionalScore", {}, "professionalScore", &R::ProfessionalScore},
+          F{"CulturalScore", {}, "culturalScore", &R::CulturalScore},
+          F{"EnglishScore", {}, "englishScore", &R::EnglishScore},
+          F{"ChineseScore", {}, "chineseScore", &R::ChineseScore},
+          F{"Province", {}, "province", &R::Province},
+          F{"State", {}, "state", &R::State},
+          F{"CalculationTableName", {}, "calculationTableName", &R::CalculationTableName},
+      }};
+  // clang-format on
+  return description;
+}
+
+}  // namespace modules::scores

@@ -1,0 +1,36 @@
+#pragma once
+// The view of one stored score record, as the score endpoints return it.
+#include <string>
+#include <vector>
+
+#include "record/codec.hpp"
+#include "record/description.hpp"
+
+namespace modules::scores {
+
+struct UserScoreVO {
+  std::string ID;
+  std::string Type;
+  std::string EducationalLevel;
+  std::string CognitioPolyclinic;
+  std::vector<std::string> SubjectList;
+  std::string ProfessionalCategory;
+  std::vector<std::string> ProfessionalCategoryChildren;
+  // Sub-category name -> score, in the fixed order of the sub-category columns.
+  record::NumberMap ProfessionalCategoryChildrenScore;
+  double ProfessionalScore = 0;
+  double CulturalScore = 0;
+  double EnglishScore = 0;
+  double ChineseScore = 0;
+  std::string Province;
+  std::string State;
+  std::string CalculationTableName;
+
+  static const record::Description<UserScoreVO>& Describe();
+};
+
+// The view is written by the generic record writer.
+using record::ToJson;
+using record::WriteJson;
+
+}  // namespace modules::scores
