@@ -10,9 +10,11 @@ namespace base {
 
 struct Error {
   // What the failure means to the one answering a request: a plain failure of the operation,
-  // a fault whose text comes from a driver (kept for the log, never shown to a client), or a
-  // store that cannot be reached or refuses service right now (the request may be retried).
-  enum class Kind { Plain, Internal, Unavailable };
+  // a fault whose text comes from a driver (kept for the log, never shown to a client), a store
+  // that cannot be reached or refuses service right now (the request may be retried), or a
+  // refusal the caller can act on: input that is not valid, a record that is not there (or not
+  // theirs), a state that does not allow the change, a right they lack.
+  enum class Kind { Plain, Internal, Unavailable, Invalid, NotFound, Conflict, Forbidden };
 
   std::string message;
   Kind kind = Kind::Plain;
@@ -25,7 +27,15 @@ struct Error {
     return Error{std::string(outer) + ": " + message, kind,
                  outer.size() + (innerShown > 0 ? 2 + innerShown : 0)};
   }
+  // A fault is wrapped with what was being done; a refusal is already what the caller reads.
+  [[nodiscard]] Error wrapFault(std::string_view outer) const {
+    return refusal() ? *this : wrap(outer);
+  }
   [[nodiscard]] bool unavailable() const { return kind == Kind::Unavailable; }
+  [[nodiscard]] bool refusal() const {
+    return kind == Kind::Invalid || kind == Kind::NotFound || kind == Kind::Conflict ||
+           kind == Kind::Forbidden;
+  }
   // The part of the message fit for a client.
   [[nodiscard]] std::string_view shown() const {
     return std::string_view(message).substr(0, shownLength);
@@ -77,6 +87,19 @@ inline Error InternalFault(std::string message) {
 // The store is unreachable, lost the connection, timed out or refuses service for now.
 inline Error Unavailable(std::string message) {
   return Error{std::move(message), Error::Kind::Unavailable, 0};
+}
+// Refusals: the message is the client's to read.
+inline Error Invalid(std::string message) {
+  return Error{std::move(message), Error::Kind::Invalid};
+}
+inline Error NotFound(std::string message) {
+  return Error{std::move(message), Error::Kind::NotFound};
+}
+inline Error Conflict(std::string message) {
+  return Error{std::move(message), Error::Kind::Conflict};
+}
+inline Error Forbidden(std::string message) {
+  return Error{std::move(message), Error::Kind::Forbidden};
 }
 
 }  // namespace base

@@ -63,6 +63,29 @@ void Error(web::Context& c, int status, const base::Error& error) {
   Error(c, status, ClientMessage(error));
 }
 
+int StatusOf(const base::Error& error) {
+  using Kind = base::Error::Kind;
+  switch (error.kind) {
+    case Kind::Invalid:
+    case Kind::Conflict:
+      return 400;
+    case Kind::NotFound:
+      return 404;
+    case Kind::Forbidden:
+      return 403;
+    case Kind::Unavailable:
+      return 503;
+    case Kind::Plain:
+    case Kind::Internal:
+      break;
+  }
+  return 500;
+}
+
+void Error(web::Context& c, const base::Error& error) {
+  Error(c, StatusOf(error), error);
+}
+
 void Error(web::Context& c, int status, std::string_view message, const base::Error& cause) {
   if (AnsweredUnavailable(c, cause)) return;
   if (cause.hidesDetail()) LogError("{} {}: {}", c.method(), c.path(), cause.message);

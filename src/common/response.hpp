@@ -32,6 +32,12 @@ void Error(web::Context& c, int code, std::string_view message);
 // whenever the client does not see all of it.
 inline constexpr std::string_view kUnavailableMessage = "服务暂不可用，请稍后再试";
 void Error(web::Context& c, int status, const base::Error& error);
+// The status a failure answers by its kind, the one place kinds become statuses: Invalid 400,
+// NotFound 404, Conflict 400 (the change is refused as the request stands), Forbidden 403,
+// Unavailable 503, anything else 500.
+int StatusOf(const base::Error& error);
+// Error(c, StatusOf(error), error).
+void Error(web::Context& c, const base::Error& error);
 // As above, but answers `message` (not the error's) when the stores were fine.
 void Error(web::Context& c, int status, std::string_view message, const base::Error& cause);
 // The message a client reads for `error` (the shown part, a hidden driver text replaced).

@@ -60,7 +60,7 @@ auto OnPool(Pool& pool, Run&& run) -> decltype(run(std::declval<Connection&>()))
 }
 
 base::Error Finished() {
-  return base::Fail("sql: transaction has already been committed or rolled back");
+  return base::Fail("事务已提交或已回滚，不能再执行语句");
 }
 
 }  // namespace

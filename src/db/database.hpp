@@ -120,6 +120,17 @@ class Database final : public Executor {
   std::shared_ptr<Pool> pool_;
 };
 
+// Runs `work(transaction)` in a transaction of its own: committed when the work succeeds, rolled
+// back (by the transaction's destructor) when it fails. Returns the work's failure or the
+// commit's.
+template <typename Work>
+base::Status InTransaction(Database& db, Database::Isolation isolation, Work&& work) {
+  auto tx = db.begin(isolation);
+  if (!tx) return tx.error();
+  if (base::Status st = work(*tx); !st) return st;
+  return tx->commit();
+}
+
 // Writes `sql` with the values bound in, as the statement log shows it (secrets as '***').
 // Escaping here is for display only; statements use the connection's own escaping.
 std::string RenderForLog(std::string_view sql, const Args& args);

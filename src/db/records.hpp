@@ -50,9 +50,7 @@ base::Result<std::vector<T>> ReadRecords(const ResultSet& rs) {
           if (ok) m = *t;
         }
       });
-      if (!ok)
-        return base::Fail("sql: Scan error on column " + rs.columns[i] + ": converting \"" + text +
-                          "\"");
+      if (!ok) return base::Fail("读取列 " + rs.columns[i] + " 失败: 无法转换 \"" + text + "\"");
     }
     out.push_back(std::move(rec));
   }

@@ -112,5 +112,34 @@ TEST(Envelope, FailuresAnswerByTheirKind) {
   EXPECT_EQ(down.response().body, unavailable);
 }
 
+// A failure that says what kind it is answers with its status from one place; a wrapper keeps
+// the kind and the client reads the whole message.
+TEST(Envelope, KindsBecomeStatusesInOnePlace) {
+  const struct {
+    const char* name;
+    base::Error error;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"invalid", base::Invalid("参数错误: probability"), 400, "参数错误: probability"},
+      {"not found", base::NotFound("记录不存在"), 404, "记录不存在"},
+      {"conflict", base::Conflict("该成绩已被志愿单使用"), 400, "该成绩已被志愿单使用"},
+      {"forbidden", base::Forbidden("无权限"), 403, "无权限"},
+      {"not found, wrapped", base::NotFound("记录不存在").wrap("查询志愿单失败"), 404,
+       "查询志愿单失败: 记录不存在"},
+      {"unavailable", base::Unavailable("Lost connection"), 503, "服务暂不可用，请稍后再试"},
+      {"driver text", base::InternalFault("Error 1054"), 500, "服务器内部错误"},
+      {"plain", base::Fail("查询失败"), 500, "查询失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(common::StatusOf(c.error), c.status);
+    auto ctx = MakeContext();
+    Error(ctx, c.error);
+    EXPECT_EQ(ctx.response().status, c.status);
+    EXPECT_EQ(ctx.response().body, common::Envelope(c.status, c.message, "null"));
+  }
+}
+
 }  // namespace
 }  // namespace common

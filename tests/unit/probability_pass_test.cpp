@@ -205,11 +205,24 @@ TEST(ProbabilityPass, PerformanceAndMusicStudentsGetNothing) {
     student.ProfessionalCategory = category;
     std::vector<SchoolMajorDTO> candidates{WorkedExample()};
     NoDatabase none;
-    pass.Run(none, candidates, student);
+    EXPECT_TRUE(pass.Run(none, candidates, student).ok());
     EXPECT_EQ(none.statements, 0);
     EXPECT_EQ(candidates[0].EnrollProbability, 0);
     EXPECT_EQ(candidates[0].StudentScore, 0);
+    EXPECT_EQ(candidates[0].ProbabilityReason, "category_without_model");
   }
+}
+
+// Without this year's control lines no probability can be told: the pass fails (and with it
+// the save) instead of leaving zeros that would read as "hard to enter".
+TEST(ProbabilityPass, AControlLineReadThatFailsFailsThePass) {
+  const svc::ProbabilityPass pass;
+  std::vector<SchoolMajorDTO> candidates{WorkedExample()};
+  NoDatabase none;
+  const auto st = pass.Run(none, candidates, FineArtsStudent());
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().message, "加载省控线失败: no database");
+  EXPECT_EQ(none.statements, 1);
 }
 
 TEST(CalculationRows, MinimumScoreText) {

@@ -1,4 +1,5 @@
 #include "modules/admissions/zq_user_score_mapper.hpp"
+#include "modules/admissions/record_states.hpp"
 
 #include <charconv>
 #include <string>
@@ -13,8 +14,8 @@ using admissions::ZqUserScore;
 
 namespace {
 
-constexpr const char* kActive = "1";
-constexpr const char* kRetired = "2";
+const std::string kActive = StoredText(ScoreState::Active);
+const std::string kRetired = StoredText(ScoreState::Retired);
 
 base::Result<std::optional<ZqUserScore>> FirstOf(const base::Result<db::ResultSet>& rs) {
   if (!rs) return rs.error();

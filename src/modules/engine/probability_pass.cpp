@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "common/logger.hpp"
 #include "config/season.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_rules.hpp"
@@ -175,20 +174,19 @@ base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
   return MapByBatch(*rows);
 }
 
-void ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
-                          const StudentScore& score) const {
+base::Status ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
+                                  const StudentScore& score) const {
   if (IsProbabilityExemptCategory(score.ProfessionalCategory)) {
     for (auto& major : candidates) major.ProbabilityReason = reason::kCategoryWithoutModel;
-    return;
+    return {};
   }
-  if (candidates.empty()) return;
+  if (candidates.empty()) return {};
+  // Without this year's lines no probability can be told: storing zeros would pass every
+  // major off as hard to enter.
   auto lines = ReadControlLines(ex, score);
-  if (!lines) {
-    // The candidates keep their zeros and are stored as they are.
-    common::Warn("加载省控线失败，本次不计算录取概率: {}", lines.error().message);
-    return;
-  }
+  if (!lines) return lines.error().wrap("加载省控线失败");
   SetEnrollProbabilities(*lines, candidates, score);
+  return {};
 }
 
 }  // namespace modules::engine

@@ -17,10 +17,9 @@ namespace modules::engine {
 class ProbabilityPass {
  public:
   // Reads the control lines on the caller's executor and fills the candidates; performance and
-  // music students get nothing and read nothing. A failed control-line read is logged and
-  // leaves the candidates as they are.
-  void Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
-           const StudentScore& score) const;
+  // music students get nothing and read nothing. Fails when the control lines cannot be read.
+  [[nodiscard]] base::Status Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
+                                 const StudentScore& score) const;
 
   // This year's control lines of the score's category and stream, keyed by batch.
   [[nodiscard]] base::Result<ControlLineMap> ReadControlLines(db::Executor& ex,

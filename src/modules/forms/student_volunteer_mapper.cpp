@@ -1,4 +1,5 @@
 #include "modules/forms/student_volunteer_mapper.hpp"
+#include "modules/admissions/record_states.hpp"
 
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@ using admissions::ZqVolunteerRecord;
 
 namespace {
 
-constexpr const char* kInUse = "1";
-constexpr const char* kHistory = "2";
+const std::string kInUse = admissions::StoredText(admissions::FormState::InUse);
+const std::string kHistory = admissions::StoredText(admissions::FormState::History);
 
 template <typename T>
 base::Result<std::vector<T>> Read(const base::Result<db::ResultSet>& rows) {

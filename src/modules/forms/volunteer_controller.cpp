@@ -2,7 +2,6 @@
 
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "common/context.hpp"
@@ -19,16 +18,15 @@ namespace modules::forms {
 
 namespace {
 
-// Answers the outcome: its value through `write`, or the failure with its status.
+// Answers the outcome: its value through `write`, or the failure with the status of its kind.
 template <typename T, typename Write>
-void Answer(web::Context& c, forms::VolunteerOutcome<T>&& outcome, Write write) {
-  if (auto* failure = std::get_if<forms::VolunteerFailure>(&outcome))
-    return common::Error(c, failure->Status, failure->Error);
-  write(std::get<0>(outcome));
+void Answer(web::Context& c, base::Result<T>&& outcome, Write write) {
+  if (!outcome) return common::Error(c, outcome.error());
+  write(*outcome);
 }
 
 template <typename T>
-void AnswerRecord(web::Context& c, forms::VolunteerOutcome<T>&& outcome) {
+void AnswerRecord(web::Context& c, base::Result<T>&& outcome) {
   Answer(c, std::move(outcome), [&c](const T& value) { common::Success(c, value); });
 }
 
@@ -115,8 +113,9 @@ void VolunteerController::Activate(web::Context& c) {
 }
 
 void VolunteerController::Delete(web::Context& c) {
-  Answer(c, service_.Delete(c.param("id"), common::GetLoginUserID(c)),
-         [&c](std::monostate) { common::Success(c); });
+  if (auto st = service_.Delete(c.param("id"), common::GetLoginUserID(c)); !st)
+    return common::Error(c, st.error());
+  common::Success(c);
 }
 
 void VolunteerController::Export(web::Context& c) {

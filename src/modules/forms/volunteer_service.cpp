@@ -1,4 +1,5 @@
 #include "modules/forms/volunteer_service.hpp"
+#include "modules/admissions/record_states.hpp"
 
 #include <fmt/format.h>
 
@@ -32,20 +33,10 @@ using admissions::ZqVolunteer;
 using admissions::ZqVolunteerRecord;
 
 constexpr std::int64_t kDefaultMaxEntries = 96;
-constexpr const char* kManual = "1";
-constexpr const char* kGenerated = "2";
-constexpr const char* kNotInUse = "0";
 
-VolunteerFailure Refused(int status, std::string message) {
-  return {status, base::Fail(std::move(message))};
-}
-
-VolunteerFailure NotFound() {
-  return Refused(404, "记录不存在");
-}
-
-VolunteerFailure Failed(const base::Error& error) {
-  return {500, error};
+// Another owner's form or an unknown id.
+base::Error FormNotFound() {
+  return base::NotFound("记录不存在");
 }
 
 // "10001/101" or "10001/101/E1" when the entry names its enrollment code, comma-joined.
@@ -83,14 +74,14 @@ ZqVolunteerRecord EntryOf(const ZqCalculationMajor& row, const std::string& volu
   return e;
 }
 
-ZqVolunteer NewForm(std::string name, std::string scoreID, const char* createType,
+ZqVolunteer NewForm(std::string name, std::string scoreID, admissions::FormOrigin origin,
                     const std::string& ownerID, const record::Time& at) {
   ZqVolunteer form;
   form.ID = common::GenerateStringID();
   form.VolunteerName = std::move(name);
   form.ScoreID = std::move(scoreID);
-  form.CreateType = createType;
-  form.State = kNotInUse;
+  form.CreateType = admissions::StoredText(origin);
+  form.State = admissions::StoredText(admissions::FormState::NotInUse);
   form.CreateBy = ownerID;
   form.CreateTime = at;
   return form;
@@ -113,89 +104,88 @@ std::int64_t MaxVolunteerEntries() {
   return configured > 0 ? configured : kDefaultMaxEntries;
 }
 
-VolunteerOutcome<std::vector<forms::VolunteerSummaryVO>> VolunteerService::List(
+base::Result<std::vector<forms::VolunteerSummaryVO>> VolunteerService::List(
     const std::string& ownerID) const {
   auto forms = mapper_.ListByOwner(ownerID);
-  if (!forms) return Failed(forms.error().wrap("查询志愿单失败"));
+  if (!forms) return forms.error().wrap("查询志愿单失败");
   return std::move(*forms);
 }
 
-VolunteerOutcome<forms::VolunteerVO> VolunteerService::Create(
+base::Result<forms::VolunteerVO> VolunteerService::Create(
     const std::string& ownerID, const forms::SaveVolunteerRequest& req) const {
-  if (req.VolunteerName.empty()) return Refused(400, "校验失败: volunteerName不能为空");
+  if (req.VolunteerName.empty()) return base::Invalid("校验失败: volunteerName不能为空");
   auto score = scores_.GetActiveByID(ownerID);
-  if (!score) return Failed(score.error());
+  if (!score) return score.error();
   const auto at = record::Time::Now();
-  ZqVolunteer form = NewForm(req.VolunteerName, score->ID, kManual, ownerID, at);
+  ZqVolunteer form =
+      NewForm(req.VolunteerName, score->ID, admissions::FormOrigin::Manual, ownerID, at);
   std::vector<ZqVolunteerRecord> entries;
   if (req.Entries) {
     auto resolved =
         ResolveEntries(*req.Entries, score->ID, TableOf(score->CalculationTableName), ownerID);
-    if (auto* failure = std::get_if<VolunteerFailure>(&resolved)) return std::move(*failure);
-    entries = std::move(std::get<0>(resolved));
+    if (!resolved) return resolved.error();
+    entries = std::move(resolved).value();
     for (auto& e : entries) e.VolunteerID = form.ID;
   }
-  if (auto st = InsertForm(form, entries); !st) return Failed(st.error().wrap("保存志愿单失败"));
+  if (auto st = InsertForm(form, entries); !st) return st.error().wrap("保存志愿单失败");
   return Load(*db_, form.ID, ownerID);
 }
 
-VolunteerOutcome<forms::VolunteerVO> VolunteerService::Get(const std::string& id,
-                                                           const std::string& ownerID) const {
+base::Result<forms::VolunteerVO> VolunteerService::Get(const std::string& id,
+                                                       const std::string& ownerID) const {
   return Load(*db_, id, ownerID);
 }
 
-VolunteerOutcome<forms::VolunteerVO> VolunteerService::Update(
+base::Result<forms::VolunteerVO> VolunteerService::Update(
     const std::string& id, const std::string& ownerID,
     const forms::SaveVolunteerRequest& req) const {
   auto found = mapper_.FindOfOwner(*db_, id, ownerID);
-  if (!found) return Failed(found.error().wrap("查询志愿单失败"));
-  if (!found->has_value()) return NotFound();
+  if (!found) return found.error().wrap("查询志愿单失败");
+  if (!found->has_value()) return FormNotFound();
   const ZqVolunteer& form = **found;
 
   std::vector<ZqVolunteerRecord> entries;
   if (req.Entries) {
     auto score = ScoreOf(form);
-    if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+    if (!score) return score.error().wrap("查询成绩记录失败");
     const std::string table = TableOf(score->has_value() ? (*score)->CalculationTableName : "");
     auto resolved = ResolveEntries(*req.Entries, form.ScoreID, table, ownerID);
-    if (auto* failure = std::get_if<VolunteerFailure>(&resolved)) return std::move(*failure);
-    entries = std::move(std::get<0>(resolved));
+    if (!resolved) return resolved.error();
+    entries = std::move(resolved).value();
     for (auto& e : entries) e.VolunteerID = form.ID;
   }
 
   const auto at = record::Time::Now();
-  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
-  if (!tx) return Failed(tx.error().wrap("保存志愿单失败"));
-  auto locked = mapper_.FindOfOwner(*tx, id, ownerID, true);
-  if (!locked) return Failed(locked.error().wrap("保存志愿单失败"));
-  if (!locked->has_value()) return NotFound();  // deleted meanwhile
-  if (!req.VolunteerName.empty()) {
-    if (auto st = mapper_.Rename(*tx, id, req.VolunteerName, ownerID, at); !st)
-      return Failed(st.error().wrap("保存志愿单失败"));
-  } else if (auto st = mapper_.Touch(*tx, id, ownerID, at); !st) {
-    return Failed(st.error().wrap("保存志愿单失败"));
-  }
-  if (req.Entries) {
-    if (auto st = mapper_.ReplaceEntries(*tx, id, entries); !st)
-      return Failed(st.error().wrap("保存志愿单失败"));
-  }
-  if (auto st = tx->commit(); !st) return Failed(st.error().wrap("保存志愿单失败"));
+  auto saved = db::InTransaction(
+      *db_, db::Database::Isolation::ReadCommitted, [&](db::Transaction& tx) -> base::Status {
+        auto locked = mapper_.FindOfOwner(tx, id, ownerID, true);
+        if (!locked) return locked.error();
+        if (!locked->has_value()) return FormNotFound();  // deleted
+        if (!req.VolunteerName.empty()) {
+          if (auto st = mapper_.Rename(tx, id, req.VolunteerName, ownerID, at); !st) return st;
+        } else if (auto st = mapper_.Touch(tx, id, ownerID, at); !st) {
+          return st;
+        }
+        if (req.Entries) return mapper_.ReplaceEntries(tx, id, entries);
+        return {};
+      });
+  if (!saved) return saved.error().wrapFault("保存志愿单失败");
   return Load(*db_, id, ownerID);
 }
 
-VolunteerOutcome<forms::GeneratedVolunteerVO> VolunteerService::Generate(
+base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
     const std::string& ownerID, const forms::GenerateVolunteerRequest& req) const {
-  if (req.VolunteerName.empty()) return Refused(400, "校验失败: volunteerName不能为空");
+  if (req.VolunteerName.empty()) return base::Invalid("校验失败: volunteerName不能为空");
   const auto& counts = req.Counts;
   if (counts.Risky < 0 || counts.Stable < 0 || counts.Safe < 0)
-    return Refused(400, "参数错误: counts");
+    return base::Invalid("参数错误: counts");
   const std::int64_t max = MaxVolunteerEntries();
   if (counts.Risky > max || counts.Stable > max || counts.Safe > max ||
       counts.Risky + counts.Stable + counts.Safe > max)
-    return Refused(400, "志愿数量超过上限");
+    return base::Invalid("志愿数量超过上限");
 
   auto score = scores_.GetActiveByID(ownerID);
-  if (!score) return Failed(score.error());
+  if (!score) return score.error();
   const std::string table = TableOf(score->CalculationTableName);
 
   // The majors the list shows for these filters, in its order, each once.
@@ -212,9 +202,9 @@ VolunteerOutcome<forms::GeneratedVolunteerVO> VolunteerService::Generate(
   query.InstitutionTypes = rec::SplitAnyOf(req.Filters.InstitutionType);
   query.MajorTypeChildren = rec::SplitAnyOf(req.Filters.MajorTypeChild);
   auto listed = recommender_.List(std::move(query));
-  if (!listed) return Failed(listed.error());
+  if (!listed) return listed.error();
   auto rows = mapper_.FindRecommendations(score->ID, table);
-  if (!rows) return Failed(rows.error().wrap("查询推荐专业失败"));
+  if (!rows) return rows.error().wrap("查询推荐专业失败");
   const RecommendationIndex index(*rows);
   std::vector<const ZqCalculationMajor*> bestFirst;
   bestFirst.reserve(listed->Rows.size());
@@ -226,32 +216,33 @@ VolunteerOutcome<forms::GeneratedVolunteerVO> VolunteerService::Generate(
                                  MarksOf(score->ChineseScore, score->EnglishScore,
                                          score->CulturalScore, score->ProfessionalScore));
   const auto at = record::Time::Now();
-  ZqVolunteer form = NewForm(req.VolunteerName, score->ID, kGenerated, ownerID, at);
+  ZqVolunteer form =
+      NewForm(req.VolunteerName, score->ID, admissions::FormOrigin::Generated, ownerID, at);
   std::vector<ZqVolunteerRecord> entries;
   entries.reserve(picks.Entries.size());
   for (const auto* row : picks.Entries)
     entries.push_back(
         EntryOf(*row, form.ID, static_cast<std::int64_t>(entries.size()) + 1, 1, ownerID, at));
-  if (auto st = InsertForm(form, entries); !st) return Failed(st.error().wrap("保存志愿单失败"));
+  if (auto st = InsertForm(form, entries); !st) return st.error().wrap("保存志愿单失败");
 
   auto loaded = Load(*db_, form.ID, ownerID);
-  if (auto* failure = std::get_if<VolunteerFailure>(&loaded)) return std::move(*failure);
+  if (!loaded) return loaded.error();
   forms::GeneratedVolunteerVO out;
-  static_cast<forms::VolunteerVO&>(out) = std::move(std::get<0>(loaded));
+  static_cast<forms::VolunteerVO&>(out) = std::move(loaded).value();
   out.Shortfall = picks.Shortfall;
   return out;
 }
 
-VolunteerOutcome<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
+base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
     const std::string& id, const std::string& ownerID) const {
   auto loaded = Load(*db_, id, ownerID);
-  if (auto* failure = std::get_if<VolunteerFailure>(&loaded)) return std::move(*failure);
-  auto& form = std::get<0>(loaded);
+  if (!loaded) return loaded.error();
+  auto& form = loaded.value();
 
   auto activeID = scoreMapper_.ActiveIDOfUser(ownerID);
-  if (!activeID) return Failed(activeID.error().wrap("查询成绩记录失败"));
+  if (!activeID) return activeID.error().wrap("查询成绩记录失败");
   auto score = ScoreOf(form);
-  if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+  if (!score) return score.error().wrap("查询成绩记录失败");
 
   FormFacts facts;
   facts.StaleScore = *activeID != form.ScoreID;
@@ -259,7 +250,7 @@ VolunteerOutcome<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
   if (score->has_value()) {
     const auto& s = **score;
     auto rows = mapper_.FindRecommendations(s.ID, TableOf(s.CalculationTableName));
-    if (!rows) return Failed(rows.error().wrap("查询推荐专业失败"));
+    if (!rows) return rows.error().wrap("查询推荐专业失败");
     std::map<std::string, const ZqCalculationMajor*> byID;
     for (const auto& row : *rows) byID.emplace(row.ID, &row);
     const auto marks =
@@ -274,41 +265,40 @@ VolunteerOutcome<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
   return AdviseOn(facts);
 }
 
-VolunteerOutcome<forms::VolunteerVO> VolunteerService::Activate(const std::string& id,
-                                                                const std::string& ownerID) const {
-  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
-  if (!tx) return Failed(tx.error().wrap("启用志愿单失败"));
-  // One student's activations run one after the other, so one form at most stays in use.
-  if (auto st = scoreMapper_.LockOwner(*tx, ownerID); !st)
-    return Failed(st.error().wrap("启用志愿单失败"));
-  auto found = mapper_.FindOfOwner(*tx, id, ownerID, true);
-  if (!found) return Failed(found.error().wrap("启用志愿单失败"));
-  if (!found->has_value()) return NotFound();
-  if (auto st = mapper_.Activate(*tx, id, ownerID, record::Time::Now()); !st)
-    return Failed(st.error().wrap("启用志愿单失败"));
-  if (auto st = tx->commit(); !st) return Failed(st.error().wrap("启用志愿单失败"));
+base::Result<forms::VolunteerVO> VolunteerService::Activate(const std::string& id,
+                                                            const std::string& ownerID) const {
+  auto activated = db::InTransaction(
+      *db_, db::Database::Isolation::ReadCommitted, [&](db::Transaction& tx) -> base::Status {
+        // One student's activations run one after the other, so one form at most stays in use.
+        if (auto st = scoreMapper_.LockOwner(tx, ownerID); !st) return st;
+        auto found = mapper_.FindOfOwner(tx, id, ownerID, true);
+        if (!found) return found.error();
+        if (!found->has_value()) return FormNotFound();
+        return mapper_.Activate(tx, id, ownerID, record::Time::Now());
+      });
+  if (!activated) return activated.error().wrapFault("启用志愿单失败");
   return Load(*db_, id, ownerID);
 }
 
-VolunteerOutcome<std::monostate> VolunteerService::Delete(const std::string& id,
-                                                          const std::string& ownerID) const {
-  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
-  if (!tx) return Failed(tx.error().wrap("删除志愿单失败"));
-  auto found = mapper_.FindOfOwner(*tx, id, ownerID, true);
-  if (!found) return Failed(found.error().wrap("删除志愿单失败"));
-  if (!found->has_value()) return NotFound();
-  if (auto st = mapper_.Delete(*tx, id); !st) return Failed(st.error().wrap("删除志愿单失败"));
-  if (auto st = tx->commit(); !st) return Failed(st.error().wrap("删除志愿单失败"));
-  return std::monostate{};
+base::Status VolunteerService::Delete(const std::string& id, const std::string& ownerID) const {
+  auto deleted = db::InTransaction(*db_, db::Database::Isolation::ReadCommitted,
+                                   [&](db::Transaction& tx) -> base::Status {
+                                     auto found = mapper_.FindOfOwner(tx, id, ownerID, true);
+                                     if (!found) return found.error();
+                                     if (!found->has_value()) return FormNotFound();
+                                     return mapper_.Delete(tx, id);
+                                   });
+  if (!deleted) return deleted.error().wrapFault("删除志愿单失败");
+  return {};
 }
 
-VolunteerOutcome<VolunteerExport> VolunteerService::Export(const std::string& id,
-                                                           const std::string& ownerID) const {
+base::Result<VolunteerExport> VolunteerService::Export(const std::string& id,
+                                                       const std::string& ownerID) const {
   auto loaded = Load(*db_, id, ownerID);
-  if (auto* failure = std::get_if<VolunteerFailure>(&loaded)) return std::move(*failure);
-  VolunteerExport out{std::move(std::get<0>(loaded)), {}};
+  if (!loaded) return loaded.error();
+  VolunteerExport out{std::move(loaded).value(), {}};
   auto score = ScoreOf(out.Form);
-  if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+  if (!score) return score.error().wrap("查询成绩记录失败");
   if (!score->has_value()) {
     out.ScoreLine = "依据成绩：" + out.Form.ScoreID + "（已删除）";
     return out;
@@ -320,18 +310,18 @@ VolunteerOutcome<VolunteerExport> VolunteerService::Export(const std::string& id
   return out;
 }
 
-VolunteerOutcome<forms::VolunteerVO> VolunteerService::Load(db::Executor& ex, const std::string& id,
-                                                            const std::string& ownerID) const {
+base::Result<forms::VolunteerVO> VolunteerService::Load(db::Executor& ex, const std::string& id,
+                                                        const std::string& ownerID) const {
   auto found = mapper_.FindOfOwner(ex, id, ownerID);
-  if (!found) return Failed(found.error().wrap("查询志愿单失败"));
-  if (!found->has_value()) return NotFound();
+  if (!found) return found.error().wrap("查询志愿单失败");
+  if (!found->has_value()) return FormNotFound();
   forms::VolunteerVO out;
   static_cast<ZqVolunteer&>(out) = std::move(**found);
   auto score = ScoreOf(out);
-  if (!score) return Failed(score.error().wrap("查询成绩记录失败"));
+  if (!score) return score.error().wrap("查询成绩记录失败");
   auto entries = mapper_.FindEntries(
       ex, id, TableOf(score->has_value() ? (*score)->CalculationTableName : ""));
-  if (!entries) return Failed(entries.error().wrap("查询志愿失败"));
+  if (!entries) return entries.error().wrap("查询志愿失败");
   // The stored calculation row says whether its probability was assessed (a score of a category
   // without a model, saved before rows kept their reason, has none of its own).
   const bool withoutModel =
@@ -355,16 +345,16 @@ base::Result<std::optional<admissions::ZqUserScore>> VolunteerService::ScoreOf(
   return scoreMapper_.FindByIDOfUser(form.ScoreID, form.CreateBy);
 }
 
-VolunteerOutcome<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntries(
+base::Result<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntries(
     const std::vector<forms::VolunteerEntryRequest>& req, const std::string& scoreID,
     const std::string& tableName, const std::string& ownerID) const {
   if (static_cast<std::int64_t>(req.size()) > MaxVolunteerEntries())
-    return Refused(400, "志愿数量超过上限");
+    return base::Invalid("志愿数量超过上限");
   for (const auto& e : req)
-    if (e.Fctj != 0 && e.Fctj != 1) return Refused(400, "参数错误: fctj");
+    if (e.Fctj != 0 && e.Fctj != 1) return base::Invalid("参数错误: fctj");
 
   auto rows = mapper_.FindRecommendations(scoreID, tableName);
-  if (!rows) return Failed(rows.error().wrap("查询推荐专业失败"));
+  if (!rows) return rows.error().wrap("查询推荐专业失败");
   const RecommendationIndex index(*rows);
 
   std::vector<const ZqCalculationMajor*> chosen;
@@ -374,13 +364,13 @@ VolunteerOutcome<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntrie
     if (row == nullptr) unknown.push_back(&e);
     chosen.push_back(row);
   }
-  if (!unknown.empty()) return Refused(400, "志愿专业不在推荐列表中: " + CodesOf(unknown));
+  if (!unknown.empty()) return base::Invalid("志愿专业不在推荐列表中: " + CodesOf(unknown));
 
   std::set<const ZqCalculationMajor*> seen;
   std::vector<const forms::VolunteerEntryRequest*> repeated;
   for (std::size_t i = 0; i < req.size(); ++i)
     if (!seen.insert(chosen[i]).second) repeated.push_back(&req[i]);
-  if (!repeated.empty()) return Refused(400, "志愿重复: " + CodesOf(repeated));
+  if (!repeated.empty()) return base::Invalid("志愿重复: " + CodesOf(repeated));
 
   const auto at = record::Time::Now();
   std::vector<ZqVolunteerRecord> out;
@@ -393,11 +383,11 @@ VolunteerOutcome<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntrie
 
 base::Status VolunteerService::InsertForm(ZqVolunteer& form,
                                           std::vector<ZqVolunteerRecord>& entries) const {
-  auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
-  if (!tx) return tx.error();
-  if (auto st = mapper_.Insert(*tx, form); !st) return st;
-  if (auto st = mapper_.ReplaceEntries(*tx, form.ID, entries); !st) return st;
-  return tx->commit();
+  return db::InTransaction(*db_, db::Database::Isolation::ReadCommitted,
+                           [&](db::Transaction& tx) -> base::Status {
+                             if (auto st = mapper_.Insert(tx, form); !st) return st;
+                             return mapper_.ReplaceEntries(tx, form.ID, entries);
+                           });
 }
 
 }  // namespace modules::forms

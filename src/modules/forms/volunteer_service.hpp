@@ -4,7 +4,6 @@
 // names the owner; another owner's form or an unknown id is "记录不存在" (404). Every write of a
 // form and its entries is one transaction.
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "base/result.hpp"
@@ -18,14 +17,6 @@
 #include "modules/scores/user_score_service.hpp"
 
 namespace modules::forms {
-
-// A refused request (400, 404) or a failed one (500; a store outage still answers 503).
-struct VolunteerFailure {
-  int Status = 500;
-  base::Error Error;
-};
-template <typename T>
-using VolunteerOutcome = std::variant<T, VolunteerFailure>;
 
 // A form as its download shows it: the form with its entries and a line naming its score.
 struct VolunteerExport {
@@ -45,38 +36,37 @@ class VolunteerService {
         mapper_(db),
         recommender_(db) {}
 
-  [[nodiscard]] VolunteerOutcome<std::vector<forms::VolunteerSummaryVO>> List(
+  [[nodiscard]] base::Result<std::vector<forms::VolunteerSummaryVO>> List(
       const std::string& ownerID) const;
   // A manual form on the active score, with the given entries (createType "1", state "0").
-  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Create(
+  [[nodiscard]] base::Result<forms::VolunteerVO> Create(
       const std::string& ownerID, const forms::SaveVolunteerRequest& req) const;
-  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Get(const std::string& id,
-                                                         const std::string& ownerID) const;
+  [[nodiscard]] base::Result<forms::VolunteerVO> Get(const std::string& id,
+                                                     const std::string& ownerID) const;
   // Renames and/or replaces the entries; a refused change leaves the form as it was.
-  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Update(
+  [[nodiscard]] base::Result<forms::VolunteerVO> Update(
       const std::string& id, const std::string& ownerID,
       const forms::SaveVolunteerRequest& req) const;
-  [[nodiscard]] VolunteerOutcome<forms::GeneratedVolunteerVO> Generate(
+  [[nodiscard]] base::Result<forms::GeneratedVolunteerVO> Generate(
       const std::string& ownerID, const forms::GenerateVolunteerRequest& req) const;
-  [[nodiscard]] VolunteerOutcome<std::vector<forms::VolunteerAdviceVO>> Check(
+  [[nodiscard]] base::Result<std::vector<forms::VolunteerAdviceVO>> Check(
       const std::string& id, const std::string& ownerID) const;
   // The form becomes the one in use; the owner's previous one becomes history.
-  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Activate(const std::string& id,
-                                                              const std::string& ownerID) const;
-  [[nodiscard]] VolunteerOutcome<std::monostate> Delete(const std::string& id,
-                                                        const std::string& ownerID) const;
-  [[nodiscard]] VolunteerOutcome<VolunteerExport> Export(const std::string& id,
-                                                         const std::string& ownerID) const;
+  [[nodiscard]] base::Result<forms::VolunteerVO> Activate(const std::string& id,
+                                                          const std::string& ownerID) const;
+  [[nodiscard]] base::Status Delete(const std::string& id, const std::string& ownerID) const;
+  [[nodiscard]] base::Result<VolunteerExport> Export(const std::string& id,
+                                                     const std::string& ownerID) const;
 
  private:
   // The stored form of the owner with its entries and their bands, read on `ex`.
-  [[nodiscard]] VolunteerOutcome<forms::VolunteerVO> Load(db::Executor& ex, const std::string& id,
-                                                          const std::string& ownerID) const;
+  [[nodiscard]] base::Result<forms::VolunteerVO> Load(db::Executor& ex, const std::string& id,
+                                                      const std::string& ownerID) const;
   // The form's score when it is still stored (its owner's), else nullopt.
   [[nodiscard]] base::Result<std::optional<admissions::ZqUserScore>> ScoreOf(
       const admissions::ZqVolunteer& form) const;
   // The entry rows for `req` checked against the recommendations of `score`.
-  [[nodiscard]] VolunteerOutcome<std::vector<admissions::ZqVolunteerRecord>> ResolveEntries(
+  [[nodiscard]] base::Result<std::vector<admissions::ZqVolunteerRecord>> ResolveEntries(
       const std::vector<forms::VolunteerEntryRequest>& req, const std::string& scoreID,
       const std::string& tableName, const std::string& ownerID) const;
   // Inserts the form and its entries in one transaction.

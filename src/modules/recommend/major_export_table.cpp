@@ -4,6 +4,7 @@
 
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_rules.hpp"
+#include "modules/recommend/probability_band.hpp"
 #include "modules/recommend/recommend_params.hpp"
 
 namespace modules::recommend {
@@ -20,13 +21,6 @@ const engine::ZqHistoryMajorEnrollDTO* HistoryOf(const recommend::UserMajorDTO& 
 }
 
 }  // namespace
-
-std::string_view BandWordOf(double probability) {
-  if (probability < 60) return kBandWords[0];
-  if (probability < 73) return kBandWords[1];
-  if (probability < 93) return kBandWords[2];
-  return kBandWords[3];
-}
 
 te::Table MajorExportTable(std::vector<recommend::UserMajorDTO> rows,
                            const std::vector<std::string>& years) {
@@ -54,8 +48,8 @@ te::Table MajorExportTable(std::vector<recommend::UserMajorDTO> rows,
     // Rounded for people: a probability to one decimal, a score to two.
     cells.emplace_back(engine::round(row.EnrollProbability, 1));
     // A stored probability that is no assessment is not a chance of zero.
-    cells.emplace_back(
-        std::string(row.ProbabilityKnown ? BandWordOf(row.EnrollProbability) : kUnknownBandWord));
+    cells.emplace_back(std::string(row.ProbabilityKnown ? BandWord(BandOf(row.EnrollProbability))
+                                                        : kUnknownBandWord));
     cells.emplace_back(engine::round(row.StudentScore, 2));
     cells.emplace_back(static_cast<double>(row.PlanNum));
     for (std::string* text : {&row.Tuition, &row.Province, &row.SchoolNature})

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "db/records.hpp"
+#include "modules/admissions/record_states.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/school_child_choice.hpp"
 #include "modules/recommend/band_count_cache.hpp"
@@ -104,7 +105,7 @@ constexpr std::string_view kKeywordCondition =
 // The score is its owner's active one (the page's proof for a score read from the cache).
 constexpr std::string_view kActiveScoreCondition =
     " AND EXISTS (SELECT 1 FROM zq_user_score us WHERE us.id = cm.score_id AND us.create_by = ?"
-    " AND us.state = '1')";
+    " AND us.state = ?)";
 
 // The batch asked for, "批" removed from both sides (the value comes without it).
 constexpr std::string_view kBatchCondition = " AND REPLACE(cm.batch, '批', '') = ?";
@@ -185,7 +186,7 @@ base::Result<std::int64_t> ReadTotal(const base::Result<db::ResultSet>& rows) {
   const std::string& text = *rows->rows.front().front();
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), total);
   if (ec != std::errc() || end != text.data() + text.size())
-    return base::Fail("sql: Scan error on column COUNT(cm.id): converting \"" + text + "\"");
+    return base::Fail("读取列 COUNT(cm.id) 失败: 无法转换 \"" + text + "\"");
   return total;
 }
 
@@ -250,6 +251,7 @@ base::Result<recommend::RecommendMajorPage> RecommendMapper::FindPage(
   if (!query.ActiveScoreOf.empty()) {
     listSql += kActiveScoreCondition;
     listArgs.emplace_back(query.ActiveScoreOf);
+    listArgs.emplace_back(admissions::StoredText(admissions::ScoreState::Active));
   }
   listSql += OrderClause(query) + PageClause(query);
   const std::optional<std::string> countKey = CountCacheKey(query);

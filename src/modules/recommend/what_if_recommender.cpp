@@ -154,7 +154,7 @@ base::Result<recommend::RecommendMajorPage> WhatIfRecommender::List(
   db::Database& db = *db_;
   auto candidates = selector_.Select(db, score);
   if (!candidates) return candidates.error().wrap("查询专业信息失败");
-  pass_.Run(db, *candidates, score);
+  if (auto st = pass_.Run(db, *candidates, score); !st) return st.error();
 
   const auto keys = engine::CollectHistoryQueryKeys(*candidates);
   auto schools = schools_.FindChosen(keys.schoolCodes);

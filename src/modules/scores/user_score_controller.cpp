@@ -24,8 +24,6 @@ constexpr const char* kViewModel = "vo.UserScoreVO";
 constexpr const char* kListModel = "vo.UserScoreList";
 
 // Why a score cannot be deleted: the delete answers these and the API description lists them.
-constexpr const char* kActiveScoreRefusal = "不能删除正在使用的成绩";
-constexpr const char* kUsedScoreRefusal = "该成绩已被志愿单使用";
 
 // The body of the walkthrough's first save.
 constexpr const char* kSaveScoreExample =
@@ -117,8 +115,8 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
       "删除历史成绩",
       {Param("id", "path", "string", true, "", "成绩记录ID（不能是激活的成绩或志愿单使用的成绩）")},
       "", "");
-  deleteDoc.errorMessages.emplace(400, kActiveScoreRefusal);
-  deleteDoc.errorMessages.emplace(400, kUsedScoreRefusal);
+  deleteDoc.errorMessages.emplace(400, std::string(scores::kActiveScoreRefusal));
+  deleteDoc.errorMessages.emplace(400, std::string(scores::kUsedScoreRefusal));
   group.DELETE(
       "/:id", [this](web::Context& c) { Delete(c); }, std::move(deleteDoc));
 }
@@ -160,18 +158,8 @@ void UserScoreController::Activate(web::Context& c) {
 }
 
 void UserScoreController::Delete(web::Context& c) {
-  auto deleted = userScoreService_.DeleteScore(c.param("id"), common::GetLoginUserID(c));
-  if (!deleted) return common::Error(c, 500, deleted.error().wrap("删除失败"));
-  switch (*deleted) {
-    case scores::ScoreDeletion::NotFound:
-      return common::Error(c, 404, "记录不存在");
-    case scores::ScoreDeletion::Active:
-      return common::Error(c, 400, kActiveScoreRefusal);
-    case scores::ScoreDeletion::UsedByForm:
-      return common::Error(c, 400, kUsedScoreRefusal);
-    case scores::ScoreDeletion::Deleted:
-      break;
-  }
+  if (auto st = userScoreService_.DeleteScore(c.param("id"), common::GetLoginUserID(c)); !st)
+    return common::Error(c, st.error());
   common::Success(c);
 }
 

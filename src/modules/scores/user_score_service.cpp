@@ -1,4 +1,5 @@
 #include "modules/scores/user_score_service.hpp"
+#include "modules/admissions/record_states.hpp"
 
 #include <array>
 #include <chrono>
@@ -101,7 +102,7 @@ std::int64_t ScoresKeptPerStudent() {
 
 ZqUserScore UserScoreService::convertDtoToEntity(const scores::SaveScoreRequest& req) {
   ZqUserScore rec;
-  rec.State = "1";
+  rec.State = admissions::StoredText(admissions::ScoreState::Active);
   rec.CognitioPolyclinic = req.CognitioPolyclinic;
   rec.ProfessionalCategory = req.ProfessionalCategory;
   rec.ProfessionalScore = req.ProfessionalScore;
@@ -171,8 +172,8 @@ base::Result<scores::UserScoreVO> UserScoreService::SaveUserScore(
 
 base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(db::Transaction& tx,
                                                                       ZqUserScore& rec) const {
-  const auto fail = [&tx](const base::Error& error, std::string_view step) {
-    tx.rollback();
+  // A failed step returns and the caller drops the transaction, which rolls it back.
+  const auto fail = [](const base::Error& error, std::string_view step) {
     return error.wrap(step);
   };
   // First, so that one student's saves queue here and each retires the one before it.
@@ -194,7 +195,8 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(db::Transa
   auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
   common::metrics::ObserveSaveCandidates(candidates->size());
-  probabilityPass_.Run(tx, *candidates, score);
+  if (auto st = probabilityPass_.Run(tx, *candidates, score); !st)
+    return fail(st.error(), "计算录取概率失败");
   if (auto st = calculationRowWriter_.Write(tx, rec.CalculationTableName, *candidates, view.ID);
       !st)
     return fail(st.error(), "保存专业信息失败");
@@ -247,8 +249,8 @@ base::Result<std::optional<scores::UserScoreVO>> UserScoreService::ActivateScore
 base::Result<std::optional<scores::UserScoreVO>> UserScoreService::activateInTransaction(
     db::Transaction& tx, const std::string& id, const std::string& userID) const {
   using Answer = base::Result<std::optional<scores::UserScoreVO>>;
-  const auto fail = [&tx](const base::Error& error, std::string_view step) -> Answer {
-    tx.rollback();
+  // A failed step returns and InTransaction drops the transaction, which rolls it back.
+  const auto fail = [](const base::Error& error, std::string_view step) -> Answer {
     return error.wrap(step);
   };
   // The save's lock: an activation and a save of the same student never interleave.
@@ -256,16 +258,13 @@ base::Result<std::optional<scores::UserScoreVO>> UserScoreService::activateInTra
     return fail(st.error(), "锁定账号失败");
   auto found = userScoreMapper_.FindByIDOfUserOn(tx, id, userID);
   if (!found) return fail(found.error(), "查询成绩记录失败");
-  if (!found->has_value()) {
-    tx.rollback();
-    return std::optional<scores::UserScoreVO>{};
-  }
+  if (!found->has_value()) return std::optional<scores::UserScoreVO>{};
   ZqUserScore rec = std::move(**found);
   if (auto retired = userScoreMapper_.RetireActive(tx, userID); !retired)
     return fail(retired.error(), "更新旧记录失败");
   if (auto st = userScoreMapper_.ActivateOn(tx, rec.ID); !st)
     return fail(st.error(), "激活成绩失败");
-  rec.State = "1";
+  rec.State = admissions::StoredText(admissions::ScoreState::Active);
 
   // As in a save: the cache is replaced under the lock, and readers check its id.
   if (auto st = cacheActive(rec); !st)
@@ -277,34 +276,27 @@ base::Result<std::optional<scores::UserScoreVO>> UserScoreService::activateInTra
   return std::optional<scores::UserScoreVO>{convertEntityToVo(rec)};
 }
 
-base::Result<ScoreDeletion> UserScoreService::DeleteScore(const std::string& id,
-                                                          const std::string& userID) const {
-  return InTransaction(*db_, [&](db::Transaction& tx) -> base::Result<ScoreDeletion> {
-    const auto fail = [&tx](const base::Error& error, std::string_view step) {
-      tx.rollback();
-      return error.wrap(step);
-    };
+base::Status UserScoreService::DeleteScore(const std::string& id, const std::string& userID) const {
+  auto deleted = InTransaction(*db_, [&](db::Transaction& tx) -> base::Status {
     // Under the save's lock, so the score cannot become the active one meanwhile.
     if (auto st = userScoreMapper_.LockOwner(tx, userID); !st)
-      return fail(st.error(), "锁定账号失败");
+      return st.error().wrap("锁定账号失败");
     auto found = userScoreMapper_.FindByIDOfUserOn(tx, id, userID);
-    if (!found) return fail(found.error(), "查询成绩记录失败");
-    if (!found->has_value() || (*found)->State == "1") {
-      tx.rollback();
-      return found->has_value() ? ScoreDeletion::Active : ScoreDeletion::NotFound;
-    }
+    if (!found) return found.error().wrap("查询成绩记录失败");
+    if (!found->has_value()) return base::NotFound(std::string(kScoreNotFound));
+    if ((*found)->State == admissions::Stored(admissions::ScoreState::Active))
+      return base::Conflict(std::string(kActiveScoreRefusal));
     // A form names its majors through the score's calculation rows.
     auto used = userScoreMapper_.UsedByAForm(tx, id, userID);
-    if (!used) return fail(used.error(), "查询志愿单失败");
-    if (*used) {
-      tx.rollback();
-      return ScoreDeletion::UsedByForm;
-    }
+    if (!used) return used.error().wrap("查询志愿单失败");
+    if (*used) return base::Conflict(std::string(kUsedScoreRefusal));
     if (auto st = userScoreMapper_.DeleteWithRowsOn(tx, **found); !st)
-      return fail(st.error(), "删除成绩失败");
+      return st.error().wrap("删除成绩失败");
     if (auto st = tx.commit(); !st) return st.error().wrap("提交事务失败");
-    return ScoreDeletion::Deleted;
+    return {};
   });
+  if (!deleted) return deleted.error().wrapFault("删除失败");
+  return {};
 }
 
 base::Status UserScoreService::cacheActive(const ZqUserScore& rec) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/lru_cache.hpp"
@@ -32,7 +33,10 @@ struct UserScorePage {
 };
 
 // How deleting one of a student's scores ended, when the store answered.
-enum class ScoreDeletion { Deleted, NotFound, Active, UsedByForm };
+// The refusals of a score change, as the student reads them.
+inline constexpr std::string_view kScoreNotFound = "记录不存在";
+inline constexpr std::string_view kActiveScoreRefusal = "不能删除正在使用的成绩";
+inline constexpr std::string_view kUsedScoreRefusal = "该成绩已被志愿单使用";
 
 // Scores kept per student, the active one included: score.keep_per_student, default ten.
 std::int64_t ScoresKeptPerStudent();
@@ -69,7 +73,7 @@ class UserScoreService {
                                                                  const std::string& userID) const;
   // Deletes the user's score `id` and its calculation rows in one transaction, unless it is
   // the active one or a form of the user is based on it.
-  base::Result<ScoreDeletion> DeleteScore(const std::string& id, const std::string& userID) const;
+  base::Status DeleteScore(const std::string& id, const std::string& userID) const;
 
   // The conversions touch no storage.
   [[nodiscard]] static admissions::ZqUserScore convertDtoToEntity(
