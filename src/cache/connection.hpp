@@ -1,5 +1,6 @@
 #pragma once
 // One hiredis connection. Not thread-safe: the pool hands it to one user at a time.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace cache {
 
 class Connection {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // Dials with the dial timeout, sets the read/write timeout, then AUTH and SELECT as configured.
   static base::Result<std::unique_ptr<Connection>> Dial(const Options& options);
   ~Connection();
@@ -26,6 +29,7 @@ class Connection {
   [[nodiscard]] bool broken() const { return broken_; }
   // An idle connection with something to read was closed by the server (restart, timeout).
   [[nodiscard]] bool idleAndConnected() const;
+  [[nodiscard]] Clock::time_point createdAt() const { return createdAt_; }
 
  private:
   Connection(redisContext* ctx, std::string addr);
@@ -33,6 +37,7 @@ class Connection {
 
   redisContext* ctx_;
   std::string addr_;
+  Clock::time_point createdAt_ = Clock::now();
   bool broken_ = false;
 };
 

@@ -62,13 +62,13 @@ Redis::~Redis() {
 
 base::Result<std::vector<Reply>> Redis::pipeline(const std::vector<Command>& commands) {
   if (commands.empty()) return std::vector<Reply>{};
-  auto conn = pool_->acquire();
-  if (!conn) {
+  auto lease = pool_->acquire();
+  if (!lease) {
     ++failures_;
-    return TransportError(conn.error());
+    return TransportError(lease.error());
   }
-  auto replies = (*conn)->roundTrip(commands);
-  pool_->release(std::move(*conn));
+  auto replies = lease->conn->roundTrip(commands);
+  pool_->release(std::move(lease->conn));
   if (!replies) {
     ++failures_;
     return TransportError(replies.error());

@@ -2,12 +2,10 @@
 // The application log file behind the process-wide logger: an HTML page (the default) or JSON
 // Lines. Usable on its own so that a logger can be opened over any directory (tests do this
 // without touching the process one).
-#include <condition_variable>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "base/result.hpp"
 #include "common/log_line.hpp"
@@ -19,6 +17,7 @@ class HtmlLogger {
   struct Key {
     explicit Key() = default;
   };
+  struct Writer;  // the async logger, its queue and thread, the sinks
 
  public:
   // Creates `dir` with its parents, opens (appending) today's next numbered file (.html, or
@@ -33,8 +32,8 @@ class HtmlLogger {
   HtmlLogger& operator=(const HtmlLogger&) = delete;
 
   // One entry: dropped below the threshold; otherwise queued for the file (in order, written
-  // by a background thread within a few milliseconds; at once for a warning or an error, or
-  // when much is queued), then echoed on the console at once.
+  // by a background thread as soon as it gets to it; in the file before this returns for a
+  // warning or an error), then echoed on the console at once.
   void write(Level level, std::string_view message) { write(LogEntry{level, message}); }
   void write(const LogEntry& entry);
   // Writes out every queued entry now.
@@ -45,22 +44,14 @@ class HtmlLogger {
   [[nodiscard]] const std::string& path() const { return path_; }
 
  private:
-  void writeLoop();
-  // Takes the queued entries and writes them; `lock` holds mu_ and is released while writing.
-  void writeQueued(std::unique_lock<std::mutex>& lock);
-  void stopWriter();
+  // Returns once every entry queued before the call is in the file.
+  void flushAndWait();
 
-  std::mutex mu_;      // the queue, fd_ and the console
-  std::mutex fileMu_;  // one write to the file at a time, taken while mu_ is held: file order
-  std::condition_variable wake_;
-  std::string queued_;
-  bool stopping_ = false;
-  int fd_;
-  std::string path_;
-  int level_;
-  bool console_;
-  LogFormat format_;
-  std::thread writer_;  // last: starts once the members above exist
+  const std::string path_;
+  const int level_;
+  const LogFormat format_;
+  std::atomic<bool> closed_ = false;
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace common

@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
+#include <array>
 #include <ctime>
 
+#include "base/html.hpp"
 #include "record/json_value.hpp"
 
 namespace common {
 namespace {
+
+constexpr std::array<std::string_view, 4> kLevelNames = {"DEBUG", "INFO", "WARN", "ERROR"};
 
 void AppendKey(std::string& out, std::string_view key) {
   out += ',';
@@ -26,6 +29,23 @@ void AppendText(std::string& out, std::string_view key, std::string_view value) 
 
 LogFormat LogFormatOf(std::string_view text) {
   return text == "json" ? LogFormat::Json : LogFormat::Html;
+}
+
+std::string_view LevelName(Level level) {
+  return kLevelNames[static_cast<std::size_t>(level)];
+}
+
+std::string FormatHtmlEntry(std::string_view time, std::string_view levelName,
+                            const LogEntry& entry) {
+  // The request id stands before the level, so the message keeps its place after it.
+  const std::string requestId =
+      entry.requestId.empty()
+          ? std::string()
+          : fmt::format("<span class=\"rid\">[{}]</span> ", base::EscapeHtml(entry.requestId));
+  return fmt::format(
+      "<div class=\"log {}\"><span class=\"time\">[{}]</span> {}<span "
+      "class=\"level\">[{}]</span> {}</div>\n",
+      levelName, time, requestId, levelName, base::EscapeHtml(entry.message));
 }
 
 std::string FormatJsonLine(std::string_view time, std::string_view levelName,
@@ -52,11 +72,21 @@ std::string FormatJsonLine(std::string_view time, std::string_view levelName,
   return out;
 }
 
+std::string FormatConsoleLine(std::string_view time, std::string_view levelName,
+                              const LogEntry& entry) {
+  const std::string requestId =
+      entry.requestId.empty() ? std::string() : fmt::format("[{}] ", entry.requestId);
+  return fmt::format("[{}] [{}] {}{}\n", time, levelName, requestId, entry.message);
+}
+
 std::string LocalTimeRfc3339Millis() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  return LocalTimeRfc3339Millis(std::chrono::system_clock::now());
+}
+
+std::string LocalTimeRfc3339Millis(std::chrono::system_clock::time_point at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
   const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
   std::tm local{};
   ::localtime_r(&seconds, &local);
   char date[32];

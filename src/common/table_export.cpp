@@ -17,6 +17,42 @@
 
 namespace common::table_export {
 
+std::string XmlSafeText(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                               : (lead >> 3) == 0x1E                 ? 4
+                                                                     : 0;
+    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
+                                                                              : lead & 0x07;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are not UTF-8 at all.
+    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && cp >= kMinimum[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!valid) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    // XML 1.0 allows tab, line feed and carriage return below U+0020, and neither U+FFFE nor
+    // U+FFFF: a sheet holding them does not open.
+    const bool allowed = cp >= 0x20 ? cp != 0xFFFE && cp != 0xFFFF
+                                    : cp == 0x09 || cp == 0x0A || cp == 0x0D;
+    if (allowed) out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
 namespace {
 
 // Shortest text that reads back as the same double: 228, not 228.0.
@@ -93,7 +129,7 @@ using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookCloser>;
 
 // Writes the sheet's cells in row order (the workbook streams rows in constant-memory mode).
 lxw_error WriteSheet(lxw_workbook* workbook, const Table& table, std::string_view sheetName) {
-  const std::string name(sheetName);
+  const std::string name = XmlSafeText(sheetName);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
   lxw_format* bold = workbook_add_format(workbook);
   if (sheet == nullptr || bold == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -105,12 +141,13 @@ lxw_error WriteSheet(lxw_workbook* workbook, const Table& table, std::string_vie
   }
   lxw_row_t row = 0;
   for (const auto& line : table.preamble) {
-    if (const auto error = worksheet_write_string(sheet, row++, 0, line.c_str(), nullptr))
+    if (const auto error =
+            worksheet_write_string(sheet, row++, 0, XmlSafeText(line).c_str(), nullptr))
       return error;
   }
   for (lxw_col_t col = 0; col < table.columns.size(); ++col) {
-    if (const auto error =
-            worksheet_write_string(sheet, row, col, table.columns[col].header.c_str(), bold))
+    if (const auto error = worksheet_write_string(
+            sheet, row, col, XmlSafeText(table.columns[col].header).c_str(), bold))
       return error;
   }
   worksheet_freeze_panes(sheet, ++row, 0);
@@ -119,7 +156,8 @@ lxw_error WriteSheet(lxw_workbook* workbook, const Table& table, std::string_vie
     for (lxw_col_t col = 0; col < cells.size(); ++col) {
       lxw_error error = LXW_NO_ERROR;
       if (const auto* text = std::get_if<std::string>(&cells[col])) {
-        if (!text->empty()) error = worksheet_write_string(sheet, row, col, text->c_str(), nullptr);
+        if (!text->empty())
+          error = worksheet_write_string(sheet, row, col, XmlSafeText(*text).c_str(), nullptr);
       } else if (const auto* number = std::get_if<double>(&cells[col])) {
         error = worksheet_write_number(sheet, row, col, *number, nullptr);
       }

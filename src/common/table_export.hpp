@@ -30,6 +30,11 @@ struct Table {
 // (starting with = + - @, a tab or CR) gets a leading apostrophe.
 std::string ToCsv(const Table& table);
 
+// Text as an XML 1.0 document may hold it: the code points XML forbids (control characters
+// other than tab and line ends, U+FFFE, U+FFFF) dropped, bytes that are not UTF-8 replaced by
+// U+FFFD. Every text of a sheet goes through it, or the sheet would not open.
+std::string XmlSafeText(std::string_view text);
+
 // An XLSX workbook of one sheet: the preamble, a bold frozen header row, the column widths and
 // the rows. Built in memory: no file is left behind and concurrent exports share nothing.
 base::Result<std::string> ToXlsx(const Table& table, std::string_view sheetName);

@@ -253,8 +253,10 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   Section(root, "score", cfg.Score, [](const YAML::Node& n, ScoreConfig& c) {
     Read(n, "keep_per_student", c.KeepPerStudent);
   });
-  Section(root, "volunteer", cfg.Volunteer,
-          [](const YAML::Node& n, VolunteerConfig& c) { Read(n, "max_entries", c.MaxEntries); });
+  Section(root, "volunteer", cfg.Volunteer, [](const YAML::Node& n, VolunteerConfig& c) {
+    Read(n, "max_entries", c.MaxEntries);
+    Read(n, "max_forms", c.MaxForms);
+  });
   return cfg;
 }
 
@@ -284,6 +286,7 @@ std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
       {"database.max_open_conns", cfg.Database.MaxOpenConns, kIntMax},
       {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},
       {"score.keep_per_student", cfg.Score.KeepPerStudent, kIntMax},
+      {"volunteer.max_forms", cfg.Volunteer.MaxForms, kIntMax},
   };
   std::vector<std::string> out;
   for (const auto& s : settings)

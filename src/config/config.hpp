@@ -92,6 +92,7 @@ struct ScoreConfig {
 
 struct VolunteerConfig {
   std::int64_t MaxEntries = 0;  // entries an application form may hold; 0: 96
+  std::int64_t MaxForms = 0;    // forms one student may keep; 0: 50
 };
 
 struct AppConfigRecord {

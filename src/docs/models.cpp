@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "record/json_value.hpp"
 
@@ -32,10 +33,12 @@ std::string Reference(std::string_view model) {
 
 // The keywords of one member's schema. A reference to another model comes after the
 // description; inline item and value types come before it.
-std::string PropertySchema(const ModelProperty& p) {
+std::string PropertySchema(const record::ModelMember& p) {
   const std::string description =
       p.description.empty() ? "" : R"("description":)" + Quoted(p.description);
+  const std::string nullable = p.markedNullable ? R"("x-nullable":true)" : "";
   const auto withDescription = [&](std::string head) {
+    if (!nullable.empty()) head += ',' + nullable;
     return description.empty() ? head : head + ',' + description;
   };
   switch (p.kind) {
@@ -73,7 +76,8 @@ std::string PropertySchema(const ModelProperty& p) {
       tail = R"("additionalProperties":)" + Reference(p.model);
       break;
   }
-  return head + (description.empty() ? "" : description + ',') + tail;
+  return head + (nullable.empty() ? "" : nullable + ',') +
+         (description.empty() ? "" : description + ',') + tail;
 }
 
 }  // namespace
@@ -117,10 +121,10 @@ std::vector<PropertyBounds> AllPropertyBounds() {
   return out;
 }
 
-std::string RecordSchema(const std::vector<ModelProperty>& properties) {
+std::string RecordSchema(const std::vector<record::ModelMember>& members) {
   std::string props;
   std::string required;
-  for (const auto& p : properties) {
+  for (const auto& p : members) {
     if (!props.empty()) props += ',';
     props += Quoted(p.json) + ":{" + PropertySchema(p) + '}';
     if (p.required) required += (required.empty() ? "" : ",") + Quoted(p.json);
@@ -129,6 +133,29 @@ std::string RecordSchema(const std::vector<ModelProperty>& properties) {
   if (!required.empty()) schema += R"(,"required":[)" + required + "]";
   schema += R"(,"properties":{)" + props + "}}";
   return schema;
+}
+
+void RegisterRecordModel(const record::Model& model) {
+  RegisterModel(std::string(model.name), RecordSchema(model.members));
+}
+
+void EnsureRecordModels(record::ModelSource source) {
+  std::set<std::string, std::less<>> seen;
+  std::vector<record::ModelSource> open{source};
+  while (!open.empty()) {
+    const record::Model model = open.back()();
+    open.pop_back();
+    if (!seen.emplace(model.name).second) continue;
+    std::string schema = RecordSchema(model.members);
+    {
+      auto& r = TheRegistry();
+      const std::lock_guard lock(r.mu);
+      r.models.try_emplace(std::string(model.name), std::move(schema));
+    }
+    // Nested records too, even below a model registered by hand.
+    for (const auto& m : model.members)
+      if (m.nested != nullptr) open.push_back(m.nested);
+  }
 }
 
 }  // namespace docs

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "record/description.hpp"
+#include "record/model.hpp"
 
 namespace docs {
 
@@ -29,35 +29,20 @@ struct PropertyBounds {
 void SetPropertyBounds(PropertyBounds bounds);
 std::vector<PropertyBounds> AllPropertyBounds();
 
-// One JSON member of a described record, as its schema needs it.
-struct ModelProperty {
-  std::string_view json;
-  record::Kind kind;
-  std::string_view description;
-  bool required;
-  record::Shape shape = record::Shape::One;  // nested members only
-  std::string_view model{};                  // nested members only: the nested record's model
-};
-
 // The schema of a record from its members, in their order.
-std::string RecordSchema(const std::vector<ModelProperty>& properties);
+std::string RecordSchema(const std::vector<record::ModelMember>& members);
 
-// Registers the schema of a described record under its model name: its JSON members with their
-// kinds and descriptions. A nested record's own model is registered by its own call.
+// Registers (or replaces) the schema of a described record under its model name: its JSON
+// members with their kinds and descriptions. A nested record's own model is registered by its
+// own call.
+void RegisterRecordModel(const record::Model& model);
 template <record::Described T>
 void RegisterRecordModel() {
-  const auto& d = T::Describe();
-  std::vector<ModelProperty> properties;
-  for (const auto& f : d.fields) {
-    if (f.json.empty()) continue;
-    ModelProperty p{f.json, f.kind(), f.description, f.flags.required || f.flags.present};
-    if (const auto* nested = f.nested()) {
-      p.shape = nested->shape();
-      p.model = nested->model();
-    }
-    properties.push_back(p);
-  }
-  RegisterModel(std::string(d.model), RecordSchema(properties));
+  RegisterRecordModel(record::ModelOf<T>());
 }
+
+// Registers the record's model and those of the records it nests, each only where no model of
+// that name is registered yet: a model registered (or adjusted) by hand stays as it is.
+void EnsureRecordModels(record::ModelSource source);
 
 }  // namespace docs

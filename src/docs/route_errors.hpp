@@ -1,5 +1,6 @@
 #pragma once
 // The error answers an operation documents, from what its route reads.
+#include <set>
 #include <vector>
 
 #include "web/route_doc.hpp"
@@ -18,6 +19,16 @@ inline std::vector<int> UsualErrorStatuses(const web::RouteDoc& doc) {
   if (namesRecord) out.push_back(404);
   out.insert(out.end(), {429, 500, 503});
   return out;
+}
+
+// The error answers the description shows: the route's own list, joined (in ascending order)
+// by the usual ones and those it gives messages for when it asks for the usual ones.
+inline std::vector<int> DocumentedErrorStatuses(const web::RouteDoc& doc) {
+  if (!doc.usualErrors) return doc.errorStatuses;
+  std::set<int> all(doc.errorStatuses.begin(), doc.errorStatuses.end());
+  for (const int status : UsualErrorStatuses(doc)) all.insert(status);
+  for (const auto& [status, message] : doc.errorMessages) all.insert(status);
+  return {all.begin(), all.end()};
 }
 
 }  // namespace docs

@@ -12,6 +12,7 @@
 
 #include "docs/embedded_assets.hpp"
 #include "docs/models.hpp"
+#include "docs/route_errors.hpp"
 #include "web/engine.hpp"
 
 namespace docs {
@@ -268,7 +269,7 @@ json::object Responses(const web::RouteDoc& d, const json::object& definitions) 
                      {"schema", std::move(schema)},
                      {"examples", JsonExample(Envelope(200, "success", std::move(sample)))}};
   }
-  for (const int status : d.errorStatuses) {
+  for (const int status : DocumentedErrorStatuses(d)) {
     // The first one added (find may give any of several).
     const auto own = d.errorMessages.lower_bound(status);
     const std::string_view message = own != d.errorMessages.end() && own->first == status
@@ -363,12 +364,18 @@ const ApiDocInfo& SwaggerInfo() {
 }
 
 std::string BuildSwaggerDoc(const ApiDocInfo& info, const std::vector<web::RouteInfo>& routes) {
+  const auto shown = [&info](const web::RouteInfo& r) {
+    return !r.doc.empty() && r.path.rfind(info.BasePath, 0) == 0;
+  };
   RegisterEnvelopeModels();
+  for (const auto& r : routes)
+    if (shown(r))
+      for (const auto source : r.doc.models) EnsureRecordModels(source);
   json::object definitions = Definitions();
   // Paths keep the order of registration; methods group under their path.
   json::object paths;
   for (const auto& r : routes) {
-    if (r.doc.empty() || r.path.rfind(info.BasePath, 0) != 0) continue;
+    if (!shown(r)) continue;
     json::value& item = paths[SwaggerPath(r.path, info.BasePath)];
     if (item.is_null()) item.emplace_object();
     std::string method = r.method;

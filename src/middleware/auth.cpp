@@ -1,18 +1,21 @@
 #include "middleware/auth.hpp"
 
-#include <algorithm>
-#include <array>
-
 #include "common/context.hpp"
 #include "common/response.hpp"
+#include "web/route_doc.hpp"
 
 namespace middleware {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kOpenPaths = {"/api/sys/auth/login",
-                                                        "/api/user/auth/login"};
 constexpr std::string_view kBearerPrefix = "Bearer ";
+
+// Only a route declared open is; anything else (a route without a declaration, a context no
+// route matched) needs a session.
+bool IsOpen(const web::Context& c) {
+  const web::RouteInfo* route = c.route();
+  return route != nullptr && !route->doc.secured;
+}
 
 }  // namespace
 
@@ -23,8 +26,7 @@ std::string BearerToken(std::string_view authorization) {
 
 web::Handler AuthMiddleware(const common::SessionStore& sessions) {
   return [&sessions](web::Context& c) {
-    // Whole paths only: a route that merely starts like a login route is not open.
-    if (std::find(kOpenPaths.begin(), kOpenPaths.end(), c.path()) != kOpenPaths.end()) {
+    if (IsOpen(c)) {
       c.next();
       return;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The authentication guard of the /api group: the two login routes pass freely, every other
-// route needs a token that resolves to a session; its LoginUser goes into the request context
-// (read back with common::GetLoginUser).
+// The authentication guard of the /api group: routes declared open (the two logins) pass
+// freely, every other route needs a token that resolves to a session; its LoginUser goes into
+// the request context (read back with common::GetLoginUser).
 #include <string>
 #include <string_view>
 

@@ -21,6 +21,21 @@ namespace record {
 
 namespace detail {
 
+// Text a spreadsheet would run as a formula ("=HYPERLINK(…)", "+cmd|…") is written behind a
+// quote ('), as every export of the service writes it; reading takes the quote off again, so a
+// file written by the export reads back as it was stored.
+inline bool StartsLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+inline std::string WithFormulaGuard(std::string text) {
+  return StartsLikeFormula(text) ? "'" + text : text;
+}
+inline std::string WithoutFormulaGuard(const std::string& cell) {
+  if (cell.size() > 1 && cell.front() == '\'' && StartsLikeFormula(std::string_view(cell).substr(1)))
+    return cell.substr(1);
+  return cell;
+}
+
 // A cell as the JSON value its member reads; the message names what the cell is not.
 template <typename T>
 base::Result<JsonValue> CellValue(const Field<T>& f, const std::string& cell) {
@@ -49,7 +64,7 @@ base::Result<JsonValue> CellValue(const Field<T>& f, const std::string& cell) {
     }
     default:
       if (!IsUtf8(cell)) return base::Fail(std::string(f.json) + ": not UTF-8 text");
-      return JsonValue(cell);
+      return JsonValue(WithoutFormulaGuard(cell));
   }
 }
 
@@ -134,7 +149,7 @@ std::vector<std::string> CsvCells(const T& rec) {
     VisitStored(*f, rec, [&cell](const auto& m) {
       using M = std::remove_cvref_t<decltype(m)>;
       if constexpr (std::is_same_v<M, std::string>)
-        cell = m;
+        cell = detail::WithFormulaGuard(m);
       else if constexpr (std::is_same_v<M, std::int64_t>)
         cell = std::to_string(m);
       else if constexpr (std::is_same_v<M, double>)

@@ -31,6 +31,11 @@ enum class Kind { String, Int, Double, Time, StringList, NumberMap, Nested, Bool
 // How a nested member holds its described records: one, a list, or a map keyed by text.
 enum class Shape { One, List, Map };
 
+// What the API description shows of a record (record/model.hpp), reached through a plain
+// function so that a route or a nested member can name it without knowing the record's type.
+struct Model;
+using ModelSource = Model (*)();
+
 // A member holding other described records (possibly optional), reached through this interface
 // so that a field table can hold members of any nested type. Made by record::Nest.
 template <typename T>
@@ -39,6 +44,7 @@ class Nested {
   virtual ~Nested() = default;
   [[nodiscard]] virtual Shape shape() const = 0;
   [[nodiscard]] virtual std::string_view model() const = 0;  // the nested record's model
+  [[nodiscard]] virtual ModelSource modelSource() const = 0;
   virtual void write(std::string& out, const T& rec) const = 0;
   // Reads a non-null JSON value into the member; fails on a value of the wrong shape.
   virtual base::Status read(const JsonValue& v, T& rec) const = 0;
@@ -64,6 +70,8 @@ struct FieldFlags {
   // An optional column: newer data a database may lack. Written only where the table has it
   // (the schema catalog says so); reading a row without it leaves the member zero.
   bool optionalColumn = false;
+  // The API model marks it "x-nullable": a member clients are told to expect null in.
+  bool nullableInModel = false;
 };
 
 template <typename T>
@@ -138,6 +146,7 @@ class RebasedNested final : public Nested<Derived> {
   explicit RebasedNested(std::shared_ptr<const Nested<Base>> inner) : inner_(std::move(inner)) {}
   [[nodiscard]] Shape shape() const override { return inner_->shape(); }
   [[nodiscard]] std::string_view model() const override { return inner_->model(); }
+  [[nodiscard]] ModelSource modelSource() const override { return inner_->modelSource(); }
   void write(std::string& out, const Derived& rec) const override { inner_->write(out, rec); }
   base::Status read(const JsonValue& v, Derived& rec) const override {
     return inner_->read(v, rec);

@@ -11,6 +11,7 @@
 
 #include "record/codec.hpp"
 #include "record/description.hpp"
+#include "record/model.hpp"
 
 namespace record {
 
@@ -101,6 +102,9 @@ class NestedMember final : public Nested<T> {
   explicit NestedMember(M T::*ptr) : ptr_(ptr) {}
   [[nodiscard]] Shape shape() const override { return Traits::kShape; }
   [[nodiscard]] std::string_view model() const override { return Traits::Record::Describe().model; }
+  [[nodiscard]] ModelSource modelSource() const override {
+    return &ModelOf<typename Traits::Record>;
+  }
   void write(std::string& out, const T& rec) const override { Traits::Write(out, rec.*ptr_); }
   base::Status read(const JsonValue& v, T& rec) const override {
     return Traits::Read(v, rec.*ptr_);

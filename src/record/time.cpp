@@ -129,11 +129,10 @@ Time::Micros FromCivil(const Civil& c) {
          seconds(c.second) + microseconds(c.micros);
 }
 
-std::tm LocalNow(long& millis) {
-  const auto now = std::chrono::system_clock::now();
-  const auto secs = std::chrono::floor<seconds>(now);
+std::tm LocalAt(std::chrono::system_clock::time_point at, long& millis) {
+  const auto secs = std::chrono::floor<seconds>(at);
   millis =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - secs).count());
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(at - secs).count());
   const std::time_t t = std::chrono::system_clock::to_time_t(secs);
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -236,20 +235,28 @@ std::optional<Time> Time::ParseDbText(std::string_view text) {
 
 std::string LocalDate() {
   long millis = 0;
-  const std::tm tm = LocalNow(millis);
+  const std::tm tm = LocalAt(std::chrono::system_clock::now(), millis);
   return fmt::format("{:04d}-{:02d}-{:02d}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 std::string LocalDateTimeSlashes() {
+  return LocalDateTimeSlashes(std::chrono::system_clock::now());
+}
+
+std::string LocalDateTimeMillis() {
+  return LocalDateTimeMillis(std::chrono::system_clock::now());
+}
+
+std::string LocalDateTimeSlashes(std::chrono::system_clock::time_point at) {
   long millis = 0;
-  const std::tm tm = LocalNow(millis);
+  const std::tm tm = LocalAt(at, millis);
   return fmt::format("{:04d}/{:02d}/{:02d} {:02d}:{:02d}:{:02d}", tm.tm_year + 1900, tm.tm_mon + 1,
                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
-std::string LocalDateTimeMillis() {
+std::string LocalDateTimeMillis(std::chrono::system_clock::time_point at) {
   long millis = 0;
-  const std::tm tm = LocalNow(millis);
+  const std::tm tm = LocalAt(at, millis);
   return fmt::format("{:04d}-{:02d}-{:02d} {:02d}:{:02d}:{:02d}.{:03d}", tm.tm_year + 1900,
                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
 }

@@ -16,7 +16,9 @@ class Time {
   Time() = default;  // the zero time
   explicit Time(Micros instant) : instant_(instant) {}
   static Time Now();
-  static Time FromUnixMillis(std::int64_t ms) { return Time(Micros(std::chrono::milliseconds(ms))); }
+  static Time FromUnixMillis(std::int64_t ms) {
+    return Time(Micros(std::chrono::milliseconds(ms)));
+  }
 
   [[nodiscard]] bool isZero() const { return !instant_.has_value(); }
   [[nodiscard]] Micros instant() const { return *instant_; }
@@ -39,10 +41,13 @@ class Time {
   std::optional<Micros> instant_;
 };
 
-// Local-time text helpers for logs and file names (process local zone).
-std::string LocalDate();                  // 2025-06-01
-std::string LocalDateTimeSlashes();       // 2025/06/01 09:30:00
-std::string LocalDateTimeMillis();        // 2025-06-01 09:30:00.123
+// Local-time text helpers for logs and file names (process local zone), of now or of a given
+// instant (a log entry shows when it was made, not when it was written).
+std::string LocalDate();             // 2025-06-01
+std::string LocalDateTimeSlashes();  // 2025/06/01 09:30:00
+std::string LocalDateTimeMillis();   // 2025-06-01 09:30:00.123
+std::string LocalDateTimeSlashes(std::chrono::system_clock::time_point at);
+std::string LocalDateTimeMillis(std::chrono::system_clock::time_point at);
 
 // Duration in the compact notation the request log uses: 1.2345ms, 850µs, 2.5s.
 std::string FormatDuration(std::chrono::nanoseconds d);

@@ -83,6 +83,10 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
     } else if (a == "--replace-year") {
       if (i + 1 >= args.size()) return Usage("--replace-year needs a year");
       options.replaceYear = args[++i];
+      // An empty value (an unset shell variable) would import without replacing anything.
+      if (!config::IsYear(options.replaceYear))
+        return Usage("--replace-year needs a four-digit year, not \"" + options.replaceYear +
+                     "\"; nothing written");
     } else if (a.starts_with("--")) {
       return Usage("unknown argument " + a);
     } else if (!set) {

@@ -83,10 +83,11 @@ void Context::setRoute(HandlerChain chain, std::vector<std::pair<std::string, st
 
 void Context::setRoute(std::shared_ptr<const HandlerChain> chain,
                        std::vector<std::pair<std::string, std::string>> params,
-                       std::string fullPath) {
+                       std::string fullPath, const RouteInfo* route) {
   chain_ = std::move(chain);
   params_ = std::move(params);
   fullPath_ = std::move(fullPath);
+  route_ = route;
 }
 
 void Context::run() {

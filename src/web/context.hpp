@@ -15,6 +15,7 @@
 namespace web {
 
 class Context;
+struct RouteInfo;
 using Handler = std::function<void(Context&)>;
 using HandlerChain = std::vector<Handler>;
 
@@ -36,6 +37,8 @@ class Context {
   [[nodiscard]] std::string query(std::string_view name, std::string_view def = {}) const;
   // The route pattern that matched ("/api/sys-users/:id"), empty for unmatched requests.
   [[nodiscard]] const std::string& fullPath() const { return fullPath_; }
+  // The matched route with its declaration (whether it needs a login...); nullptr when none.
+  [[nodiscard]] const RouteInfo* route() const { return route_; }
 
   // ---- per-request values ----
   void set(const std::string& key, std::any value) { values_[key] = std::move(value); }
@@ -68,9 +71,11 @@ class Context {
   // ---- framework internals ----
   void setRoute(HandlerChain chain, std::vector<std::pair<std::string, std::string>> params,
                 std::string fullPath);
-  // The same with a chain shared between requests (the engine's prebuilt route chains).
+  // The same with a chain shared between requests (the engine's prebuilt route chains) and the
+  // route's entry of the engine's table, which outlives the request.
   void setRoute(std::shared_ptr<const HandlerChain> chain,
-                std::vector<std::pair<std::string, std::string>> params, std::string fullPath);
+                std::vector<std::pair<std::string, std::string>> params, std::string fullPath,
+                const RouteInfo* route = nullptr);
   void run();  // starts the chain at its first handler
   Response& response() { return resp_; }
   [[nodiscard]] const Request& request() const { return req_; }
@@ -82,6 +87,7 @@ class Context {
   std::string query_;
   std::string clientIp_;
   std::string fullPath_;
+  const RouteInfo* route_ = nullptr;
   std::vector<std::pair<std::string, std::string>> params_;
   std::map<std::string, std::any, std::less<>> values_;
   std::shared_ptr<const HandlerChain> chain_;

@@ -8,6 +8,7 @@
 
 #include "base/html.hpp"
 #include "web/ip_address.hpp"
+#include "web/route_builder.hpp"
 #include "web/router.hpp"
 #include "web/url.hpp"
 
@@ -44,6 +45,12 @@ RouterGroup RouterGroup::group(std::string_view relativePath, HandlerChain middl
 
 void RouterGroup::use(Handler middleware) {
   middleware_->push_back(std::move(middleware));
+}
+
+void RouterGroup::add(const Route& route) {
+  if (!route.handler())
+    throw std::logic_error("route " + route.method() + " " + route.pattern() + ": no handler");
+  handle(route.method(), route.pattern(), route.handler(), route.routeDoc());
 }
 
 void RouterGroup::handle(std::string_view method, std::string_view relativePath, Handler handler,
@@ -127,7 +134,8 @@ Response Engine::serve(Request request) {
   Context c(std::move(request), std::move(ip));
 
   if (auto match = router_->find(c.method(), c.path())) {
-    c.setRoute(chains_->full[match->route], std::move(match->params), *match->pattern);
+    c.setRoute(chains_->full[match->route], std::move(match->params), *match->pattern,
+               &routes_[match->route]);
     c.run();
     return std::move(c.response());
   }

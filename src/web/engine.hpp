@@ -12,12 +12,16 @@
 namespace web {
 
 class Engine;
+class Route;
 
 class RouterGroup {
  public:
   // A sub-group: its prefix joins this one's, its middleware runs after this one's.
   RouterGroup group(std::string_view relativePath, HandlerChain middleware = {});
   void use(Handler middleware);
+
+  // Registers a route declared with its documentation (web/route_builder.hpp).
+  void add(const Route& route);
 
   void handle(std::string_view method, std::string_view relativePath, Handler handler,
               RouteDoc doc = {});

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "record/description.hpp"
+
 namespace web {
 
 struct ParamDoc {
@@ -27,7 +29,7 @@ struct RouteDoc {
   std::string bodyArrayItemType;  // "string" for arrays of ids, otherwise empty
   std::string responseModel;      // model of "data" in the envelope; empty: null data
   bool responseIsArray = false;
-  bool secured = true;               // carries the "Bearer" scheme
+  bool secured = true;               // needs a login; carries the "Bearer" scheme
   std::vector<int> errorStatuses{};  // error answers (the envelope) besides the 200
   std::string bodyExample{};         // JSON text of an example body; empty: none
   std::string responseExample{};     // JSON text of an example "data"; empty: none
@@ -36,6 +38,12 @@ struct RouteDoc {
   std::multimap<int, std::string> errorMessages{};
   // Content types of a 200 that is a file download instead of the JSON envelope.
   std::vector<std::string> produces{};
+  // The described records the route names as body or answer: the API description shows their
+  // models (and those they nest) without a registration of their own.
+  std::vector<record::ModelSource> models{};
+  // The API description adds to errorStatuses the statuses errorMessages name and the usual
+  // ones (of what the route reads and of the guards in front of it). Set by web::Route.
+  bool usualErrors = false;
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

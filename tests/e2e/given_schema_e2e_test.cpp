@@ -323,6 +323,18 @@ TEST_F(GivenSchemaE2E, EveryFeatureWorksWithoutIndexesAndUpgradeKeepsTheRows) {
         RunAdmin(service, "import history " + ShellQuoted(older.string()) + " --replace-year 2023");
     EXPECT_EQ(in.status, 0) << in.out;
     EXPECT_NE(in.out.find("1 rows imported"), std::string::npos) << in.out;
+    // A year that is empty (an unset shell variable) or malformed replaces nothing and writes
+    // nothing, rather than appending the file a second time.
+    for (const std::string year : {"''", "20x5", "2025-"}) {
+      const auto refused = RunAdmin(
+          service, "import history " + ShellQuoted(older.string()) + " --replace-year " + year);
+      EXPECT_EQ(refused.status, 2) << year << ": " << refused.out;
+      EXPECT_NE(refused.out.find("--replace-year needs a four-digit year"), std::string::npos)
+          << refused.out;
+    }
+    auto historyRows = given_->query("SELECT COUNT(*) FROM zq_history_major_enroll");
+    ASSERT_TRUE(historyRows.ok());
+    EXPECT_EQ(historyRows->rows[0][0].value_or(""), "13") << "12 seeded, one imported";
 
     const auto check = RunAdmin(service, "schema check");
     EXPECT_EQ(check.status, 3) << check.out;

@@ -17,6 +17,7 @@
 #include "modules/accounts/sys_user_controller.hpp"
 #include "record/json_value.hpp"
 #include "web/engine.hpp"
+#include "web/route_builder.hpp"
 
 namespace accounts_test {
 namespace {
@@ -374,6 +375,41 @@ TEST_F(AccountsHttpTest, OnlyTheLoginPathsThemselvesAreOpen) {
   }
   // The login paths still pass without a token (and refuse the bad body themselves).
   EXPECT_EQ(Call("POST", "/api/user/auth/login", "{}").message(), "用户名和密码不能为空");
+}
+
+TEST_F(AccountsHttpTest, TheGuardFollowsTheMatchedRoutesDeclaration) {
+  const auto reached = [](web::Context& c) { c.string(200, "reached"); };
+  api_->add(web::Route::Get("/declared/open").doc("测试", "公开").open().handle(reached));
+  api_->add(web::Route::Get("/declared/secured").doc("测试", "需登录").handle(reached));
+  api_->GET("/declared/plain", reached);  // no declaration
+  const std::string token = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  struct Case {
+    const char* name;
+    std::string method, path;
+    std::optional<std::string> token;
+    int status;
+    std::string body;  // the message of an envelope, else the whole body
+  };
+  const std::vector<Case> cases = {
+      {"open, no token", "GET", "/api/declared/open", std::nullopt, 200, "reached"},
+      // An open route never asks the store, so a dead token does not matter there.
+      {"open, unknown token", "GET", "/api/declared/open", "no-such-token", 200, "reached"},
+      {"secured, no token", "GET", "/api/declared/secured", std::nullopt, 401, "未登录"},
+      {"secured, unknown token", "GET", "/api/declared/secured", "no-such-token", 401,
+       "登录已失效，请重新登录"},
+      {"secured, a session", "GET", "/api/declared/secured", token, 200, "reached"},
+      {"undeclared, no token", "GET", "/api/declared/plain", std::nullopt, 401, "未登录"},
+      {"undeclared, a session", "GET", "/api/declared/plain", token, 200, "reached"},
+      // Another method of an open path matches no route: the plain 404, no guard.
+      {"open path, other method", "PUT", "/api/declared/open", std::nullopt, 404,
+       "404 page not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = c.token ? CallAs(*c.token, c.method, c.path) : Call(c.method, c.path);
+    EXPECT_EQ(a.status, c.status) << a.body;
+    EXPECT_EQ(a.json.isObject() ? a.message() : a.body, c.body);
+  }
 }
 
 TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {

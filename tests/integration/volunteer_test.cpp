@@ -530,6 +530,33 @@ TEST_F(VolunteerTest, DeleteRemovesTheFormAndEveryEntry) {
   EXPECT_EQ(CountRows("SELECT COUNT(*) FROM zq_volunteer_record WHERE volunteer_id = ?", kept), 1);
 }
 
+// A student keeps at most volunteer.max_forms forms, made by hand or generated; a deleted one
+// makes room again.
+TEST_F(VolunteerTest, FormsPerStudentAreBounded) {
+  SaveActiveScore(Student(), ScoreID());
+  AddMajors(ScoreID(), MixedSeeds());
+  auto saved = config::AppConfig();
+  auto limited = saved;
+  limited.Volunteer.MaxForms = 2;
+  config::SetAppConfig(limited);
+  const auto first = MakeForm("一", {EntryJson("A", "M1")});
+  MakeForm("二", {EntryJson("A", "M2")});
+  for (const auto& [path, body] :
+       {std::pair<std::string, std::string>{"/api/user/volunteer",
+                                            R"({"volunteerName":"三","entries":[]})"},
+        {"/api/user/volunteer/generate", R"({"volunteerName":"四"})"}}) {
+    const auto refused = Call(Student(), "POST", path, body);
+    EXPECT_EQ(refused.status, 400) << path << ": " << refused.raw;
+    EXPECT_EQ(refused.Message(), "志愿单数量超过上限") << path;
+  }
+  EXPECT_EQ(CountRows("SELECT COUNT(*) FROM zq_volunteer WHERE create_by = ?", Student()), 2);
+  ASSERT_EQ(Call(Student(), "DELETE", "/api/user/volunteer/" + first).status, 200);
+  EXPECT_EQ(Call(Student(), "POST", "/api/user/volunteer", R"({"volunteerName":"三","entries":[]})")
+                .status,
+            200);
+  config::SetAppConfig(saved);
+}
+
 TEST_F(VolunteerTest, ExportHoldsEveryEntryInOrderAsCsvAndXlsx) {
   SaveActiveScore(Student(), ScoreID());
   AddSchool("A", "导出美院");

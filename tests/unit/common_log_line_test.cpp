@@ -117,6 +117,39 @@ TEST_F(LogFileFormats, JsonLinesFileHoldsOneObjectPerEntry) {
   EXPECT_EQ(json->find("request_id")->asString(), "rid-9");
 }
 
+// Entries reach the file on the log's own thread: every fact of a request line must arrive
+// with its entry (empty ones still left out), and the console line shows the request id.
+TEST_F(LogFileFormats, EntriesKeepTheirRequestFactsOnTheWayToTheFile) {
+  auto logger = HtmlLogger::Open(dir_.string(), 0, true, LogFormat::Json);
+  ASSERT_TRUE(logger) << logger.error().message;
+  const RequestLogFields request{.method = "POST",
+                                 .path = "/api/user/score/save-score",
+                                 .query = "a=1&b=\"2\"",
+                                 .status = 503,
+                                 .latencyMs = 2.5,
+                                 .clientIp = "::1",
+                                 .userId = ""};
+  const LogEntry entries[] = {
+      {Level::Error, "POST /api/user/score/save-score?a=1 503", "rid-2", &request},
+      {Level::Debug, "no request"},
+      {Level::Info, "", "rid-3"},
+  };
+  ::testing::internal::CaptureStdout();
+  for (const auto& entry : entries) (*logger)->write(entry);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  (*logger)->close();
+
+  std::string expected;
+  for (const auto& entry : entries) expected += FormatJsonLine("T", LevelName(entry.level), entry);
+  static const std::regex time(R"("time":"[^"]*")");
+  EXPECT_EQ(std::regex_replace(Read((*logger)->path()), time, R"("time":"T")"), expected);
+  static const std::regex stamp(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\])");
+  EXPECT_EQ(std::regex_replace(console, stamp, "[T]"),
+            "[T] [ERROR] [rid-2] POST /api/user/score/save-score?a=1 503\n"
+            "[T] [DEBUG] no request\n"
+            "[T] [INFO] [rid-3] \n");
+}
+
 TEST_F(LogFileFormats, HtmlEntryShowsTheRequestIdBeforeTheLevel) {
   auto logger = HtmlLogger::Open(dir_.string(), 0, false);
   ASSERT_TRUE(logger);

@@ -3,6 +3,8 @@
 // descriptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -129,6 +131,34 @@ TEST(CsvRecords, ExportedCellsImportToTheSameRecord) {
   ASSERT_TRUE(layout->Read(CsvCells(line), back).ok());
   EXPECT_EQ(ToJson(back), ToJson(line));
   EXPECT_TRUE(back.UpdateTime.isZero());  // an empty cell stays unset
+}
+
+// Text a spreadsheet would run goes out behind a quote and reads back as it was stored;
+// numbers (a negative line) are no text and stay as they are.
+TEST(CsvRecords, FormulaLikeTextIsDisarmedOnExportAndRestoredOnImport) {
+  ZqHistoryScoreControlLine line;
+  line.ID = "line-2";
+  line.Year = "2026";
+  line.ProfessionalCategory = "=HYPERLINK(\"http://x.example\")";
+  line.Category = "+cmd|' /C calc'!A0";
+  line.Batch = "@SUM(1)";
+  line.CulturalScore = -18.75;
+  const auto cells = CsvCells(line);
+  const auto header = CsvHeader<ZqHistoryScoreControlLine>();
+  const auto at = [&](std::string_view key) {
+    return cells[std::find(header.begin(), header.end(), key) - header.begin()];
+  };
+  EXPECT_EQ(at("professionalCategory"), "'=HYPERLINK(\"http://x.example\")");
+  EXPECT_EQ(at("category"), "'+cmd|' /C calc'!A0");
+  EXPECT_EQ(at("batch"), "'@SUM(1)");
+  EXPECT_EQ(at("culturalScore"), "-18.75");
+  EXPECT_EQ(at("id"), "line-2");
+
+  auto layout = CsvLayout<ZqHistoryScoreControlLine>::FromHeader(header);
+  ASSERT_TRUE(layout.ok());
+  ZqHistoryScoreControlLine back;
+  ASSERT_TRUE(layout->Read(cells, back).ok());
+  EXPECT_EQ(ToJson(back), ToJson(line));
 }
 
 }  // namespace

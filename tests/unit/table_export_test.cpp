@@ -110,6 +110,36 @@ TEST(TableExportXlsx, WorkbookHoldsPreambleBoldFrozenHeaderAndTypedCells) {
   EXPECT_NE(files["xl/workbook.xml"].find("name=\"推荐专业\""), std::string::npos);
 }
 
+// A form name or a school name holding a code point XML 1.0 forbids would make the sheet a file
+// no program opens: such code points are dropped, bytes that are not UTF-8 replaced.
+TEST(TableExportXlsx, TextsHoldOnlyWhatXmlAllows) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"志愿单\xEF\xBF\xBE\xEF\xBF\xBF", "志愿单"},  // U+FFFE, U+FFFF
+      {std::string("a\0b\x01" "c\x1F", 6), "abc"},
+      {"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
+      {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+      {"cut \xE4\xB8", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is no UTF-8
+      {"\xF0\x9F\x8E\xA8 美术", "\xF0\x9F\x8E\xA8 美术"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(te::XmlSafeText(c.in), c.out) << c.in;
+
+  te::Table table = SampleTable();
+  table.preamble = {"志愿单：\xEF\xBF\xBE\xEF\xBF\xBF"};
+  table.rows.push_back({std::string("院校\x02名"), 1.0, te::Cell{}});
+  auto xlsx = te::ToXlsx(table, "志愿单\x01");
+  ASSERT_TRUE(xlsx.ok()) << xlsx.error().message;
+  auto files = Unzip(*xlsx);
+  std::string all;
+  for (const auto& [name, text] : files) all += text;
+  EXPECT_EQ(all.find("\xEF\xBF\xBE"), std::string::npos);
+  EXPECT_EQ(all.find('\x02'), std::string::npos);
+  EXPECT_NE(all.find("院校名"), std::string::npos);
+}
+
 TEST(TableExportXlsx, ConcurrentExportsStayApartAndLeaveNothingOpen) {
   const std::size_t before = OpenDescriptors();
   constexpr int kThreads = 4;

@@ -1,27 +1,37 @@
 #include "modules/accounts/auth_controller.hpp"
 
 #include "modules/accounts/auth_handlers.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::accounts {
 
 namespace {
 constexpr const char* kTag = "认证";
+// An administrator's wrong name or password.
+constexpr int kRefusedStatus = 401;
 }  // namespace
 
 void AuthController::RegisterRoutes(web::RouterGroup& api) {
-  RegisterAuthModels();
-  api.POST(
-      "/sys/auth/login", [this](web::Context& c) { SysLogin(c); },
-      LoginDoc(kTag, "Sys用户登录", kSysLoginRequestModel, 401));
-  api.POST(
-      "/sys/auth/logout", [this](web::Context& c) { Logout(c); }, LogoutDoc(kTag, "Sys用户登出"));
-  api.GET(
-      "/sys/auth/info", [this](web::Context& c) { GetUserInfo(c); },
-      UserInfoDoc(kTag, "Sys获取当前登录用户信息"));
+  RegisterLoginExamples();
+  api.add(web::Route::Post("/sys/auth/login")
+              .doc(kTag, "Sys用户登录")
+              .body<LoginRequest>()
+              .answer<LoginResponse>()
+              .error(kRefusedStatus, kRefusedLoginMessage)
+              .open()
+              .handle([this](web::Context& c) { SysLogin(c); }));
+  api.add(
+      web::Route::Post("/sys/auth/logout").doc(kTag, "Sys用户登出").handle([this](web::Context& c) {
+        Logout(c);
+      }));
+  api.add(web::Route::Get("/sys/auth/info")
+              .doc(kTag, "Sys获取当前登录用户信息")
+              .answer<common::LoginUser>()
+              .handle([this](web::Context& c) { GetUserInfo(c); }));
 }
 
 void AuthController::SysLogin(web::Context& c) {
-  HandleLogin(c, service_, &accounts::LoginService::SysLogin, 401);
+  HandleLogin(c, service_, &accounts::LoginService::SysLogin, kRefusedStatus);
 }
 
 void AuthController::Logout(web::Context& c) {

@@ -3,9 +3,8 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
-#include "docs/route_errors.hpp"
 #include "middleware/auth.hpp"
-#include "record/codec.hpp"
+#include "record/nested.hpp"
 #include "web/binding.hpp"
 
 namespace modules::accounts {
@@ -14,11 +13,33 @@ const record::Description<LoginRequest>& LoginRequest::Describe() {
   using F = record::Field<LoginRequest>;
   constexpr record::FieldFlags kRequired{.required = true};
   static const record::Description<LoginRequest> d{
-      kSysLoginRequestModel,
+      "controller.LoginRequest",
       "",
       {
           F{"Username", "", "username", &LoginRequest::Username, {}, "登录账号", kRequired},
           F{"Password", "", "password", &LoginRequest::Password, {}, "密码", kRequired},
+      }};
+  return d;
+}
+
+const record::Description<UserLoginRequest>& UserLoginRequest::Describe() {
+  static const record::Description<UserLoginRequest> d = [] {
+    record::Description<UserLoginRequest> out{"controller.UserLoginRequest", "",
+                                              record::InheritAll<UserLoginRequest, LoginRequest>()};
+    out.fields.front().description = "手机号";
+    return out;
+  }();
+  return d;
+}
+
+const record::Description<LoginResponse>& LoginResponse::Describe() {
+  using F = record::Field<LoginResponse>;
+  static const record::Description<LoginResponse> d{
+      "controller.LoginResponse",
+      "",
+      {
+          F{"Token", "", "token", &LoginResponse::Token, {}, "登录令牌"},
+          F{"User", "", "user", record::Nest(&LoginResponse::User)},
       }};
   return d;
 }
@@ -35,12 +56,7 @@ void HandleLogin(web::Context& c, const accounts::LoginService& service, LoginOp
     common::Error(c, failureStatus, result.error());
     return;
   }
-  std::string data = "{\"token\":";
-  record::AppendJsonString(data, result->token);
-  data += ",\"user\":";
-  record::WriteJson(data, result->user);
-  data += '}';
-  common::Success(c, common::RawJson{std::move(data)});
+  common::Success(c, LoginResponse{std::move(result->token), std::move(result->user)});
 }
 
 void HandleLogout(web::Context& c, const accounts::LoginService& service) {
@@ -58,54 +74,11 @@ void HandleUserInfo(web::Context& c) {
   common::Success(c, *user);
 }
 
-void RegisterAuthModels() {
-  docs::RegisterRecordModel<LoginRequest>();
-  docs::RegisterModel(kUserLoginRequestModel,
-                      R"({"type":"object","required":["username","password"],"properties":{)"
-                      R"("username":{"type":"string","description":"手机号"},)"
-                      R"("password":{"type":"string","description":"密码"}}})");
+void RegisterLoginExamples() {
   docs::RegisterModelExample(std::string(LoginRequest::Describe().model),
                              R"({"username":"admin","password":"your-password"})");
-  docs::RegisterModelExample(kUserLoginRequestModel,
+  docs::RegisterModelExample(std::string(UserLoginRequest::Describe().model),
                              R"({"username":"13900000001","password":"your-password"})");
-  docs::RegisterRecordModel<common::LoginUser>();
-  docs::RegisterModel(
-      kLoginResponseModel,
-      R"({"type":"object","properties":{"token":{"type":"string","description":"登录令牌"},)"
-      R"("user":{"$ref":"#/definitions/)" +
-          std::string(common::LoginUser::Describe().model) + R"("}}})");
-}
-
-web::RouteDoc LoginDoc(std::string tag, std::string summary, std::string requestModel,
-                       int failureStatus) {
-  web::RouteDoc doc;
-  doc.tag = std::move(tag);
-  doc.summary = std::move(summary);
-  doc.bodyModel = std::move(requestModel);
-  doc.responseModel = kLoginResponseModel;
-  doc.secured = false;
-  doc.errorStatuses = docs::UsualErrorStatuses(doc);
-  // A wrong user name or password.
-  if (failureStatus != 400) doc.errorStatuses.insert(doc.errorStatuses.begin() + 1, failureStatus);
-  doc.errorMessages.emplace(failureStatus, "用户名或密码错误");
-  return doc;
-}
-
-web::RouteDoc LogoutDoc(std::string tag, std::string summary) {
-  web::RouteDoc doc;
-  doc.tag = std::move(tag);
-  doc.summary = std::move(summary);
-  doc.errorStatuses = docs::UsualErrorStatuses(doc);
-  return doc;
-}
-
-web::RouteDoc UserInfoDoc(std::string tag, std::string summary) {
-  web::RouteDoc doc;
-  doc.tag = std::move(tag);
-  doc.summary = std::move(summary);
-  doc.responseModel = std::string(common::LoginUser::Describe().model);
-  doc.errorStatuses = docs::UsualErrorStatuses(doc);
-  return doc;
 }
 
 }  // namespace modules::accounts

@@ -1,29 +1,38 @@
 #include "modules/accounts/student_auth_controller.hpp"
 
 #include "modules/accounts/auth_handlers.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::accounts {
 
 namespace {
 namespace auth = accounts;
 constexpr const char* kTag = "认证";
+// A student's wrong phone number or password.
+constexpr int kRefusedStatus = 400;
 }  // namespace
 
 void StudentAuthController::RegisterRoutes(web::RouterGroup& api) {
-  auth::RegisterAuthModels();
-  api.POST(
-      "/user/auth/login", [this](web::Context& c) { Login(c); },
-      auth::LoginDoc(kTag, "用户登录", auth::kUserLoginRequestModel, 400));
-  api.POST(
-      "/user/auth/logout", [this](web::Context& c) { Logout(c); },
-      auth::LogoutDoc(kTag, "用户登出"));
-  api.GET(
-      "/user/auth/info", [this](web::Context& c) { GetUserInfo(c); },
-      auth::UserInfoDoc(kTag, "获取当前登录用户信息"));
+  auth::RegisterLoginExamples();
+  api.add(web::Route::Post("/user/auth/login")
+              .doc(kTag, "用户登录")
+              .body<auth::UserLoginRequest>()
+              .answer<auth::LoginResponse>()
+              .error(kRefusedStatus, auth::kRefusedLoginMessage)
+              .open()
+              .handle([this](web::Context& c) { Login(c); }));
+  api.add(
+      web::Route::Post("/user/auth/logout").doc(kTag, "用户登出").handle([this](web::Context& c) {
+        Logout(c);
+      }));
+  api.add(web::Route::Get("/user/auth/info")
+              .doc(kTag, "获取当前登录用户信息")
+              .answer<common::LoginUser>()
+              .handle([this](web::Context& c) { GetUserInfo(c); }));
 }
 
 void StudentAuthController::Login(web::Context& c) {
-  auth::HandleLogin(c, service_, &accounts::LoginService::Login, 400);
+  auth::HandleLogin(c, service_, &accounts::LoginService::Login, kRefusedStatus);
 }
 
 void StudentAuthController::Logout(web::Context& c) {

@@ -1,37 +1,27 @@
 #include "modules/accounts/sys_user_controller.hpp"
 
 #include "common/context.hpp"
+#include "common/page.hpp"
+#include "common/paging.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
-#include "docs/route_errors.hpp"
 #include "middleware/admin.hpp"
 #include "middleware/auth.hpp"
-#include "record/codec.hpp"
 #include "record/text_length.hpp"
 #include "web/binding.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::accounts {
 
 namespace {
 
 constexpr const char* kTag = "用户管理";
-constexpr const char* kPageModel = "controller.SysUserPage";
 constexpr const char* kFieldsModel = "controller.UpdateFieldsRequest";
 
-std::string UserModel() {
-  return std::string(accounts::SysUser::Describe().model);
-}
+using UserPage = common::Page<accounts::SysUser>;
 
-void RegisterModels() {
-  docs::RegisterRecordModel<accounts::SysUser>();
-  docs::RegisterRecordModel<CreateSysUserRequest>();
-  docs::RegisterRecordModel<UpdatePasswordRequest>();
-  docs::RegisterModel(kPageModel,
-                      R"({"type":"object","properties":{"list":{"type":"array","items":)"
-                      R"({"$ref":"#/definitions/)" +
-                          UserModel() +
-                          R"("}},"total":{"type":"integer"},"page":{"type":"integer"},)"
-                          R"("size":{"type":"integer"}}})");
+// Column names to new values: any JSON values, so no record describes it.
+void RegisterFieldsModel() {
   docs::RegisterModel(kFieldsModel, R"({"type":"object","description":"列名到新值的映射",)"
                                     R"("additionalProperties":true})");
 }
@@ -54,20 +44,8 @@ std::string CallerToken(const web::Context& c) {
   return middleware::BearerToken(c.header("Authorization"));
 }
 
-web::ParamDoc IdParam() {
-  return {"id", "path", "string", true, "", "用户ID"};
-}
-
-web::RouteDoc Doc(std::string summary, std::vector<web::ParamDoc> params, std::string body,
-                  std::string response) {
-  web::RouteDoc doc;
-  doc.tag = kTag;
-  doc.summary = std::move(summary);
-  doc.params = std::move(params);
-  doc.bodyModel = std::move(body);
-  doc.responseModel = std::move(response);
-  doc.errorStatuses = docs::UsualErrorStatuses(doc);
-  return doc;
+web::Param IdParam() {
+  return web::PathParam<std::string>("id", "用户ID");
 }
 
 }  // namespace
@@ -122,44 +100,56 @@ const record::Description<UpdatePasswordRequest>& UpdatePasswordRequest::Describ
 }
 
 void SysUserController::RegisterRoutes(web::RouterGroup& api) {
-  RegisterModels();
+  RegisterFieldsModel();
+  using accounts::SysUser;
   auto users = api.group("/sys-users", {middleware::AdminMiddleware()});
-  users.GET(
-      "", [this](web::Context& c) { List(c); },
-      Doc("获取用户列表",
-          {{"page", "query", "integer", false, "1", "页码"},
-           {"size", "query", "integer", false, "10", "每页数量"}},
-          "", kPageModel));
-  users.GET(
-      "/:id", [this](web::Context& c) { GetByID(c); },
-      Doc("获取单个用户", {IdParam()}, "", UserModel()));
-  users.POST(
-      "", [this](web::Context& c) { Create(c); },
-      Doc("创建用户", {}, std::string(CreateSysUserRequest::Describe().model), UserModel()));
-  users.PUT(
-      "/:id", [this](web::Context& c) { Update(c); },
-      Doc("更新用户", {IdParam()}, UserModel(), UserModel()));
-  users.PATCH(
-      "/:id", [this](web::Context& c) { UpdateFields(c); },
-      Doc("动态字段更新", {IdParam()}, kFieldsModel, ""));
-  users.DELETE(
-      "/:id", [this](web::Context& c) { Delete(c); }, Doc("删除用户", {IdParam()}, "", ""));
+  users.add(web::Route::Get("")
+                .doc(kTag, "获取用户列表")
+                .params(common::PagingParams())
+                .answer<UserPage>()
+                .handle([this](web::Context& c) { List(c); }));
+  users.add(web::Route::Get("/:id")
+                .doc(kTag, "获取单个用户")
+                .param(IdParam())
+                .answer<SysUser>()
+                .handle([this](web::Context& c) { GetByID(c); }));
+  users.add(web::Route::Post("")
+                .doc(kTag, "创建用户")
+                .body<CreateSysUserRequest>()
+                .answer<SysUser>()
+                .handle([this](web::Context& c) { Create(c); }));
+  users.add(web::Route::Put("/:id")
+                .doc(kTag, "更新用户")
+                .param(IdParam())
+                .body<SysUser>()
+                .answer<SysUser>()
+                .handle([this](web::Context& c) { Update(c); }));
+  users.add(web::Route::Patch("/:id")
+                .doc(kTag, "动态字段更新")
+                .param(IdParam())
+                .body(kFieldsModel)
+                .handle([this](web::Context& c) { UpdateFields(c); }));
+  users.add(web::Route::Delete("/:id")
+                .doc(kTag, "删除用户")
+                .param(IdParam())
+                .handle([this](web::Context& c) { Delete(c); }));
   // Not only administrators: a user may change its own password.
   auto ownOrAdmin = api.group("/sys-users", {middleware::AdminOrSelfMiddleware("id")});
-  ownOrAdmin.PUT(
-      "/:id/password", [this](web::Context& c) { UpdatePassword(c); },
-      Doc("修改密码", {IdParam()}, std::string(UpdatePasswordRequest::Describe().model), ""));
+  ownOrAdmin.add(web::Route::Put("/:id/password")
+                     .doc(kTag, "修改密码")
+                     .param(IdParam())
+                     .body<UpdatePasswordRequest>()
+                     .handle([this](web::Context& c) { UpdatePassword(c); }));
 }
 
 void SysUserController::List(web::Context& c) {
-  const long long page = web::QueryInt(c, "page", "1");
-  const long long size = web::QueryInt(c, "size", "10");
-  auto result = service_.List(page, size);
+  const auto paging = common::ReadPaging(c);
+  auto result = service_.List(paging.page, paging.size);
   if (!result) {
     common::Error(c, 500, result.error());
     return;
   }
-  common::SuccessPage(c, common::RawJson{record::ToJson(result->list)}, result->total, page, size);
+  common::Success(c, UserPage{std::move(result->list), result->total, paging.page, paging.size});
 }
 
 void SysUserController::GetByID(web::Context& c) {

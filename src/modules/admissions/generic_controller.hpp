@@ -4,12 +4,12 @@
 // differ. Every route sits behind the administrator guard: these tables hold every student's
 // scores and the engine's rows.
 #include <string>
+#include <type_traits>
 #include <utility>
-#include <vector>
 
+#include "common/page.hpp"
+#include "common/paging.hpp"
 #include "common/response.hpp"
-#include "docs/models.hpp"
-#include "docs/route_errors.hpp"
 #include "middleware/admin.hpp"
 #include "modules/admissions/resource_table.hpp"
 #include "record/codec.hpp"
@@ -17,7 +17,7 @@
 #include "web/binding.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
-#include "web/route_doc.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::admissions {
 
@@ -28,6 +28,11 @@ inline bool RefuseTooLong(web::Context& c, const base::Status& lengths) {
   if (lengths) return false;
   common::Error(c, 400, "校验失败: " + lengths.error().message);
   return true;
+}
+
+// The record a single-record route names.
+inline web::Param IdParam() {
+  return web::PathParam<std::string>("id", "ID");
 }
 
 template <typename Service, const ResourceInfo& Info>
@@ -41,54 +46,62 @@ class GenericController {
   // Registers the resource's routes on the "/api" group. Within the group, fixed segments win
   // over ":id", so POST and DELETE of base/batch reach the batch operations.
   void RegisterRoutes(web::RouterGroup& api) {
-    RegisterModels();
     auto group = api.group(Info.basePath, {middleware::AdminMiddleware()});
     const auto& s = Info.summaries;
-    group.GET(
-        "", [this](web::Context& c) { List(c); }, ListDoc());
-    group.GET(
-        "/:id", [this](web::Context& c) { GetByID(c); },
-        Doc(s.single, {IdParam()}, "", RecordModel()));
-    group.POST(
-        "", [this](web::Context& c) { Create(c); },
-        Doc(s.create, {}, RecordModel(), RecordModel()));
-    group.PUT(
-        "/:id", [this](web::Context& c) { Update(c); },
-        Doc(s.update, {IdParam()}, RecordModel(), RecordModel()));
+    const std::string_view tag = Info.tag;
+    // After a call naming Record (a template parameter) the chain is dependent: ".template".
+    group.add(web::Route::Get("")
+                  .doc(tag, s.list)
+                  .params(common::PagingParams())
+                  .answer<ListAnswer>()
+                  .handle([this](web::Context& c) { List(c); }));
+    group.add(web::Route::Get("/:id")
+                  .doc(tag, s.single)
+                  .param(IdParam())
+                  .answer<Record>()
+                  .handle([this](web::Context& c) { GetByID(c); }));
+    group.add(web::Route::Post("")
+                  .doc(tag, s.create)
+                  .body<Record>()
+                  .template answer<Record>()
+                  .handle([this](web::Context& c) { Create(c); }));
+    group.add(web::Route::Put("/:id")
+                  .doc(tag, s.update)
+                  .param(IdParam())
+                  .body<Record>()
+                  .template answer<Record>()
+                  .handle([this](web::Context& c) { Update(c); }));
     if constexpr (Info.family == Family::Full) {
-      group.PATCH(
-          "/:id", [this](web::Context& c) { UpdateFields(c); },
-          Doc(kUpdateFieldsSummary, {IdParam()}, "", ""));
+      group.add(web::Route::Patch("/:id")
+                    .doc(tag, kUpdateFieldsSummary)
+                    .param(IdParam())
+                    .handle([this](web::Context& c) { UpdateFields(c); }));
     }
-    group.DELETE(
-        "/:id", [this](web::Context& c) { Delete(c); }, Doc(s.remove, {IdParam()}, "", ""));
+    group.add(web::Route::Delete("/:id")
+                  .doc(tag, s.remove)
+                  .param(IdParam())
+                  .handle([this](web::Context& c) { Delete(c); }));
     if constexpr (Info.family == Family::Full) {
-      auto batchCreate = Doc(s.batchCreate, {}, RecordModel(), "");
-      batchCreate.bodyIsArray = true;
-      batchCreate.errorStatuses = docs::UsualErrorStatuses(batchCreate);
-      group.POST(
-          "/batch", [this](web::Context& c) { BatchCreate(c); }, std::move(batchCreate));
-      auto batchDelete = Doc(s.batchDelete, {}, "", "");
-      batchDelete.bodyIsArray = true;
-      batchDelete.bodyArrayItemType = "string";
-      batchDelete.errorStatuses = docs::UsualErrorStatuses(batchDelete);
-      group.DELETE(
-          "/batch", [this](web::Context& c) { BatchDelete(c); }, std::move(batchDelete));
+      group.add(web::Route::Post("/batch")
+                    .doc(tag, s.batchCreate)
+                    .bodyListOf<Record>()
+                    .handle([this](web::Context& c) { BatchCreate(c); }));
+      group.add(web::Route::Delete("/batch")
+                    .doc(tag, s.batchDelete)
+                    .bodyIds()
+                    .handle([this](web::Context& c) { BatchDelete(c); }));
     }
   }
 
   // GET base?page=&size=: text that is no integer counts as 0, without an error.
   void List(web::Context& c) {
-    const long long page = web::QueryInt(c, "page", "1");
-    const long long size = web::QueryInt(c, "size", "10");
-    auto rows = service_.List(page, size);
+    const auto paging = common::ReadPaging(c);
+    auto rows = service_.List(paging.page, paging.size);
     if (!rows) return common::Error(c, 500, rows.error());
-    const std::string list = record::ToJson(rows->list);
     if constexpr (Info.family == Family::Full) {
-      common::SuccessPage(c, common::RawJson{list}, rows->total, page, size);
+      common::Success(c, ListAnswer{std::move(rows->list), rows->total, paging.page, paging.size});
     } else {
-      common::Success(c, common::RawJson{"{\"items\":" + list +
-                                         ",\"total\":" + std::to_string(rows->total) + "}"});
+      common::Success(c, ListAnswer{std::move(rows->list), rows->total});
     }
   }
 
@@ -155,69 +168,10 @@ class GenericController {
   }
 
  private:
-  static std::string RecordModel() { return std::string(Record::Describe().model); }
-
-  // The list answer's model, named after the record: "entity.ZqSchoolMajor" gives
-  // "controller.ZqSchoolMajorPage" (full family) or "controller.ZqSchoolMajorItems" (basic).
-  static std::string ListModel() {
-    std::string_view name = Record::Describe().model;
-    name.remove_prefix(name.find('.') + 1);
-    return "controller." + std::string(name) + (Info.family == Family::Full ? "Page" : "Items");
-  }
-
-  static void RegisterModels() {
-    docs::RegisterRecordModel<Record>();
-    const std::string rows =
-        R"({"type":"array","items":{"$ref":"#/definitions/)" + RecordModel() + R"("}})";
-    if constexpr (Info.family == Family::Full) {
-      docs::RegisterModel(ListModel(),
-                          R"({"type":"object","properties":{"list":)" + rows +
-                              R"(,"total":{"type":"integer"},)"
-                              R"("page":{"type":"integer"},"size":{"type":"integer"}}})");
-    } else {
-      docs::RegisterModel(ListModel(), R"({"type":"object","properties":{"items":)" + rows +
-                                           R"(,"total":{"type":"integer"}}})");
-    }
-  }
-
-  static web::ParamDoc Param(std::string name, std::string in, std::string type, bool required,
-                             std::string defaultValue, std::string description) {
-    web::ParamDoc p;
-    p.name = std::move(name);
-    p.in = std::move(in);
-    p.type = std::move(type);
-    p.required = required;
-    p.defaultValue = std::move(defaultValue);
-    p.description = std::move(description);
-    return p;
-  }
-  static web::ParamDoc IdParam() { return Param("id", "path", "string", true, "", "ID"); }
-
-  static web::RouteDoc Doc(std::string_view summary, std::vector<web::ParamDoc> params,
-                           std::string bodyModel, std::string responseModel) {
-    web::RouteDoc doc;
-    doc.tag = std::string(Info.tag);
-    doc.summary = std::string(summary);
-    doc.params = std::move(params);
-    doc.bodyModel = std::move(bodyModel);
-    doc.responseModel = std::move(responseModel);
-    doc.errorStatuses = docs::UsualErrorStatuses(doc);
-    return doc;
-  }
-
-  static web::RouteDoc ListDoc() {
-    std::vector<web::ParamDoc> params{{.name = "page",
-                                       .in = "query",
-                                       .type = "integer",
-                                       .defaultValue = "1",
-                                       .description = "页码"},
-                                      {.name = "size",
-                                       .in = "query",
-                                       .type = "integer",
-                                       .defaultValue = "10",
-                                       .description = "每页数量"}};
-    return Doc(Info.summaries.list, std::move(params), "", ListModel());
-  }
+  // The list answer: a page (full family) or the rows with their total (basic family), named
+  // after the record: "entity.ZqSchoolMajor" gives "controller.ZqSchoolMajorPage" or "...Items".
+  using ListAnswer =
+      std::conditional_t<Info.family == Family::Full, common::Page<Record>, common::Items<Record>>;
 
   Service service_;
 };

@@ -36,6 +36,15 @@ base::Result<std::vector<forms::VolunteerSummaryVO>> StudentVolunteerMapper::Lis
       {ownerID}));
 }
 
+base::Result<std::int64_t> StudentVolunteerMapper::CountOfOwner(db::Executor& ex,
+                                                                const std::string& ownerID) const {
+  auto rs = ex.query("SELECT COUNT(*) FROM zq_volunteer WHERE create_by = ?", {ownerID});
+  if (!rs) return rs.error();
+  std::int64_t count = 0;
+  if (!rs->rows.empty() && rs->rows.front().front()) count = std::stoll(*rs->rows.front().front());
+  return count;
+}
+
 base::Result<std::optional<ZqVolunteer>> StudentVolunteerMapper::FindOfOwner(
     db::Executor& ex, const std::string& id, const std::string& ownerID, bool forUpdate) const {
   auto forms = Read<ZqVolunteer>(

@@ -25,6 +25,9 @@ class StudentVolunteerMapper {
       const std::string& ownerID) const;
   // The form `id` when `ownerID` made it; nullopt otherwise. On a transaction the row stays
   // locked until it ends.
+  // How many forms the owner keeps.
+  [[nodiscard]] base::Result<std::int64_t> CountOfOwner(db::Executor& ex,
+                                                        const std::string& ownerID) const;
   [[nodiscard]] base::Result<std::optional<admissions::ZqVolunteer>> FindOfOwner(
       db::Executor& ex, const std::string& id, const std::string& ownerID,
       bool forUpdate = false) const;

@@ -47,29 +47,17 @@ bool Bind(web::Context& c, T& req) {
 }  // namespace
 
 void VolunteerController::RegisterRoutes(web::RouterGroup& api) {
-  RegisterVolunteerModels();
+  using Op = VolunteerOperation;
   auto group = api.group("/user/volunteer");
-  group.GET(
-      "/list", [this](web::Context& c) { List(c); }, VolunteerDoc(VolunteerOperation::List));
-  group.POST(
-      "", [this](web::Context& c) { Create(c); }, VolunteerDoc(VolunteerOperation::Create));
-  group.POST(
-      "/generate", [this](web::Context& c) { Generate(c); },
-      VolunteerDoc(VolunteerOperation::Generate));
-  group.GET(
-      "/:id", [this](web::Context& c) { Get(c); }, VolunteerDoc(VolunteerOperation::Get));
-  group.PUT(
-      "/:id", [this](web::Context& c) { Update(c); }, VolunteerDoc(VolunteerOperation::Update));
-  group.DELETE(
-      "/:id", [this](web::Context& c) { Delete(c); }, VolunteerDoc(VolunteerOperation::Delete));
-  group.GET(
-      "/:id/check", [this](web::Context& c) { Check(c); }, VolunteerDoc(VolunteerOperation::Check));
-  group.PUT(
-      "/:id/activate", [this](web::Context& c) { Activate(c); },
-      VolunteerDoc(VolunteerOperation::Activate));
-  group.GET(
-      "/:id/export", [this](web::Context& c) { Export(c); },
-      VolunteerDoc(VolunteerOperation::Export));
+  group.add(VolunteerRoute(Op::List).handle([this](web::Context& c) { List(c); }));
+  group.add(VolunteerRoute(Op::Create).handle([this](web::Context& c) { Create(c); }));
+  group.add(VolunteerRoute(Op::Generate).handle([this](web::Context& c) { Generate(c); }));
+  group.add(VolunteerRoute(Op::Get).handle([this](web::Context& c) { Get(c); }));
+  group.add(VolunteerRoute(Op::Update).handle([this](web::Context& c) { Update(c); }));
+  group.add(VolunteerRoute(Op::Delete).handle([this](web::Context& c) { Delete(c); }));
+  group.add(VolunteerRoute(Op::Check).handle([this](web::Context& c) { Check(c); }));
+  group.add(VolunteerRoute(Op::Activate).handle([this](web::Context& c) { Activate(c); }));
+  group.add(VolunteerRoute(Op::Export).handle([this](web::Context& c) { Export(c); }));
 }
 
 void VolunteerController::List(web::Context& c) {

@@ -1,7 +1,7 @@
 #pragma once
-// What the API description says of the application-form operations: models, parameters,
-// examples and error answers.
-#include "web/route_doc.hpp"
+// The application-form routes as declared (method, path, parameters, models, examples), each
+// given its handler by the controller.
+#include "web/route_builder.hpp"
 
 namespace modules::forms {
 
@@ -17,7 +17,6 @@ enum class VolunteerOperation {
   Export
 };
 
-void RegisterVolunteerModels();
-web::RouteDoc VolunteerDoc(VolunteerOperation operation);
+web::Route VolunteerRoute(VolunteerOperation operation);
 
 }  // namespace modules::forms

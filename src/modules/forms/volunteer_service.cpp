@@ -33,6 +33,8 @@ using admissions::ZqVolunteer;
 using admissions::ZqVolunteerRecord;
 
 constexpr std::int64_t kDefaultMaxEntries = 96;
+constexpr std::int64_t kDefaultMaxForms = 50;
+constexpr std::string_view kTooManyForms = "志愿单数量超过上限";
 
 // Another owner's form or an unknown id.
 base::Error FormNotFound() {
@@ -99,6 +101,11 @@ std::string TableOf(const std::string& tableName) {
 
 }  // namespace
 
+std::int64_t MaxVolunteerForms() {
+  const std::int64_t configured = config::AppConfig().Volunteer.MaxForms;
+  return configured > 0 ? configured : kDefaultMaxForms;
+}
+
 std::int64_t MaxVolunteerEntries() {
   const std::int64_t configured = config::AppConfig().Volunteer.MaxEntries;
   return configured > 0 ? configured : kDefaultMaxEntries;
@@ -127,7 +134,7 @@ base::Result<forms::VolunteerVO> VolunteerService::Create(
     entries = std::move(resolved).value();
     for (auto& e : entries) e.VolunteerID = form.ID;
   }
-  if (auto st = InsertForm(form, entries); !st) return st.error().wrap("保存志愿单失败");
+  if (auto st = InsertForm(form, entries); !st) return st.error().wrapFault("保存志愿单失败");
   return Load(*db_, form.ID, ownerID);
 }
 
@@ -223,7 +230,7 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
   for (const auto* row : picks.Entries)
     entries.push_back(
         EntryOf(*row, form.ID, static_cast<std::int64_t>(entries.size()) + 1, 1, ownerID, at));
-  if (auto st = InsertForm(form, entries); !st) return st.error().wrap("保存志愿单失败");
+  if (auto st = InsertForm(form, entries); !st) return st.error().wrapFault("保存志愿单失败");
 
   auto loaded = Load(*db_, form.ID, ownerID);
   if (!loaded) return loaded.error();
@@ -385,6 +392,14 @@ base::Status VolunteerService::InsertForm(ZqVolunteer& form,
                                           std::vector<ZqVolunteerRecord>& entries) const {
   return db::InTransaction(*db_, db::Database::Isolation::ReadCommitted,
                            [&](db::Transaction& tx) -> base::Status {
+                             // Under the owner's lock, so two forms made at once cannot both pass
+                             // the limit.
+                             if (auto st = scoreMapper_.LockOwner(tx, form.CreateBy); !st)
+                               return st;
+                             auto count = mapper_.CountOfOwner(tx, form.CreateBy);
+                             if (!count) return count.error();
+                             if (*count >= MaxVolunteerForms())
+                               return base::Conflict(std::string(kTooManyForms));
                              if (auto st = mapper_.Insert(tx, form); !st) return st;
                              return mapper_.ReplaceEntries(tx, form.ID, entries);
                            });

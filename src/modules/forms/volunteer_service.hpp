@@ -26,6 +26,8 @@ struct VolunteerExport {
 
 // Entries one form may hold: volunteer.max_entries, 96 when unset.
 std::int64_t MaxVolunteerEntries();
+// Forms one student may keep: volunteer.max_forms, 50 when unset.
+std::int64_t MaxVolunteerForms();
 
 class VolunteerService {
  public:

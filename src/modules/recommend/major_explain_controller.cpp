@@ -8,7 +8,7 @@
 #include "docs/models.hpp"
 #include "modules/recommend/major_explanation.hpp"
 #include "modules/recommend/recommend_params.hpp"
-#include "web/route_doc.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::recommend {
 
@@ -51,33 +51,17 @@ constexpr const char* kResponseExample = R"({
             "录取概率 = 60（原始概率不大于 0 时记为 0；超过 95 时记为 95，分数越高概率不会越低；其余保持原值）"],
   "reason": null})";
 
-web::RouteDoc ExplainDoc() {
-  web::RouteDoc doc;
-  doc.tag = "用户专业";
-  doc.summary = "解释推荐专业的录取概率";
-  const auto param = [](std::string name, bool required, std::string description,
-                        std::string example) {
-    web::ParamDoc p{std::move(name), "query", "string", required, "", std::move(description)};
-    p.example = std::move(example);
-    return p;
-  };
-  doc.params = {
-      param("schoolCode", true, "院校代码", "6101"),
-      param("majorCode", true, "专业代码", "130402"),
-      param("enrollmentCode", false, "招生代码（同一院校专业有多个招生代码时必填）", "01"),
-  };
-  doc.responseModel = "dto.MajorExplanationDTO";
-  doc.responseExample = kResponseExample;
-  doc.errorStatuses = {400, 401, 403, 404, 429, 500, 503};
-  return doc;
+// The answer to a major the score's recommendations do not list.
+constexpr const char* kNotListed = "记录不存在";
+
+web::Param CodeParam(std::string name, std::string description, std::string example) {
+  return web::QueryParam<std::string>(std::move(name), std::move(description))
+      .example(std::move(example));
 }
 
-// The explanation's model, its band given as the enumeration of the band words (or null).
+// The explanation's model, its band given as the enumeration of the band words (or null); the
+// records it nests come with the route's answer.
 void RegisterExplanationModel() {
-  docs::RegisterRecordModel<recommend::ExplainYearDTO>();
-  docs::RegisterRecordModel<recommend::ExplainControlLinesDTO>();
-  docs::RegisterRecordModel<recommend::ExplainLimitDTO>();
-  docs::RegisterRecordModel<recommend::ExplainTermDTO>();
   docs::RegisterRecordModel<recommend::MajorExplanationDTO>();
   const std::string model(recommend::MajorExplanationDTO::Describe().model);
   std::string words;
@@ -103,8 +87,16 @@ std::string JoinCodes(const std::vector<std::string>& codes) {
 void MajorExplainController::RegisterRoutes(web::RouterGroup& api) {
   RegisterExplanationModel();
   auto group = api.group("/user/major");
-  group.GET(
-      "/explain", [this](web::Context& c) { Explain(c); }, ExplainDoc());
+  group.add(
+      web::Route::Get("/explain")
+          .doc("用户专业", "解释推荐专业的录取概率")
+          .param(CodeParam("schoolCode", "院校代码", "6101").required())
+          .param(CodeParam("majorCode", "专业代码", "130402").required())
+          .param(CodeParam("enrollmentCode", "招生代码（同一院校专业有多个招生代码时必填）", "01"))
+          .answer<recommend::MajorExplanationDTO>()
+          .answerExample(kResponseExample)
+          .error(404, kNotListed)
+          .handle([this](web::Context& c) { Explain(c); }));
 }
 
 void MajorExplainController::Explain(web::Context& c) {
@@ -128,7 +120,7 @@ void MajorExplainController::Explain(web::Context& c) {
   using Status = recommend::ExplainAnswer::Status;
   switch (answer->Result) {
     case Status::NotRecommended:
-      return common::Error(c, 404, "记录不存在");
+      return common::Error(c, 404, kNotListed);
     case Status::Ambiguous:
       return common::Error(c, 400,
                            "参数错误: enrollmentCode（该院校专业有多个招生代码: " +

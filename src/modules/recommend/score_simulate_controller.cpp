@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "common/response.hpp"
 #include "modules/recommend/user_major_controller.hpp"
+#include "modules/scores/save_score_request.hpp"
 #include "modules/scores/score_submission.hpp"
 #include "web/binding.hpp"
-#include "web/route_doc.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::recommend {
 
 namespace {
+
+// The rows a what-if answers unless the client asks for another number.
+constexpr int kSimulatedRows = 20;
 
 constexpr const char* kBodyExample = R"({
   "CognitioPolyclinic": "文科", "SubjectList": ["历史", "政治", "地理"],
@@ -44,28 +49,20 @@ constexpr const char* kResponseExample = R"({
   "probCount": {"hard": 310, "risky": 41, "stable": 52, "safe": 19, "unknown": 96},
   "total": 422, "notice": null})";
 
-web::RouteDoc SimulateDoc() {
-  web::RouteDoc doc;
-  doc.tag = "用户分数";
-  doc.summary = "试算成绩（不保存）";
-  web::ParamDoc size{"size", "query", "integer", false, "20", "返回前多少条（最多100）"};
-  doc.params = {size};
-  const auto filters = ListFilterParams();
-  doc.params.insert(doc.params.end(), filters.begin(), filters.end());
-  doc.bodyModel = "dto.SaveScoreRequest";
-  doc.bodyExample = kBodyExample;
-  doc.responseModel = "controller.UserMajorList";
-  doc.responseExample = kResponseExample;
-  doc.errorStatuses = {400, 401, 403, 429, 500, 503};
-  return doc;
-}
-
 }  // namespace
 
 void ScoreSimulateController::RegisterRoutes(web::RouterGroup& api) {
   auto group = api.group("/user/score");
-  group.POST(
-      "/simulate", [this](web::Context& c) { Simulate(c); }, SimulateDoc());
+  group.add(web::Route::Post("/simulate")
+                .doc("用户分数", "试算成绩（不保存）")
+                .param(web::QueryParam<std::int64_t>("size", "返回前多少条（最多100）")
+                           .defaultsTo(kSimulatedRows))
+                .params(ListFilterParams())
+                .body<scores::SaveScoreRequest>()
+                .bodyExample(kBodyExample)
+                .answer<recommend::UserMajorList>()
+                .answerExample(kResponseExample)
+                .handle([this](web::Context& c) { Simulate(c); }));
 }
 
 void ScoreSimulateController::Simulate(web::Context& c) {
@@ -74,13 +71,13 @@ void ScoreSimulateController::Simulate(web::Context& c) {
   if (!req) return common::Error(c, 400, req.error().message);
   recommend::RecommendQuery query;
   if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
-  const long long size = web::QueryInt(c, "size", "20");
+  const long long size = web::QueryInt(c, "size", std::to_string(kSimulatedRows));
   query.Size = static_cast<int>(std::clamp<long long>(size, INT_MIN, INT_MAX));
   const engine::StudentScore score{req->ProfessionalCategory, req->CognitioPolyclinic,
                                    req->CulturalScore, req->ProfessionalScore, req->EnglishScore};
   auto page = recommender_.List(score, std::move(query));
   if (!page) return common::Error(c, 500, page.error());
-  common::Success(c, common::RawJson{ListJson(*page)});
+  common::Success(c, recommend::ListOf(std::move(*page)));
 }
 
 std::unique_ptr<ScoreSimulateController> NewScoreSimulateController(db::Database& db) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/context.hpp"
+#include "common/paging.hpp"
 #include "common/response.hpp"
 #include "common/table_download.hpp"
 #include "docs/models.hpp"
@@ -17,18 +19,16 @@
 #include "modules/recommend/recommend_query.hpp"
 #include "modules/recommend/user_major_dto.hpp"
 #include "record/codec.hpp"
-#include "record/json_value.hpp"
 #include "record/time.hpp"
 #include "web/binding.hpp"
-#include "web/route_doc.hpp"
 
 namespace modules::recommend {
 
 namespace {
 
 constexpr const char* kTag = "用户专业";
-constexpr const char* kListModel = "controller.UserMajorList";
-constexpr const char* kPageModel = "controller.UserMajorPage";
+// Why the list, its filters and its export fail without an active score.
+constexpr const char* kNoActiveScore = "未找到激活的成绩记录";
 
 // One year of a major's history and one listed major, as the demo data could show them.
 constexpr const char* kHistoryExample =
@@ -50,29 +50,11 @@ constexpr const char* kMajorExample =
     R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,"probabilityReason":null,)"
     R"("band":"较稳妥","ruleUsed":"文过专排","operatorUsed":"文*0+专*1"})";
 
-void RegisterModels() {
-  docs::RegisterRecordModel<engine::ZqHistoryMajorEnrollDTO>();
-  docs::RegisterRecordModel<recommend::UserMajorDTO>();
-  docs::RegisterModelExample("dto.ZqHistoryMajorEnrollDTO", kHistoryExample);
-  docs::RegisterModelExample("dto.UserMajorDTO", kMajorExample);
-  docs::RegisterRecordModel<recommend::ProbabilityCountDTO>();
-  docs::RegisterRecordModel<recommend::FilterValueCount>();
-  docs::RegisterRecordModel<recommend::MajorFilterOptions>();
-  docs::RegisterModel(
-      kListModel,
-      R"({"type":"object","properties":{)"
-      R"("items":{"type":"array","items":{"$ref":"#/definitions/dto.UserMajorDTO"}},)"
-      R"("probCount":{"$ref":"#/definitions/dto.ProbabilityCountDTO"},)"
-      R"("total":{"type":"integer"},)"
-      R"("notice":{"type":"string","x-nullable":true,)"
-      R"("description":"成绩的专业类别没有招生计划时为“当前没有该专业类别的招生计划”，否则为 null"}}})");
-  docs::RegisterModel(kPageModel, R"({"type":"object","properties":{)"
-                                  R"("list":{"$ref":"#/definitions/controller.UserMajorList"},)"
-                                  R"("total":{"type":"integer"},"page":{"type":"integer"},)"
-                                  R"("size":{"type":"integer"}}})");
+void RegisterExamples() {
+  docs::RegisterModelExample(std::string(engine::ZqHistoryMajorEnrollDTO::Describe().model),
+                             kHistoryExample);
+  docs::RegisterModelExample(std::string(recommend::UserMajorDTO::Describe().model), kMajorExample);
 }
-
-const std::vector<int> kErrorStatuses = {400, 401, 403, 429, 500, 503};
 
 std::vector<std::string> Words(std::span<const std::string_view> words) {
   return {words.begin(), words.end()};
@@ -80,77 +62,33 @@ std::vector<std::string> Words(std::span<const std::string_view> words) {
 
 }  // namespace
 
-std::vector<web::ParamDoc> ListFilterParams() {
+std::vector<web::Param> ListFilterParams() {
   namespace rec = recommend;
   const auto param = [](std::string name, std::string description, std::string example) {
-    web::ParamDoc p{std::move(name), "query", "string", false, "", std::move(description)};
-    p.example = std::move(example);
-    return p;
+    return web::QueryParam<std::string>(std::move(name), std::move(description))
+        .example(std::move(example));
   };
-  std::vector<web::ParamDoc> params = {
+  auto bands = Words(rec::kBandWords);
+  bands.emplace_back(rec::kUnknownBandWord);
+  return {
       param("keyword", "专业名称或院校名称关键词", "美术"),
       param("batch", "录取批次（比较时忽略“批”字：本科批即本科）", "本科"),
       param("probability",
             "录取概率档位：难录取、可冲击、较稳妥、可保底（按存储的概率），或无法评估（概率未经评估"
             "的专业）",
-            "较稳妥"),
+            "较稳妥")
+          .oneOf(std::move(bands)),
       param("province", "院校省份，逗号分隔表示任一", "江苏,浙江"),
       param("schoolNature", "办学性质，逗号分隔表示任一", "公办"),
       param("institutionType", "院校类型，逗号分隔表示任一", "艺术类"),
       param("majorTypeChild", "专业子类，逗号分隔表示任一", "美术学"),
-      param("sort", "排序字段（默认 probability）", "planNum"),
-      param("order", "排序方向（probability、planNum 默认 desc，schoolCode 默认 asc）", "asc"),
+      param("sort", "排序字段（默认 probability）", "planNum").oneOf(Words(rec::kSortValues)),
+      param("order", "排序方向（probability、planNum 默认 desc，schoolCode 默认 asc）", "asc")
+          .oneOf(Words(rec::kOrderValues)),
   };
-  params[2].enumValues = Words(rec::kBandWords);
-  params[2].enumValues.emplace_back(rec::kUnknownBandWord);
-  params[7].enumValues = Words(rec::kSortValues);
-  params[8].enumValues = Words(rec::kOrderValues);
-  return params;
 }
 
 namespace {
-
-web::RouteDoc ListDoc() {
-  web::RouteDoc doc;
-  doc.tag = kTag;
-  doc.summary = "获取推荐专业列表";
-  doc.params = {
-      {"page", "query", "integer", false, "1", "页码"},
-      {"size", "query", "integer", false, "10", "每页数量（最多100）"},
-  };
-  const auto filters = ListFilterParams();
-  doc.params.insert(doc.params.end(), filters.begin(), filters.end());
-  doc.responseModel = kPageModel;
-  doc.errorStatuses = kErrorStatuses;
-  doc.errorMessages = {{400, "参数错误: sort"}, {500, "未找到激活的成绩记录"}};
-  return doc;
-}
-
-web::RouteDoc FiltersDoc() {
-  web::RouteDoc doc;
-  doc.tag = kTag;
-  doc.summary = "获取推荐专业筛选项";
-  doc.responseModel = "dto.MajorFilterOptions";
-  doc.errorStatuses = {401, 403, 429, 500, 503};
-  doc.errorMessages = {{500, "未找到激活的成绩记录"}};
-  return doc;
-}
-
-web::RouteDoc ExportDoc() {
-  web::RouteDoc doc;
-  doc.tag = kTag;
-  doc.summary = "导出推荐专业列表";
-  web::ParamDoc format{"format", "query", "string", false, "csv", "文件格式"};
-  format.enumValues = {"csv", "xlsx"};
-  format.example = "xlsx";
-  doc.params = {std::move(format)};
-  const auto filters = ListFilterParams();
-  doc.params.insert(doc.params.end(), filters.begin(), filters.end());
-  doc.produces = {"text/csv", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"};
-  doc.errorStatuses = kErrorStatuses;
-  doc.errorMessages = {{400, "参数错误: format"}, {500, "未找到激活的成绩记录"}};
-  return doc;
-}
 
 // 推荐专业-2026-12-15: the day in the database's zone (Asia/Shanghai), like every stored time.
 std::string ExportFileStem() {
@@ -170,21 +108,6 @@ void SetScore(recommend::RecommendQuery& query, const scores::UserScoreVO& score
 }
 
 }  // namespace
-
-std::string ListJson(const recommend::RecommendMajorPage& page) {
-  std::string out = R"({"items":)";
-  out += page.Rows.empty() ? "null" : recommend::ToJson(page.Rows);
-  out += R"(,"probCount":)" + record::ToJson(page.ProbCount);
-  out += R"(,"total":)" + std::to_string(page.Total);
-  out += R"(,"notice":)";
-  if (page.Notice.empty()) {
-    out += "null";
-  } else {
-    record::AppendJsonString(out, page.Notice);
-  }
-  out += "}";
-  return out;
-}
 
 std::optional<std::string> ReadListFilters(web::Context& c, recommend::RecommendQuery& query) {
   namespace rec = recommend;
@@ -206,23 +129,47 @@ std::optional<std::string> ReadListFilters(web::Context& c, recommend::Recommend
 }
 
 void UserMajorController::RegisterRoutes(web::RouterGroup& api) {
-  RegisterModels();
+  RegisterExamples();
   auto group = api.group("/user/major");
-  group.GET(
-      "/list", [this](web::Context& c) { List(c); }, ListDoc());
-  group.GET(
-      "/filters", [this](web::Context& c) { Filters(c); }, FiltersDoc());
-  group.GET(
-      "/export", [this](web::Context& c) { Export(c); }, ExportDoc());
+  group.add(web::Route::Get("/list")
+                .doc(kTag, "获取推荐专业列表")
+                .params(common::PagingParams("每页数量（最多100）"))
+                .params(ListFilterParams())
+                .answer<recommend::UserMajorPage>()
+                .error(400, "参数错误: sort")
+                .error(500, kNoActiveScore)
+                .handle([this](web::Context& c) { List(c); }));
+  group.add(web::Route::Get("/filters")
+                .doc(kTag, "获取推荐专业筛选项")
+                .answer<recommend::MajorFilterOptions>()
+                .error(500, kNoActiveScore)
+                .handle([this](web::Context& c) { Filters(c); }));
+  group.add(web::Route::Get("/export")
+                .doc(kTag, "导出推荐专业列表")
+                .param(web::QueryParam<std::string>("format", "文件格式")
+                           .defaultsTo("csv")
+                           .oneOf({"csv", "xlsx"})
+                           .example("xlsx"))
+                .params(ListFilterParams())
+                .download({"text/csv",
+                           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"})
+                .error(400, "参数错误: format")
+                .error(500, kNoActiveScore)
+                .handle([this](web::Context& c) { Export(c); }));
 }
 
 void UserMajorController::List(web::Context& c) {
-  const long long page = web::QueryInt(c, "page", "1");
-  const long long size = web::QueryInt(c, "size", "10");
+  const auto paging = common::ReadPaging(c);
   recommend::RecommendQuery query;
   if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
-  query.Page = ToInt(page);
-  query.Size = ToInt(size);
+  query.Page = ToInt(paging.page);
+  query.Size = ToInt(paging.size);
+  // "page" and "size" go back as the client sent them, before the query's bounds.
+  const auto answer = [&c, &paging](recommend::RecommendMajorPage&& result) {
+    const std::int64_t total = result.Total;
+    common::Success(c, recommend::UserMajorPage{recommend::ListOf(std::move(result)), total,
+                                                paging.page, paging.size});
+  };
 
   // The cached score is taken as it stands and the page itself proves it is still the active
   // one; an empty page proves nothing, so the list is then read again the checked way.
@@ -231,15 +178,13 @@ void UserMajorController::List(web::Context& c) {
     SetScore(optimistic, *cached);
     optimistic.ActiveScoreOf = common::GetLoginUserID(c);
     auto result = recommender_.List(std::move(optimistic));
-    if (result && !result->Rows.empty())
-      return common::SuccessPage(c, common::RawJson{ListJson(*result)}, result->Total, page, size);
+    if (result && !result->Rows.empty()) return answer(std::move(*result));
   }
 
   if (!ReadActiveScore(c, query)) return;
   auto result = recommender_.List(std::move(query));
   if (!result) return common::Error(c, 500, result.error());
-  // "page" and "size" go back as the client sent them, before the query's bounds.
-  common::SuccessPage(c, common::RawJson{ListJson(*result)}, result->Total, page, size);
+  answer(std::move(*result));
 }
 
 bool UserMajorController::ReadActiveScore(web::Context& c, recommend::RecommendQuery& query) const {

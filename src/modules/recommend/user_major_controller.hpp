@@ -9,7 +9,7 @@
 #include "modules/scores/user_score_service.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
-#include "web/route_doc.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::recommend {
 
@@ -40,11 +40,8 @@ class UserMajorController {
 // a bad sort or order.
 std::optional<std::string> ReadListFilters(web::Context& c, recommend::RecommendQuery& query);
 
-// {"items":[...] or null,"probCount":{...},"total":n}: the list of a page, without its envelope.
-std::string ListJson(const recommend::RecommendMajorPage& page);
-
-// The list's filter and sorting parameters, as the operations that honour them document them.
-std::vector<web::ParamDoc> ListFilterParams();
+// The list's filter and sorting parameters, as the operations that honour them declare them.
+std::vector<web::Param> ListFilterParams();
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
 

@@ -92,4 +92,34 @@ const record::Description<ProbabilityCountDTO>& ProbabilityCountDTO::Describe() 
   return description;
 }
 
+const record::Description<UserMajorList>& UserMajorList::Describe() {
+  using R = UserMajorList;
+  using F = record::Field<R>;
+  static const record::Description<R> description{
+      "controller.UserMajorList",
+      {},
+      {
+          F{"Items", {}, "items", record::Nest(&R::Items)},
+          F{"ProbCount", {}, "probCount", record::Nest(&R::ProbCount)},
+          F{"Total", {}, "total", &R::Total},
+          F{"Notice",
+            {},
+            "notice",
+            &R::Notice,
+            {},
+            "成绩的专业类别没有招生计划时为“当前没有该专业类别的招生计划”，否则为 null",
+            record::FieldFlags{.nullable = true, .nullableInModel = true}},
+      }};
+  return description;
+}
+
+UserMajorList ListOf(RecommendMajorPage page) {
+  UserMajorList out;
+  if (!page.Rows.empty()) out.Items = std::move(page.Rows);
+  out.ProbCount = page.ProbCount;
+  out.Total = page.Total;
+  out.Notice = std::move(page.Notice);
+  return out;
+}
+
 }  // namespace modules::recommend

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/page.hpp"
 #include "modules/engine/school_major_dto.hpp"
 #include "record/codec.hpp"
 #include "record/description.hpp"
@@ -63,6 +64,23 @@ struct RecommendMajorPage {
 
 // The notice of a list or of filters whose score's category has no admission plan.
 inline constexpr std::string_view kNoPlansNotice = "当前没有该专业类别的招生计划";
+
+// A page of the list as the student reads it: its majors (null when there are none), the band
+// counts and total of the whole query, and the notice (null when there is none).
+struct UserMajorList {
+  std::optional<std::vector<UserMajorDTO>> Items;
+  ProbabilityCountDTO ProbCount;
+  std::int64_t Total = 0;
+  std::string Notice;
+
+  static const record::Description<UserMajorList>& Describe();
+};
+
+// The list of a query's page, its rows moved out of it.
+UserMajorList ListOf(RecommendMajorPage page);
+
+// The list route's answer: the list object under "list", beside the total and the page asked for.
+using UserMajorPage = common::PageOf<UserMajorList, "controller.UserMajorPage">;
 
 // The records of this folder are written by the generic record writer.
 using record::ToJson;

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "common/context.hpp"
+#include "common/page.hpp"
+#include "common/paging.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
-#include "docs/route_errors.hpp"
 #include "modules/scores/save_score_request.hpp"
 #include "modules/scores/score_submission.hpp"
 #include "modules/scores/user_score_vo.hpp"
 #include "web/binding.hpp"
-#include "web/route_doc.hpp"
+#include "web/route_builder.hpp"
 
 namespace modules::scores {
 
@@ -21,7 +22,8 @@ namespace {
 constexpr const char* kTag = "用户分数";
 constexpr const char* kRequestModel = "dto.SaveScoreRequest";
 constexpr const char* kViewModel = "vo.UserScoreVO";
-constexpr const char* kListModel = "vo.UserScoreList";
+
+using ScoreList = common::Items<scores::UserScoreVO, "vo.UserScoreList">;
 
 // Why a score cannot be deleted: the delete answers these and the API description lists them.
 
@@ -53,72 +55,52 @@ void RegisterScoreBounds() {
   for (const auto& b : bounds) docs::SetPropertyBounds({kRequestModel, b.property, 0, b.maximum});
 }
 
-void RegisterModels() {
-  docs::RegisterRecordModel<scores::SaveScoreRequest>();
+void RegisterModelFacts() {
   RegisterScoreBounds();
   docs::RegisterModelExample(kRequestModel, kSaveScoreExample);
   docs::RegisterModelExample(kViewModel, kScoreViewExample);
-  docs::RegisterRecordModel<scores::UserScoreVO>();
-  docs::RegisterModel(kListModel,
-                      R"({"type":"object","properties":{"items":{"type":"array","items":)"
-                      R"({"$ref":"#/definitions/vo.UserScoreVO"}},"total":{"type":"integer"}}})");
 }
 
-web::RouteDoc Doc(std::string summary, std::vector<web::ParamDoc> params, std::string bodyModel,
-                  std::string responseModel) {
-  web::RouteDoc doc;
-  doc.tag = kTag;
-  doc.summary = std::move(summary);
-  doc.params = std::move(params);
-  doc.bodyModel = std::move(bodyModel);
-  doc.responseModel = std::move(responseModel);
-  doc.errorStatuses = docs::UsualErrorStatuses(doc);
-  return doc;
-}
-
-web::ParamDoc Param(std::string name, std::string in, std::string type, bool required,
-                    std::string defaultValue, std::string description) {
-  web::ParamDoc p;
-  p.name = std::move(name);
-  p.in = std::move(in);
-  p.type = std::move(type);
-  p.required = required;
-  p.defaultValue = std::move(defaultValue);
-  p.description = std::move(description);
-  return p;
+web::Param ScoreIdParam(std::string description = "成绩记录ID") {
+  return web::PathParam<std::string>("id", std::move(description));
 }
 
 }  // namespace
 
 void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
-  RegisterModels();
+  RegisterModelFacts();
+  using scores::UserScoreVO;
   auto group = api.group("/user/score");
-  group.GET(
-      "/", [this](web::Context& c) { GetActive(c); }, Doc("获取当前激活成绩", {}, "", kViewModel));
-  group.GET(
-      "/list", [this](web::Context& c) { List(c); },
-      Doc("获取我的成绩列表",
-          {Param("page", "query", "integer", false, "1", "页码"),
-           Param("size", "query", "integer", false, "10", "每页数量")},
-          "", kListModel));
-  group.GET(
-      "/:id", [this](web::Context& c) { GetByID(c); },
-      Doc("根据ID获取成绩记录", {Param("id", "path", "string", true, "", "成绩记录ID")}, "",
-          kViewModel));
-  group.POST(
-      "/save-score", [this](web::Context& c) { SaveUserScore(c); },
-      Doc("保存用户成绩", {}, kRequestModel, kViewModel));
-  group.PUT(
-      "/:id/activate", [this](web::Context& c) { Activate(c); },
-      Doc("激活历史成绩", {Param("id", "path", "string", true, "", "成绩记录ID")}, "", kViewModel));
-  auto deleteDoc = Doc(
-      "删除历史成绩",
-      {Param("id", "path", "string", true, "", "成绩记录ID（不能是激活的成绩或志愿单使用的成绩）")},
-      "", "");
-  deleteDoc.errorMessages.emplace(400, std::string(scores::kActiveScoreRefusal));
-  deleteDoc.errorMessages.emplace(400, std::string(scores::kUsedScoreRefusal));
-  group.DELETE(
-      "/:id", [this](web::Context& c) { Delete(c); }, std::move(deleteDoc));
+  group.add(web::Route::Get("/")
+                .doc(kTag, "获取当前激活成绩")
+                .answer<UserScoreVO>()
+                .handle([this](web::Context& c) { GetActive(c); }));
+  group.add(web::Route::Get("/list")
+                .doc(kTag, "获取我的成绩列表")
+                .params(common::PagingParams())
+                .answer<ScoreList>()
+                .handle([this](web::Context& c) { List(c); }));
+  group.add(web::Route::Get("/:id")
+                .doc(kTag, "根据ID获取成绩记录")
+                .param(ScoreIdParam())
+                .answer<UserScoreVO>()
+                .handle([this](web::Context& c) { GetByID(c); }));
+  group.add(web::Route::Post("/save-score")
+                .doc(kTag, "保存用户成绩")
+                .body<scores::SaveScoreRequest>()
+                .answer<UserScoreVO>()
+                .handle([this](web::Context& c) { SaveUserScore(c); }));
+  group.add(web::Route::Put("/:id/activate")
+                .doc(kTag, "激活历史成绩")
+                .param(ScoreIdParam())
+                .answer<UserScoreVO>()
+                .handle([this](web::Context& c) { Activate(c); }));
+  group.add(web::Route::Delete("/:id")
+                .doc(kTag, "删除历史成绩")
+                .param(ScoreIdParam("成绩记录ID（不能是激活的成绩或志愿单使用的成绩）"))
+                .error(400, kActiveScoreRefusal)
+                .error(400, kUsedScoreRefusal)
+                .handle([this](web::Context& c) { Delete(c); }));
 }
 
 void UserScoreController::SaveUserScore(web::Context& c) {
@@ -142,12 +124,10 @@ void UserScoreController::GetByID(web::Context& c) {
 }
 
 void UserScoreController::List(web::Context& c) {
-  const long long page = web::QueryInt(c, "page", "1");
-  const long long size = web::QueryInt(c, "size", "10");
-  auto listed = userScoreService_.ListByUser(common::GetLoginUserID(c), page, size);
+  const auto paging = common::ReadPaging(c);
+  auto listed = userScoreService_.ListByUser(common::GetLoginUserID(c), paging.page, paging.size);
   if (!listed) return common::Error(c, 500, listed.error());
-  common::Success(c, common::RawJson{"{\"items\":" + record::ToJson(listed->items) +
-                                     ",\"total\":" + std::to_string(listed->total) + "}"});
+  common::Success(c, ScoreList{std::move(listed->items), listed->total});
 }
 
 void UserScoreController::Activate(web::Context& c) {

@@ -1,0 +1,145 @@
+#include "common/html_log.hpp"
+
+#include <spdlog/async_logger.h>
+#include <spdlog/details/thread_pool.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <mutex>
+#include <utility>
+
+#include "common/log_file_sink.hpp"
+#include "common/log_files.hpp"
+#include "common/log_formatters.hpp"
+#include "common/log_payload.hpp"
+#include "record/time.hpp"
+
+namespace common {
+namespace {
+
+// Entries waiting for the writer thread. When it falls this far behind (a slow disk), a new
+// entry waits for a free place: memory stays bounded.
+constexpr std::size_t kQueuedEntries = 1024;
+
+std::string Header(const std::string& date) {
+  return "<!DOCTYPE html>\n"
+         "<html>\n"
+         "<head>\n"
+         "<meta charset=\"UTF-8\">\n"
+         "<title>应用日志</title>\n"
+         "<style>\n"
+         "body { font-family: Consolas, monospace; background: #1e1e1e; color: #d4d4d4; "
+         "padding: 20px; }\n"
+         ".log { margin: 2px 0; padding: 4px 8px; border-radius: 3px; }\n"
+         ".DEBUG { background: #2d2d2d; color: #9cdcfe; }\n"
+         ".INFO { background: #1e3a1e; color: #4ec9b0; }\n"
+         ".WARN { background: #3a3a1e; color: #dcdcaa; }\n"
+         ".ERROR { background: #3a1e1e; color: #f14c4c; }\n"
+         ".time { color: #808080; }\n"
+         ".level { font-weight: bold; width: 60px; display: inline-block; }\n"
+         "</style>\n"
+         "</head>\n"
+         "<body>\n"
+         "<h2>应用日志 - " +
+         date +
+         "</h2>\n"
+         "<div id=\"logs\">\n";
+}
+
+constexpr std::string_view kFooter = "</div>\n</body>\n</html>";
+
+}  // namespace
+
+// spdlog's async logger over a queue of its own with one thread. At the end the pool goes
+// first: it writes what is still queued into the file sink, which closes the file after it.
+struct HtmlLogger::Writer {
+  Writer(int fd, bool console, LogFormat format)
+      : pool(std::make_shared<spdlog::details::thread_pool>(kQueuedEntries, 1)),
+        file(std::make_shared<LogFileSink>(fd,
+                                           [queue = std::weak_ptr(pool)] {
+                                             const auto alive = queue.lock();
+                                             return !alive || alive->queue_size() == 0;
+                                           })),
+        logger(std::make_shared<spdlog::async_logger>("artadvisor", file, pool,
+                                                      spdlog::async_overflow_policy::block)) {
+    file->set_formatter(
+        MakeEntryFormatter(format == LogFormat::Json ? EntryForm::Json : EntryForm::Html));
+    logger->set_level(spdlog::level::trace);  // the threshold is checked before packing
+    if (console) {
+      echo = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+      echo->set_formatter(MakeEntryFormatter(EntryForm::Console));
+    }
+  }
+  ~Writer() {
+    logger.reset();
+    pool.reset();  // writes what is still queued and ends the thread
+  }
+
+  std::shared_ptr<spdlog::details::thread_pool> pool;
+  std::shared_ptr<LogFileSink> file;
+  std::shared_ptr<spdlog::async_logger> logger;
+  std::shared_ptr<spdlog::sinks::sink> echo;  // the console, written on the caller's thread
+
+  // Flushes are numbered in the order they enter the queue, so a caller knows which one it waits
+  // for.
+  std::mutex flushMu;
+  std::uint64_t flushesQueued = 0;
+};
+
+HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format)
+    : path_(std::move(path)),
+      level_(level),
+      format_(format),
+      writer_(std::make_unique<Writer>(fd, console, format)) {}
+
+HtmlLogger::~HtmlLogger() = default;
+
+base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& dir, int level,
+                                                           bool console, LogFormat format) {
+  if (auto made = MakeLogDirectories(dir); !made) {
+    return base::Fail("创建日志目录失败: " + made.error().message);
+  }
+  const std::string date = record::LocalDate();
+  const bool html = format == LogFormat::Html;
+  std::string path = NumberedFileName(dir, date, html ? "html" : "jsonl");
+  auto fd = OpenForAppend(path);
+  if (!fd) return base::Fail("创建日志文件失败: " + fd.error().message);
+  if (html) WriteAll(*fd, Header(date));
+  return std::make_unique<HtmlLogger>(Key{}, *fd, std::move(path), level, console, format);
+}
+
+void HtmlLogger::write(const LogEntry& entry) {
+  if (static_cast<int>(entry.level) < level_ || closed_) return;
+  const auto level = SpdlogLevel(entry.level);
+  const std::string payload = PackEntry(entry);
+  // The file entry and the console line show the same moment: when the entry was made.
+  const auto now = spdlog::log_clock::now();
+  writer_->logger->log(now, {}, level, payload);
+  // Warnings and errors are in the file (with what was queued before them) when this returns:
+  // they are rare, and wanted there when something has just gone wrong.
+  if (entry.level >= Level::Warn) flushAndWait();
+  if (writer_->echo) {
+    writer_->echo->log(spdlog::details::log_msg(now, {}, writer_->logger->name(), level, payload));
+  }
+}
+
+void HtmlLogger::flush() {
+  if (!closed_) flushAndWait();
+}
+
+void HtmlLogger::close() {
+  if (closed_.exchange(true)) return;
+  flushAndWait();
+  writer_->file->close(format_ == LogFormat::Html ? kFooter : std::string_view());
+}
+
+void HtmlLogger::flushAndWait() {
+  std::uint64_t number = 0;
+  {
+    const std::lock_guard lock(writer_->flushMu);
+    number = ++writer_->flushesQueued;
+    writer_->logger->flush();
+  }
+  writer_->file->awaitFlush(number);
+}
+
+}  // namespace common
