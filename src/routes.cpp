@@ -47,12 +47,16 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   Register(out, zq::NewResourceController<zq::ZqUserScoreController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqVolunteerController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqVolunteerRecordController>(db), api);
-  Register(out, modules::scores::NewUserScoreController(db, redis), api);
+  // One score service for every feature that reads a student's active score: what it remembers
+  // of them is the same for all.
+  const auto scores = std::make_shared<const modules::scores::UserScoreService>(
+      modules::scores::NewUserScoreService(db, redis));
+  Register(out, modules::scores::NewUserScoreController(scores), api);
   Register(out, modules::accounts::NewStudentAuthController(db, sessions), api);
-  Register(out, modules::recommend::NewUserMajorController(db, redis), api);
-  Register(out, modules::recommend::NewMajorExplainController(db, redis), api);
+  Register(out, modules::recommend::NewUserMajorController(db, scores), api);
+  Register(out, modules::recommend::NewMajorExplainController(db, scores), api);
   Register(out, modules::recommend::NewScoreSimulateController(db), api);
-  Register(out, modules::forms::NewVolunteerController(db, redis), api);
+  Register(out, modules::forms::NewVolunteerController(db, scores), api);
   return out;
 }
 

@@ -260,9 +260,18 @@ TEST_F(VolunteerTest, ManualFormListsItsEntriesInOrderWithTheirRecommendation) {
   const auto list = Call(Student(), "GET", "/api/user/volunteer/list");
   ASSERT_EQ(list.status, 200) << list.raw;
   std::vector<std::pair<std::string, std::int64_t>> forms;
-  for (const auto& f : list.Data().asArray())
+  for (const auto& f : list.Data().find("list")->asArray())
     forms.emplace_back(f.find("id")->asString(), f.find("entryCount")->asInt());
   EXPECT_EQ(forms, (std::vector<std::pair<std::string, std::int64_t>>{{second, 0}, {first, 2}}));
+  EXPECT_EQ(list.Data().find("total")->asInt(), 2);
+  // The window every list has: page 2 of size 1 is the older form, the total stays.
+  const auto older = Call(Student(), "GET", "/api/user/volunteer/list?page=2&size=1");
+  ASSERT_EQ(older.status, 200) << older.raw;
+  ASSERT_EQ(older.Data().find("list")->asArray().size(), 1u);
+  EXPECT_EQ(older.Data().find("list")->asArray()[0].find("id")->asString(), first);
+  EXPECT_EQ(older.Data().find("total")->asInt(), 2);
+  EXPECT_EQ(older.Data().find("page")->asInt(), 2);
+  EXPECT_EQ(older.Data().find("size")->asInt(), 1);
 
   // No form without an active score.
   const auto refused = Call(Other(), "POST", "/api/user/volunteer", R"({"volunteerName":"x"})");
@@ -293,7 +302,8 @@ TEST_F(VolunteerTest, EveryRouteAnswers404ForAnotherStudentsOrAnUnknownForm) {
     }
   }
   EXPECT_EQ(Call(Student(), "GET", "/api/user/volunteer/" + mine).raw, before);
-  EXPECT_TRUE(Call(Other(), "GET", "/api/user/volunteer/list").Data().asArray().empty());
+  EXPECT_TRUE(
+      Call(Other(), "GET", "/api/user/volunteer/list").Data().find("list")->asArray().empty());
 }
 
 TEST_F(VolunteerTest, ReplacementKeepsOnlyRecommendedMajorsOnceAndLeavesARefusedFormUnchanged) {
@@ -475,7 +485,7 @@ TEST_F(VolunteerTest, ActivatingAFormMovesTheOneInUseToHistory) {
   const auto states = [this] {
     std::map<std::string, std::string> out;
     const auto list = Call(Student(), "GET", "/api/user/volunteer/list");
-    for (const auto& f : list.Data().asArray())
+    for (const auto& f : list.Data().find("list")->asArray())
       out[f.find("volunteerName")->asString()] = f.find("state")->asString();
     return out;
   };

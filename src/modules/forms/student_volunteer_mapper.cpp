@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/page_window.hpp"
 #include "db/records.hpp"
 #include "db/value.hpp"
 #include "modules/engine/school_child_choice.hpp"
@@ -27,13 +28,15 @@ base::Result<std::vector<T>> Read(const base::Result<db::ResultSet>& rows) {
 }  // namespace
 
 base::Result<std::vector<forms::VolunteerSummaryVO>> StudentVolunteerMapper::ListByOwner(
-    const std::string& ownerID) const {
+    const std::string& ownerID, long long page, long long size) const {
   // Ids are drawn in time order, so they settle forms made in the same millisecond.
-  return Read<forms::VolunteerSummaryVO>(db_->query(
+  std::string sql =
       "SELECT v.*, (SELECT COUNT(*) FROM zq_volunteer_record r WHERE r.volunteer_id = v.id)"
       " AS entry_count FROM zq_volunteer v WHERE v.create_by = ?"
-      " ORDER BY v.create_time DESC, v.id DESC",
-      {ownerID}));
+      " ORDER BY v.create_time DESC, v.id DESC";
+  db::Args args{ownerID};
+  db::AppendPageWindow(sql, args, page, size);
+  return Read<forms::VolunteerSummaryVO>(db_->query(sql, args));
 }
 
 base::Result<std::int64_t> StudentVolunteerMapper::CountOfOwner(db::Executor& ex,

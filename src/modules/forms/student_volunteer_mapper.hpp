@@ -22,7 +22,7 @@ class StudentVolunteerMapper {
 
   // The owner's forms, newest first, each with its number of entries.
   [[nodiscard]] base::Result<std::vector<forms::VolunteerSummaryVO>> ListByOwner(
-      const std::string& ownerID) const;
+      const std::string& ownerID, long long page, long long size) const;
   // The form `id` when `ownerID` made it; nullopt otherwise. On a transaction the row stays
   // locked until it ends.
   // How many forms the owner keeps.

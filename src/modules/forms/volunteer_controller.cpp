@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/context.hpp"
+#include "common/page.hpp"
+#include "common/paging.hpp"
 #include "common/response.hpp"
 #include "common/table_download.hpp"
 #include "docs/models.hpp"
@@ -61,10 +63,12 @@ void VolunteerController::RegisterRoutes(web::RouterGroup& api) {
 }
 
 void VolunteerController::List(web::Context& c) {
-  Answer(c, service_.List(common::GetLoginUserID(c)),
-         [&c](const std::vector<forms::VolunteerSummaryVO>& forms) {
-           common::Success(c, common::RawJson{record::ToJson(forms)});
-         });
+  const auto paging = common::ReadPaging(c);
+  auto listed = service_.List(common::GetLoginUserID(c), paging.page, paging.size);
+  if (!listed) return common::Error(c, listed.error());
+  // "page" and "size" go back as the client sent them, as every list answers them.
+  common::Success(c, common::Page<forms::VolunteerSummaryVO>{
+                         std::move(listed->Forms), listed->Total, paging.page, paging.size});
 }
 
 void VolunteerController::Create(web::Context& c) {
@@ -117,8 +121,14 @@ void VolunteerController::Export(web::Context& c) {
          });
 }
 
+std::unique_ptr<VolunteerController> NewVolunteerController(
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores) {
+  return std::make_unique<VolunteerController>(forms::VolunteerService(db, std::move(scores)));
+}
+
 std::unique_ptr<VolunteerController> NewVolunteerController(db::Database& db, cache::Redis& redis) {
-  return std::make_unique<VolunteerController>(forms::VolunteerService(db, redis));
+  return NewVolunteerController(
+      db, std::make_shared<const scores::UserScoreService>(scores::NewUserScoreService(db, redis)));
 }
 
 }  // namespace modules::forms

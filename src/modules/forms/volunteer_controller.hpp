@@ -29,5 +29,7 @@ class VolunteerController {
 };
 
 std::unique_ptr<VolunteerController> NewVolunteerController(db::Database& db, cache::Redis& redis);
+std::unique_ptr<VolunteerController> NewVolunteerController(
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores);
 
 }  // namespace modules::forms

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/page.hpp"
+#include "common/paging.hpp"
 #include "modules/forms/volunteer_requests.hpp"
 #include "modules/forms/volunteer_vo.hpp"
 
@@ -42,13 +44,14 @@ web::Route VolunteerRoute(VolunteerOperation operation) {
   switch (operation) {
     case VolunteerOperation::List:
       return Route::Get("/list")
-          .doc(kTag, "获取我的志愿单列表（最新在前）")
-          .answerListOf<forms::VolunteerSummaryVO>()
-          .answerExample(R"([{"id":"1866123456789012480","volunteerName":"我的志愿单",)"
+          .doc(kTag, "获取我的志愿单列表（最新在前，分页）")
+          .params(common::PagingParams())
+          .answer<common::Page<forms::VolunteerSummaryVO>>()
+          .answerExample(R"({"list":[{"id":"1866123456789012480","volunteerName":"我的志愿单",)"
                          R"("scoreId":"1866123456789000001","createType":"2","state":"1",)"
                          R"("createBy":"1001","createTime":"2026-12-15T10:00:00+08:00",)"
                          R"("updateBy":"","updateTime":"0001-01-01T00:00:00Z",)"
-                         R"("sysOrgCode":"","entryCount":10}])");
+                         R"("sysOrgCode":"","entryCount":10}],"total":1,"page":1,"size":10})");
     case VolunteerOperation::Create:
       return Route::Post("")
           .doc(kTag, "创建志愿单（手动）")

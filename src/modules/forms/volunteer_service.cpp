@@ -111,17 +111,19 @@ std::int64_t MaxVolunteerEntries() {
   return configured > 0 ? configured : kDefaultMaxEntries;
 }
 
-base::Result<std::vector<forms::VolunteerSummaryVO>> VolunteerService::List(
-    const std::string& ownerID) const {
-  auto forms = mapper_.ListByOwner(ownerID);
+base::Result<VolunteerSummaryPage> VolunteerService::List(const std::string& ownerID,
+                                                          long long page, long long size) const {
+  auto forms = mapper_.ListByOwner(ownerID, page, size);
   if (!forms) return forms.error().wrap("查询志愿单失败");
-  return std::move(*forms);
+  auto total = mapper_.CountOfOwner(*db_, ownerID);
+  if (!total) return total.error().wrap("查询志愿单失败");
+  return VolunteerSummaryPage{std::move(*forms), *total};
 }
 
 base::Result<forms::VolunteerVO> VolunteerService::Create(
     const std::string& ownerID, const forms::SaveVolunteerRequest& req) const {
   if (req.VolunteerName.empty()) return base::Invalid("校验失败: volunteerName不能为空");
-  auto score = scores_.GetActiveByID(ownerID);
+  auto score = scores_->GetActiveByID(ownerID);
   if (!score) return score.error();
   const auto at = record::Time::Now();
   ZqVolunteer form =
@@ -191,7 +193,7 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
       counts.Risky + counts.Stable + counts.Safe > max)
     return base::Invalid("志愿数量超过上限");
 
-  auto score = scores_.GetActiveByID(ownerID);
+  auto score = scores_->GetActiveByID(ownerID);
   if (!score) return score.error();
   const std::string table = TableOf(score->CalculationTableName);
 

@@ -3,6 +3,7 @@
 // recommendations), reading, changing, checking, putting in use and deleting them. Every call
 // names the owner; another owner's form or an unknown id is "记录不存在" (404). Every write of a
 // form and its entries is one transaction.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 
 namespace modules::forms {
 
+struct VolunteerSummaryPage {
+  std::vector<forms::VolunteerSummaryVO> Forms;
+  std::int64_t Total = 0;
+};
+
 // A form as its download shows it: the form with its entries and a line naming its score.
 struct VolunteerExport {
   forms::VolunteerVO Form;
@@ -31,15 +37,13 @@ std::int64_t MaxVolunteerForms();
 
 class VolunteerService {
  public:
-  VolunteerService(db::Database& db, cache::Redis& redis)
-      : db_(&db),
-        scores_(scores::NewUserScoreService(db, redis)),
-        scoreMapper_(db),
-        mapper_(db),
-        recommender_(db) {}
+  // The score service is the process's one: it remembers the active scores it has seen.
+  VolunteerService(db::Database& db, std::shared_ptr<const scores::UserScoreService> scores)
+      : db_(&db), scores_(std::move(scores)), scoreMapper_(db), mapper_(db), recommender_(db) {}
 
-  [[nodiscard]] base::Result<std::vector<forms::VolunteerSummaryVO>> List(
-      const std::string& ownerID) const;
+  // One page of the owner's forms, newest first, with how many there are in all.
+  [[nodiscard]] base::Result<VolunteerSummaryPage> List(const std::string& ownerID, long long page,
+                                                        long long size) const;
   // A manual form on the active score, with the given entries (createType "1", state "0").
   [[nodiscard]] base::Result<forms::VolunteerVO> Create(
       const std::string& ownerID, const forms::SaveVolunteerRequest& req) const;
@@ -76,7 +80,7 @@ class VolunteerService {
                                         std::vector<admissions::ZqVolunteerRecord>& entries) const;
 
   db::Database* db_;
-  scores::UserScoreService scores_;
+  std::shared_ptr<const scores::UserScoreService> scores_;
   admissions::ZqUserScoreMapper scoreMapper_;
   forms::StudentVolunteerMapper mapper_;
   recommend::MajorRecommender recommender_;

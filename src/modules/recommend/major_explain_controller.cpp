@@ -52,7 +52,7 @@ constexpr const char* kResponseExample = R"({
   "reason": null})";
 
 // The answer to a major the score's recommendations do not list.
-constexpr const char* kNotListed = "记录不存在";
+constexpr std::string_view kNotListed = recommend::kNotRecommended;
 
 web::Param CodeParam(std::string name, std::string description, std::string example) {
   return web::QueryParam<std::string>(std::move(name), std::move(description))
@@ -74,12 +74,6 @@ void RegisterExplanationModel() {
       schema.insert(at + band.size(), "\"enum\":[" + words + ",null],\"x-nullable\":true,");
     docs::RegisterModel(name, schema);
   }
-}
-
-std::string JoinCodes(const std::vector<std::string>& codes) {
-  std::string out;
-  for (const auto& code : codes) out += (out.empty() ? "" : ", ") + code;
-  return out;
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ void MajorExplainController::Explain(web::Context& c) {
   if (query.SchoolCode.empty()) return common::Error(c, 400, "参数错误: schoolCode");
   if (query.MajorCode.empty()) return common::Error(c, 400, "参数错误: majorCode");
 
-  auto score = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
+  auto score = userScoreService_->GetActiveByID(common::GetLoginUserID(c));
   if (!score) return common::Error(c, 500, score.error());
   query.Score = {score->ProfessionalCategory, score->CognitioPolyclinic, score->CulturalScore,
                  score->ProfessionalScore, score->EnglishScore};
@@ -115,26 +109,20 @@ void MajorExplainController::Explain(web::Context& c) {
   query.ScoreID = score->ID;
   query.CalculationTableName = score->CalculationTableName;
 
-  auto answer = explainer_.Explain(query);
-  if (!answer) return common::Error(c, 500, answer.error());
-  using Status = recommend::ExplainAnswer::Status;
-  switch (answer->Result) {
-    case Status::NotRecommended:
-      return common::Error(c, 404, kNotListed);
-    case Status::Ambiguous:
-      return common::Error(c, 400,
-                           "参数错误: enrollmentCode（该院校专业有多个招生代码: " +
-                               JoinCodes(answer->EnrollmentCodes) + "）");
-    case Status::Found:
-      break;
-  }
-  common::Success(c, common::RawJson{recommend::ToJson(answer->Explanation)});
+  auto explanation = explainer_.Explain(query);
+  if (!explanation) return common::Error(c, explanation.error());
+  common::Success(c, common::RawJson{recommend::ToJson(*explanation)});
+}
+
+std::unique_ptr<MajorExplainController> NewMajorExplainController(
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores) {
+  return std::make_unique<MajorExplainController>(std::move(scores), recommend::MajorExplainer(db));
 }
 
 std::unique_ptr<MajorExplainController> NewMajorExplainController(db::Database& db,
                                                                   cache::Redis& redis) {
-  return std::make_unique<MajorExplainController>(scores::NewUserScoreService(db, redis),
-                                                  recommend::MajorExplainer(db));
+  return NewMajorExplainController(
+      db, std::make_shared<const scores::UserScoreService>(scores::NewUserScoreService(db, redis)));
 }
 
 }  // namespace modules::recommend

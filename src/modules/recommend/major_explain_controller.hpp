@@ -11,7 +11,7 @@ namespace modules::recommend {
 
 class MajorExplainController {
  public:
-  MajorExplainController(scores::UserScoreService userScoreService,
+  MajorExplainController(std::shared_ptr<const scores::UserScoreService> userScoreService,
                          recommend::MajorExplainer explainer)
       : userScoreService_(std::move(userScoreService)), explainer_(std::move(explainer)) {}
 
@@ -20,11 +20,13 @@ class MajorExplainController {
   void Explain(web::Context& c);
 
  private:
-  scores::UserScoreService userScoreService_;
+  std::shared_ptr<const scores::UserScoreService> userScoreService_;
   recommend::MajorExplainer explainer_;
 };
 
 std::unique_ptr<MajorExplainController> NewMajorExplainController(db::Database& db,
                                                                   cache::Redis& redis);
+std::unique_ptr<MajorExplainController> NewMajorExplainController(
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores);
 
 }  // namespace modules::recommend

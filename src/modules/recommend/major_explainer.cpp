@@ -27,19 +27,17 @@ std::vector<std::string> DistinctEnrollmentCodes(
 
 }  // namespace
 
-base::Result<ExplainAnswer> MajorExplainer::Explain(const ExplainQuery& query) const {
+base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& query) const {
   auto rows = rows_.FindOfMajor(query.CalculationTableName, query.ScoreID, query.SchoolCode,
                                 query.MajorCode, query.EnrollmentCode);
   if (!rows) return rows.error().wrap("查询推荐专业失败");
-  ExplainAnswer answer;
-  if (rows->empty()) return answer;
+  if (rows->empty()) return base::NotFound(std::string(kNotRecommended));
   if (auto codes = DistinctEnrollmentCodes(*rows); codes.size() > 1) {
-    answer.Result = ExplainAnswer::Status::Ambiguous;
-    answer.EnrollmentCodes = std::move(codes);
-    return answer;
+    std::string list;
+    for (const auto& code : codes) list += (list.empty() ? "" : ", ") + code;
+    return base::Invalid("参数错误: enrollmentCode（该院校专业有多个招生代码: " + list + "）");
   }
   const admissions::ZqCalculationMajor& stored = rows->front();
-  answer.Result = ExplainAnswer::Status::Found;
 
   // The save's selection narrowed to this major, read on the pool instead of a transaction.
   db::Database& db = *db_;
@@ -54,19 +52,16 @@ base::Result<ExplainAnswer> MajorExplainer::Explain(const ExplainQuery& query) c
     const std::string_view reason = exempt && stored.ProbabilityReason.empty()
                                         ? engine::reason::kCategoryWithoutModel
                                         : std::string_view(stored.ProbabilityReason);
-    answer.Explanation = PlanGoneExplanation(plan, stored.EnrollProbability, reason);
-    return answer;
+    return PlanGoneExplanation(plan, stored.EnrollProbability, reason);
   }
   engine::SchoolMajorDTO major = *it;
   if (exempt) {
-    answer.Explanation = BuildExplanation(query.Score, query.ChineseScore, major, nullptr);
-    return answer;
+    return BuildExplanation(query.Score, query.ChineseScore, major, nullptr);
   }
   auto lines = pass_.ReadControlLines(db, query.Score);
   if (!lines) return lines.error().wrap("加载省控线失败");
   const auto trace = engine::ExplainEnrollProbability(*lines, major, query.Score);
-  answer.Explanation = BuildExplanation(query.Score, query.ChineseScore, major, &trace);
-  return answer;
+  return BuildExplanation(query.Score, query.ChineseScore, major, &trace);
 }
 
 }  // namespace modules::recommend

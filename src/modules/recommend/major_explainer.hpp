@@ -3,6 +3,7 @@
 // that it is recommended; the probability is recomputed in memory by the engine's own selection
 // and rules, which report their steps.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
@@ -25,19 +26,16 @@ struct ExplainQuery {
   std::string EnrollmentCode;  // empty: any
 };
 
-struct ExplainAnswer {
-  enum class Status { Found, NotRecommended, Ambiguous };
-  Status Result = Status::NotRecommended;
-  recommend::MajorExplanationDTO Explanation;  // when found
-  std::vector<std::string> EnrollmentCodes;    // when ambiguous: the codes to choose from
-};
+// What explain answers when the score does not list the major.
+inline constexpr std::string_view kNotRecommended = "记录不存在";
 
 class MajorExplainer {
  public:
   explicit MajorExplainer(db::Database& db) : db_(&db), rows_(db) {}
 
-  // Fails only when the stores fail.
-  [[nodiscard]] base::Result<ExplainAnswer> Explain(const ExplainQuery& query) const;
+  // The explanation of one recommended major. NotFound when the score does not list it, Invalid
+  // (naming the enrolment codes to choose from) when one school lists it under several.
+  [[nodiscard]] base::Result<MajorExplanationDTO> Explain(const ExplainQuery& query) const;
 
  private:
   db::Database* db_;

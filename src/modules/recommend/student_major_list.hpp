@@ -4,6 +4,7 @@
 // is taken unchecked and the page itself proves it current (its statement requires the score to
 // be the owner's active one); an empty page proves nothing, so the list is then read again
 // through the checked lookup, which also corrects what is remembered.
+#include <memory>
 #include <string>
 
 #include "base/result.hpp"
@@ -18,22 +19,21 @@ namespace modules::recommend {
 class StudentMajorList {
  public:
   // The score service is the process's one (it remembers the active scores it has seen).
-  StudentMajorList(const scores::UserScoreService& scores, MajorRecommender recommender)
-      : scores_(&scores), recommender_(std::move(recommender)) {}
+  StudentMajorList(std::shared_ptr<const scores::UserScoreService> scores,
+                   MajorRecommender recommender)
+      : scores_(std::move(scores)), recommender_(std::move(recommender)) {}
 
   // One page (or, with query.AllRows, every row) of the student's active score's majors.
   [[nodiscard]] base::Result<RecommendMajorPage> ListForStudent(const std::string& userID,
                                                                 RecommendQuery query) const;
   // The values of the list's filters for the student's active score, with their counts.
-  [[nodiscard]] base::Result<MajorFilterOptions> FiltersForStudent(
-      const std::string& userID) const;
+  [[nodiscard]] base::Result<MajorFilterOptions> FiltersForStudent(const std::string& userID) const;
 
  private:
   // The active score's identity in `query`, read the checked way.
-  [[nodiscard]] base::Status SetActiveScore(const std::string& userID,
-                                            RecommendQuery& query) const;
+  [[nodiscard]] base::Status SetActiveScore(const std::string& userID, RecommendQuery& query) const;
 
-  const scores::UserScoreService* scores_;
+  std::shared_ptr<const scores::UserScoreService> scores_;
   MajorRecommender recommender_;
 };
 

@@ -100,13 +100,6 @@ int ToInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-// The list reads the rows of this score.
-void SetScore(recommend::RecommendQuery& query, const scores::UserScoreVO& score) {
-  query.ScoreID = score.ID;
-  query.ProfessionalCategory = score.ProfessionalCategory;
-  query.CalculationTableName = score.CalculationTableName;
-}
-
 }  // namespace
 
 std::optional<std::string> ReadListFilters(web::Context& c, recommend::RecommendQuery& query) {
@@ -170,37 +163,13 @@ void UserMajorController::List(web::Context& c) {
     common::Success(c, recommend::UserMajorPage{recommend::ListOf(std::move(result)), total,
                                                 paging.page, paging.size});
   };
-
-  // The cached score is taken as it stands and the page itself proves it is still the active
-  // one; an empty page proves nothing, so the list is then read again the checked way.
-  if (const auto cached = userScoreService_.PeekCachedActive(common::GetLoginUserID(c))) {
-    recommend::RecommendQuery optimistic = query;
-    SetScore(optimistic, *cached);
-    optimistic.ActiveScoreOf = common::GetLoginUserID(c);
-    auto result = recommender_.List(std::move(optimistic));
-    if (result && !result->Rows.empty()) return answer(std::move(*result));
-  }
-
-  if (!ReadActiveScore(c, query)) return;
-  auto result = recommender_.List(std::move(query));
+  auto result = list_.ListForStudent(common::GetLoginUserID(c), std::move(query));
   if (!result) return common::Error(c, 500, result.error());
   answer(std::move(*result));
 }
 
-bool UserMajorController::ReadActiveScore(web::Context& c, recommend::RecommendQuery& query) const {
-  auto score = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
-  if (!score) {
-    common::Error(c, 500, score.error());
-    return false;
-  }
-  SetScore(query, *score);
-  return true;
-}
-
 void UserMajorController::Filters(web::Context& c) {
-  recommend::RecommendQuery query;
-  if (!ReadActiveScore(c, query)) return;
-  auto options = recommender_.FilterOptions(query);
+  auto options = list_.FiltersForStudent(common::GetLoginUserID(c));
   if (!options) return common::Error(c, 500, options.error());
   common::Success(c, common::RawJson{record::ToJson(*options)});
 }
@@ -212,18 +181,22 @@ void UserMajorController::Export(web::Context& c) {
   recommend::RecommendQuery query;
   if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
   query.AllRows = true;
-  if (!ReadActiveScore(c, query)) return;
-
-  auto result = recommender_.List(std::move(query));
+  auto result = list_.ListForStudent(common::GetLoginUserID(c), std::move(query));
   if (!result) return common::Error(c, 500, result.error());
   const auto table =
       recommend::MajorExportTable(std::move(result->Rows), recommend::ListHistoryYears());
   te::SendDownload(c, *format, table, ExportFileStem(), "推荐专业");
 }
 
+std::unique_ptr<UserMajorController> NewUserMajorController(
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores) {
+  return std::make_unique<UserMajorController>(
+      recommend::StudentMajorList(std::move(scores), recommend::MajorRecommender(db)));
+}
+
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis) {
-  return std::make_unique<UserMajorController>(scores::NewUserScoreService(db, redis),
-                                               recommend::MajorRecommender(db));
+  return NewUserMajorController(
+      db, std::make_shared<const scores::UserScoreService>(scores::NewUserScoreService(db, redis)));
 }
 
 }  // namespace modules::recommend

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modules/recommend/major_recommender.hpp"
+#include "modules/recommend/student_major_list.hpp"
 #include "modules/scores/user_score_service.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
@@ -15,9 +16,7 @@ namespace modules::recommend {
 
 class UserMajorController {
  public:
-  UserMajorController(scores::UserScoreService userScoreService,
-                      recommend::MajorRecommender recommender)
-      : userScoreService_(std::move(userScoreService)), recommender_(std::move(recommender)) {}
+  explicit UserMajorController(recommend::StudentMajorList list) : list_(std::move(list)) {}
 
   void RegisterRoutes(web::RouterGroup& api);
 
@@ -29,11 +28,7 @@ class UserMajorController {
   void Export(web::Context& c);
 
  private:
-  // The active score's identity in `query`; false after answering the failure.
-  bool ReadActiveScore(web::Context& c, recommend::RecommendQuery& query) const;
-
-  scores::UserScoreService userScoreService_;
-  recommend::MajorRecommender recommender_;
+  recommend::StudentMajorList list_;
 };
 
 // Reads the list's filters and sorting from the query string into `query`; the 400 message of
@@ -44,5 +39,8 @@ std::optional<std::string> ReadListFilters(web::Context& c, recommend::Recommend
 std::vector<web::Param> ListFilterParams();
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
+// The same with the process's one score service.
+std::unique_ptr<UserMajorController> NewUserMajorController(
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores);
 
 }  // namespace modules::recommend

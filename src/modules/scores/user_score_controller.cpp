@@ -106,45 +106,51 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
 void UserScoreController::SaveUserScore(web::Context& c) {
   auto req = ReadScoreSubmission(c);
   if (!req) return common::Error(c, 400, req.error().message);
-  auto saved = userScoreService_.SaveUserScore(std::move(*req));
+  auto saved = userScoreService_->SaveUserScore(std::move(*req));
   if (!saved) return common::Error(c, 500, saved.error().wrap("保存失败"));
   common::Success(c, common::RawJson{record::ToJson(*saved)});
 }
 
 void UserScoreController::GetActive(web::Context& c) {
-  auto active = userScoreService_.GetActiveByID(common::GetLoginUserID(c));
+  auto active = userScoreService_->GetActiveByID(common::GetLoginUserID(c));
   if (!active) return common::Error(c, 404, "未找到激活成绩", active.error());
   common::Success(c, common::RawJson{record::ToJson(*active)});
 }
 
 void UserScoreController::GetByID(web::Context& c) {
-  auto rec = userScoreService_.GetByID(c.param("id"), common::GetLoginUserID(c));
+  auto rec = userScoreService_->GetByID(c.param("id"), common::GetLoginUserID(c));
   if (!rec) return common::Error(c, 404, "记录不存在", rec.error());
   common::Success(c, common::RawJson{record::ToJson(*rec)});
 }
 
 void UserScoreController::List(web::Context& c) {
   const auto paging = common::ReadPaging(c);
-  auto listed = userScoreService_.ListByUser(common::GetLoginUserID(c), paging.page, paging.size);
+  auto listed = userScoreService_->ListByUser(common::GetLoginUserID(c), paging.page, paging.size);
   if (!listed) return common::Error(c, 500, listed.error());
   common::Success(c, ScoreList{std::move(listed->items), listed->total});
 }
 
 void UserScoreController::Activate(web::Context& c) {
-  auto activated = userScoreService_.ActivateScore(c.param("id"), common::GetLoginUserID(c));
+  auto activated = userScoreService_->ActivateScore(c.param("id"), common::GetLoginUserID(c));
   if (!activated) return common::Error(c, 500, activated.error().wrap("激活失败"));
   if (!activated->has_value()) return common::Error(c, 404, "记录不存在");
   common::Success(c, common::RawJson{record::ToJson(**activated)});
 }
 
 void UserScoreController::Delete(web::Context& c) {
-  if (auto st = userScoreService_.DeleteScore(c.param("id"), common::GetLoginUserID(c)); !st)
+  if (auto st = userScoreService_->DeleteScore(c.param("id"), common::GetLoginUserID(c)); !st)
     return common::Error(c, st.error());
   common::Success(c);
 }
 
+std::unique_ptr<UserScoreController> NewUserScoreController(
+    std::shared_ptr<const scores::UserScoreService> scores) {
+  return std::make_unique<UserScoreController>(std::move(scores));
+}
+
 std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis) {
-  return std::make_unique<UserScoreController>(scores::NewUserScoreService(db, redis));
+  return NewUserScoreController(
+      std::make_shared<const scores::UserScoreService>(scores::NewUserScoreService(db, redis)));
 }
 
 }  // namespace modules::scores

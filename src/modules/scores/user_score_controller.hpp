@@ -11,7 +11,8 @@ namespace modules::scores {
 
 class UserScoreController {
  public:
-  explicit UserScoreController(scores::UserScoreService userScoreService)
+  // The score service is the process's one: it remembers the active scores it has seen.
+  explicit UserScoreController(std::shared_ptr<const scores::UserScoreService> userScoreService)
       : userScoreService_(std::move(userScoreService)) {}
 
   void RegisterRoutes(web::RouterGroup& api);
@@ -24,9 +25,11 @@ class UserScoreController {
   void Delete(web::Context& c);    // one of the caller's scores that is not the active one
 
  private:
-  scores::UserScoreService userScoreService_;
+  std::shared_ptr<const scores::UserScoreService> userScoreService_;
 };
 
 std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis);
+std::unique_ptr<UserScoreController> NewUserScoreController(
+    std::shared_ptr<const scores::UserScoreService> scores);
 
 }  // namespace modules::scores
