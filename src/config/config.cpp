@@ -249,6 +249,9 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "calculation_table", c.CalculationTable);
     Read(n, "control_line_year", c.ControlLineYear);
     Read(n, "history_years", c.HistoryYears);
+    Read(n, "sports_excluded_schools", c.SportsExcludedSchools);
+    Read(n, "sports_weighed_year", c.SportsWeighedYear);
+    Read(n, "sports_ignored_year", c.SportsIgnoredYear);
   });
   Section(root, "score", cfg.Score, [](const YAML::Node& n, ScoreConfig& c) {
     Read(n, "keep_per_student", c.KeepPerStudent);

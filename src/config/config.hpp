@@ -84,6 +84,11 @@ struct SeasonConfig {
   std::string CalculationTable;           // where a save writes its computed rows
   std::string ControlLineYear;            // year of the province control lines compared with
   std::vector<std::string> HistoryYears;  // enrolment years the engine reads, newest first
+  // The sports (体育类) rule: schools whose sports plans get no probability, the history year
+  // whose line differences are weighed by the rule, and the year left out.
+  std::vector<std::string> SportsExcludedSchools;
+  std::string SportsWeighedYear;
+  std::string SportsIgnoredYear;
 };
 
 struct ScoreConfig {

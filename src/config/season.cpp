@@ -11,6 +11,13 @@ const std::vector<std::string>& DefaultHistoryYears() {
   return years;
 }
 
+const std::vector<std::string>& DefaultSportsExcludedSchools() {
+  static const std::vector<std::string> codes{"6530", "6085", "6110", "6065", "6050"};
+  return codes;
+}
+constexpr std::string_view kDefaultSportsWeighedYear = "2024";
+constexpr std::string_view kDefaultSportsIgnoredYear = "2023";
+
 bool IsIdentifierChar(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
          ch == '_';
@@ -38,6 +45,11 @@ base::Status CheckSeason(const SeasonConfig& season) {
   for (const auto& year : season.HistoryYears)
     if (!IsYear(year))
       return base::Fail("season.history_years: \"" + year + "\" is not a four-digit year");
+  for (const auto& [key, year] : {std::pair{"sports_weighed_year", &season.SportsWeighedYear},
+                                  std::pair{"sports_ignored_year", &season.SportsIgnoredYear}})
+    if (!year->empty() && !IsYear(*year))
+      return base::Fail(std::string("season.") + key + ": \"" + *year +
+                        "\" is not a four-digit year");
   return {};
 }
 
@@ -54,6 +66,16 @@ std::string ControlLineYear() {
 std::vector<std::string> HistoryYears() {
   const auto& configured = AppConfig().Season.HistoryYears;
   return configured.empty() ? DefaultHistoryYears() : configured;
+}
+
+SportsRule SeasonSportsRule() {
+  const auto& season = AppConfig().Season;
+  return {season.SportsExcludedSchools.empty() ? DefaultSportsExcludedSchools()
+                                               : season.SportsExcludedSchools,
+          season.SportsWeighedYear.empty() ? std::string(kDefaultSportsWeighedYear)
+                                           : season.SportsWeighedYear,
+          season.SportsIgnoredYear.empty() ? std::string(kDefaultSportsIgnoredYear)
+                                           : season.SportsIgnoredYear};
 }
 
 }  // namespace config

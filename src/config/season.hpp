@@ -23,9 +23,17 @@ bool IsYear(std::string_view text);
 // Every season value well formed; the message names the key.
 base::Status CheckSeason(const SeasonConfig& season);
 
+// The sports (体育类) rule of the season.
+struct SportsRule {
+  std::vector<std::string> ExcludedSchools;  // school codes whose sports plans get 0
+  std::string WeighedYear;                   // its line differences are weighed by the rule
+  std::string IgnoredYear;                   // left out of the average
+};
+
 // The effective season of AppConfig().
 std::string CalculationTable();
 std::string ControlLineYear();
 std::vector<std::string> HistoryYears();  // newest first, never empty
+SportsRule SeasonSportsRule();            // each part absent or empty: the season compiled in
 
 }  // namespace config

@@ -291,7 +291,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void reportUncaught(std::string_view what) const {
-    std::string line = "http: panic serving " + peerIp_ + ": " + std::string(what) + "\n";
+    std::string line =
+        "处理来自 " + peerIp_ + " 的请求时发生未捕获的异常: " + std::string(what) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 

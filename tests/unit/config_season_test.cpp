@@ -32,6 +32,27 @@ TEST(Season, AbsentKeysTakeTheSeasonCompiledIn) {
   EXPECT_EQ(ControlLineYear(), "2026");
   EXPECT_EQ(HistoryYears(), (std::vector<std::string>{"2025", "2024"}));
   EXPECT_EQ(modules::recommend::ListHistoryYears(), (std::vector<std::string>{"2025", "2024"}));
+  const auto sports = SeasonSportsRule();
+  EXPECT_EQ(sports.ExcludedSchools,
+            (std::vector<std::string>{"6530", "6085", "6110", "6065", "6050"}));
+  EXPECT_EQ(sports.WeighedYear, "2024");
+  EXPECT_EQ(sports.IgnoredYear, "2023");
+}
+
+// The sports rule's schools and years are the season's: a configured one is what the pass uses.
+TEST(Season, TheSportsRuleComesFromTheSeason) {
+  auto cfg = ParseConfig(
+      "season:\n"
+      "  sports_excluded_schools: [\"7001\"]\n"
+      "  sports_weighed_year: 2025\n"
+      "  sports_ignored_year: 2024\n");
+  ASSERT_TRUE(cfg.ok()) << cfg.error().message;
+  SeasonScope scope(*cfg);
+  const auto sports = SeasonSportsRule();
+  EXPECT_EQ(sports.ExcludedSchools, (std::vector<std::string>{"7001"}));
+  EXPECT_EQ(sports.WeighedYear, "2025");
+  EXPECT_EQ(sports.IgnoredYear, "2024");
+  EXPECT_FALSE(ParseConfig("season:\n  sports_weighed_year: \"20x5\"\n").ok());
 }
 
 TEST(Season, ConfiguredSeasonIsWhatTheEngineAndListUse) {

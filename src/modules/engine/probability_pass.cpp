@@ -17,14 +17,13 @@ constexpr std::string_view kFallbackBatch = "本科";
 constexpr std::string_view kCurrentBatch = "本科";
 constexpr std::string_view kSports = "体育类";
 constexpr double kNoOperatorProbability = 5.0;
-// Schools whose sports majors get no probability.
-constexpr std::array<std::string_view, 5> kSpecialSchoolCodes = {"6530", "6085", "6110", "6065",
-                                                                 "6050"};
 
 // The lines of one pass with the fallback line looked up once, not per candidate.
+// The season's sports rule is read once per pass as well.
 struct PassLines {
   const ControlLineMap& byBatch;
   const admissions::ZqHistoryScoreControlLine* fallback;
+  config::SportsRule sports;
 
   [[nodiscard]] const admissions::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
     if (const auto* line = FindLine(byBatch, batch)) return line;
@@ -33,7 +32,8 @@ struct PassLines {
 };
 
 PassLines MakePassLines(const ControlLineMap& controlLines) {
-  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch)};
+  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch),
+                   config::SeasonSportsRule()};
 }
 
 // The reason stored with a probability that the rules could not assess; empty when they did.
@@ -92,9 +92,9 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::LimitNotMet);
   }
+  const auto& excluded = controlLines.sports.ExcludedSchools;
   if (major.MajorType == kSports &&
-      std::find(kSpecialSchoolCodes.begin(), kSpecialSchoolCodes.end(), major.SchoolCode) !=
-          kSpecialSchoolCodes.end()) {
+      std::find(excluded.begin(), excluded.end(), major.SchoolCode) != excluded.end()) {
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::ExcludedSportsSchool);
   }
@@ -128,8 +128,9 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::NoConvertedControlLine);
   }
-  const double historyThreeYearDiff = HistoryScoreDifference(
-      major.MajorType, op, major.HistoryMajorEnrollMap, trace != nullptr ? &trace->Years : nullptr);
+  const double historyThreeYearDiff =
+      HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap,
+                             trace != nullptr ? &trace->Years : nullptr, controlLines.sports);
   if (trace != nullptr) trace->HistoryDiff = historyThreeYearDiff;
   if (historyThreeYearDiff == 0) {
     major.EnrollProbability = 0;

@@ -64,7 +64,7 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
 double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
-    std::vector<HistoryYearTerm>* terms) {
+    std::vector<HistoryYearTerm>* terms, const config::SportsRule& sports) {
   double sum = 0;
   int validYearCount = 0;
   for (const auto& [year, entry] : historyMajorEnrollMap) {
@@ -72,12 +72,12 @@ double HistoryScoreDifference(
     double currentDiff = lineDifference;
     bool counts = entry.AdmissionLine > 0 && entry.ControlLine > 0;
     if (counts && majorType == kSports) {
-      if (entry.Year == "2024" && entry.EnrollmentCode != "专过文排" &&
+      if (entry.Year == sports.WeighedYear && entry.EnrollmentCode != "专过文排" &&
           entry.EnrollmentCode != "文过专排") {
         currentDiff *= 7.5;
-      } else if (entry.Year == "2024" && entry.EnrollmentCode == "文过专排") {
+      } else if (entry.Year == sports.WeighedYear && entry.EnrollmentCode == "文过专排") {
         currentDiff *= 5;
-      } else if (entry.Year == "2023") {
+      } else if (entry.Year == sports.IgnoredYear) {
         counts = false;
       }
     } else if (counts && entry.ProbabilityOperator != probabilityOperator) {
@@ -99,9 +99,9 @@ std::map<std::string, double>
 ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
-    std::vector<HistoryYearTerm>* terms) {
-  return {{"scoreDifference",
-           HistoryScoreDifference(majorType, probabilityOperator, historyMajorEnrollMap, terms)}};
+    std::vector<HistoryYearTerm>* terms, const config::SportsRule& sports) {
+  return {{"scoreDifference", HistoryScoreDifference(majorType, probabilityOperator,
+                                                     historyMajorEnrollMap, terms, sports)}};
 }
 
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff) {

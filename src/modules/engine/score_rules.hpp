@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/season.hpp"
 #include "modules/engine/probability_trace.hpp"
 #include "modules/engine/school_major_dto.hpp"
 #include "modules/engine/student_score.hpp"
@@ -32,14 +33,16 @@ bool CrossingControlLine(std::string_view rulesEnrollProbability, double cultura
 double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
-    std::vector<HistoryYearTerm>* terms = nullptr);
+    std::vector<HistoryYearTerm>* terms = nullptr,
+    const config::SportsRule& sports = config::SeasonSportsRule());
 
 // HistoryScoreDifference under the key "scoreDifference".
 std::map<std::string, double>
 ComputeHistoryMajorEnrollScoreLineDifferenceWithRulesEnrollProbability(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
-    std::vector<HistoryYearTerm>* terms = nullptr);
+    std::vector<HistoryYearTerm>* terms = nullptr,
+    const config::SportsRule& sports = config::SeasonSportsRule());
 
 // Raw probability in percent from this year's margin and the historical one.
 double CommonCheckEnrollProbability(double nowYearDiff, double historyThreeYearDiff);
