@@ -244,6 +244,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
   });
   Section(root, "recommend", cfg.Recommend, [](const YAML::Node& n, RecommendConfig& c) {
     Read(n, "history_years", c.HistoryYears);
+    Read(n, "count_cache_bytes", c.CountCacheBytes);
   });
   Section(root, "season", cfg.Season, [](const YAML::Node& n, SeasonConfig& c) {
     Read(n, "calculation_table", c.CalculationTable);
@@ -290,6 +291,7 @@ std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
       {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},
       {"score.keep_per_student", cfg.Score.KeepPerStudent, kIntMax},
       {"volunteer.max_forms", cfg.Volunteer.MaxForms, kIntMax},
+      {"recommend.count_cache_bytes", cfg.Recommend.CountCacheBytes, kIntMax},
   };
   std::vector<std::string> out;
   for (const auto& s : settings)

@@ -77,6 +77,8 @@ struct RecommendConfig {
   // History years shown per listed major, counted back from the newest season history year;
   // 0: as many as the season compares with.
   std::int64_t HistoryYears = 0;
+  // Bytes the kept band counts may take in memory; 0: 16 MiB.
+  std::int64_t CountCacheBytes = 0;
 };
 
 // The admissions season. Empty members take the season compiled in (see config/season.hpp).

@@ -841,9 +841,15 @@ TEST_F(UserMajorEndpointTest, FiltersAndSortingComeFromTheQueryStringAndBadValue
       {"?sort=PlanNum", 400, "参数错误: sort", {}},
       {"?order=up", 400, "参数错误: order", {}},
       {"?sort=bad&order=bad", 400, "参数错误: sort", {}},
+      // A value longer than its column is refused before any work (64 characters: accepted).
+      {"?batch=" + std::string(65, 'b'), 400, "参数错误: batch", {}},
+      {"?batch=" + std::string(64, 'b'), 200, "", {}},
+      {"?province=%E6%B5%99%E6%B1%9F," + std::string(65, 'p'), 400, "参数错误: province", {}},
+      {"?majorTypeChild=" + std::string(65, 'c'), 400, "参数错误: majorTypeChild", {}},
+      {"?keyword=" + std::string(256, 'k'), 400, "参数错误: keyword", {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.query);
+    SCOPED_TRACE(c.query.substr(0, 40));
     const auto [status, body] = Get(c.query);
     ASSERT_EQ(status, c.status);
     if (status == 400) {
@@ -853,9 +859,10 @@ TEST_F(UserMajorEndpointTest, FiltersAndSortingComeFromTheQueryStringAndBadValue
     const JsonValue& list = *body.find("data")->find("list");
     EXPECT_EQ(list.find("total")->asInt(), static_cast<std::int64_t>(c.majors.size()));
     std::vector<std::string> majors;
-    for (const auto& item : list.find("items")->asArray())
-      majors.push_back(item.find("schoolCode")->asString().substr(run_.size()) + "/" +
-                       item.find("majorCode")->asString());
+    if (const auto* items = list.find("items"); items->isArray())  // null when empty
+      for (const auto& item : items->asArray())
+        majors.push_back(item.find("schoolCode")->asString().substr(run_.size()) + "/" +
+                         item.find("majorCode")->asString());
     EXPECT_EQ(majors, c.majors);
   }
 }

@@ -219,7 +219,7 @@ std::optional<std::string> CountCacheKey(const RecommendQuery& query) {
   append(query.ScoreID);
   append(query.Batch);
   for (const auto& child : query.MajorTypeChildren) append(child);
-  return key;
+  return CountCacheDigest(key);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace modules::recommend {
 class RecommendMapper {
  public:
   explicit RecommendMapper(db::Database& db)
-      : db_(&db), counts_(std::make_shared<BandCountCache>()) {}
+      : db_(&db), counts_(std::make_shared<BandCountCache>(CountCacheBytes())) {}
 
   // Recommended majors of the query's score from its calculation table: the total and band
   // counts of every matching row and one page (optionally one band) of them, without history.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/column_lengths.hpp"
 #include "common/context.hpp"
 #include "common/paging.hpp"
 #include "common/response.hpp"
@@ -19,6 +20,7 @@
 #include "modules/recommend/recommend_query.hpp"
 #include "modules/recommend/user_major_dto.hpp"
 #include "record/codec.hpp"
+#include "record/text_length.hpp"
 #include "record/time.hpp"
 #include "web/binding.hpp"
 
@@ -118,6 +120,27 @@ std::optional<std::string> ReadListFilters(web::Context& c, recommend::Recommend
   query.SchoolNatures = rec::SplitAnyOf(c.query("schoolNature"));
   query.InstitutionTypes = rec::SplitAnyOf(c.query("institutionType"));
   query.MajorTypeChildren = rec::SplitAnyOf(c.query("majorTypeChild"));
+  // A value longer than the column it is compared with matches nothing; refused before any work,
+  // so a client cannot make the service keep or log texts of any length.
+  const struct {
+    const char* name;
+    std::vector<std::string> values;
+    std::string_view table;
+    std::string_view column;
+  } bounded[] = {
+      {"keyword", {query.Keyword}, "zq_school_major", "major_name"},
+      {"batch", {query.Batch}, "zq_school_major", "batch"},
+      {"province", query.Provinces, "zq_school", "province"},
+      {"schoolNature", query.SchoolNatures, "zq_school", "school_nature"},
+      {"institutionType", query.InstitutionTypes, "zq_school", "institution_type"},
+      {"majorTypeChild", query.MajorTypeChildren, "zq_school_major", "major_type_child"},
+  };
+  for (const auto& b : bounded) {
+    const auto length = common::ColumnLengthOf(b.table, b.column);
+    if (!length || length->chars == 0) continue;
+    for (const auto& value : b.values)
+      if (record::CountCodePoints(value) > length->chars) return std::string("参数错误: ") + b.name;
+  }
   return std::nullopt;
 }
 
