@@ -14,6 +14,7 @@ struct Registry {
   std::map<std::string, std::string> models;
   std::map<std::string, std::string> examples;
   std::map<std::pair<std::string, std::string>, PropertyBounds> bounds;
+  std::map<std::pair<std::string, std::string>, PropertyEnum> enums;
 };
 
 Registry& TheRegistry() {
@@ -111,6 +112,21 @@ void SetPropertyBounds(PropertyBounds bounds) {
   const std::lock_guard lock(r.mu);
   auto key = std::make_pair(bounds.model, bounds.property);
   r.bounds[std::move(key)] = std::move(bounds);
+}
+
+void SetPropertyEnum(PropertyEnum values) {
+  auto& r = TheRegistry();
+  const std::lock_guard lock(r.mu);
+  auto key = std::make_pair(values.model, values.property);
+  r.enums[std::move(key)] = std::move(values);
+}
+
+std::vector<PropertyEnum> AllPropertyEnums() {
+  auto& r = TheRegistry();
+  const std::lock_guard lock(r.mu);
+  std::vector<PropertyEnum> out;
+  for (const auto& [key, e] : r.enums) out.push_back(e);
+  return out;
 }
 
 std::vector<PropertyBounds> AllPropertyBounds() {

@@ -29,6 +29,16 @@ struct PropertyBounds {
 void SetPropertyBounds(PropertyBounds bounds);
 std::vector<PropertyBounds> AllPropertyBounds();
 
+// The only values a text member takes (and, when `nullable`, null besides them).
+struct PropertyEnum {
+  std::string model;
+  std::string property;
+  std::vector<std::string> values;
+  bool nullable = false;
+};
+void SetPropertyEnum(PropertyEnum values);
+std::vector<PropertyEnum> AllPropertyEnums();
+
 // The schema of a record from its members, in their order.
 std::string RecordSchema(const std::vector<record::ModelMember>& members);
 

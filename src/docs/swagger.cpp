@@ -334,6 +334,22 @@ json::object Definitions() {
     (*target)["minimum"] = b.minimum;
     (*target)["maximum"] = b.maximum;
   }
+  for (const auto& e : AllPropertyEnums()) {
+    auto* def = definitions.if_contains(e.model);
+    auto* props =
+        def != nullptr && def->is_object() ? def->as_object().if_contains("properties") : nullptr;
+    auto* prop = props != nullptr && props->is_object() ? props->as_object().if_contains(e.property)
+                                                        : nullptr;
+    if (prop == nullptr || !prop->is_object())
+      throw std::logic_error("values of " + e.model + "." + e.property + ": no such member");
+    json::array values;
+    for (const auto& v : e.values) values.emplace_back(v);
+    if (e.nullable) {
+      values.emplace_back(nullptr);
+      prop->as_object()["x-nullable"] = true;
+    }
+    prop->as_object()["enum"] = std::move(values);
+  }
   for (const auto& [name, example] : ModelExamples()) {
     if (auto* def = definitions.if_contains(name); def != nullptr && def->is_object())
       def->as_object()["example"] = ParseSchema(name, example);

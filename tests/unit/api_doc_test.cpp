@@ -405,6 +405,40 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
 }
 
 // An operation that names no error answers keeps the 200 alone.
+// Whatever says what a probability is (list rows, explain, form entries) is documented with its
+// codes and words, and may be null.
+TEST_F(ApiDocTest, ProbabilityKeysListTheirValues) {
+  const std::vector<std::string> reasons = {"no_rule",
+                                            "no_history",
+                                            "no_main_subject_score",
+                                            "fixed_value",
+                                            "category_without_model",
+                                            "no_control_line"};
+  const std::vector<std::string> bands = {"难录取", "可冲击", "较稳妥", "可保底"};
+  for (const std::string model :
+       {"dto.UserMajorDTO", "dto.MajorExplanationDTO", "vo.VolunteerEntryVO"}) {
+    SCOPED_TRACE(model);
+    const auto* props = definitions_->find(model)->find("properties");
+    ASSERT_NE(props, nullptr);
+    for (const auto& [key, expected] :
+         {std::pair{"probabilityReason", reasons}, std::pair{"band", bands}}) {
+      const auto* prop = props->find(key);
+      ASSERT_NE(prop, nullptr) << key;
+      std::vector<std::string> values;
+      bool null = false;
+      for (const auto& v : prop->find("enum")->asArray()) {
+        if (v.isNull())
+          null = true;
+        else
+          values.push_back(v.asString());
+      }
+      EXPECT_EQ(values, expected) << key;
+      EXPECT_TRUE(null) << key;
+      EXPECT_TRUE(prop->find("x-nullable")->asBool()) << key;
+    }
+  }
+}
+
 TEST(ApiDoc, OperationWithoutErrorAnswersHasTheOkAnswerOnly) {
   web::RouteDoc route;
   route.tag = route.summary = "plain";

@@ -12,6 +12,7 @@
 #include "docs/models.hpp"
 #include "modules/forms/volunteer_docs.hpp"
 #include "modules/forms/volunteer_export_table.hpp"
+#include "modules/recommend/probability_docs.hpp"
 #include "record/codec.hpp"
 #include "record/text_length.hpp"
 #include "web/binding.hpp"
@@ -49,6 +50,7 @@ bool Bind(web::Context& c, T& req) {
 }  // namespace
 
 void VolunteerController::RegisterRoutes(web::RouterGroup& api) {
+  recommend::DescribeProbabilityKeys(forms::VolunteerEntryVO::Describe().model);
   using Op = VolunteerOperation;
   auto group = api.group("/user/volunteer");
   group.add(VolunteerRoute(Op::List).handle([this](web::Context& c) { List(c); }));

@@ -7,6 +7,7 @@
 #include "common/response.hpp"
 #include "docs/models.hpp"
 #include "modules/recommend/major_explanation.hpp"
+#include "modules/recommend/probability_docs.hpp"
 #include "modules/recommend/recommend_params.hpp"
 #include "web/route_builder.hpp"
 
@@ -59,21 +60,11 @@ web::Param CodeParam(std::string name, std::string description, std::string exam
       .example(std::move(example));
 }
 
-// The explanation's model, its band given as the enumeration of the band words (or null); the
+// The explanation's model, its reason and band given as their enumerations (or null); the
 // records it nests come with the route's answer.
 void RegisterExplanationModel() {
   docs::RegisterRecordModel<recommend::MajorExplanationDTO>();
-  const std::string model(recommend::MajorExplanationDTO::Describe().model);
-  std::string words;
-  for (const auto word : recommend::kBandWords)
-    words += (words.empty() ? "\"" : ",\"") + std::string(word) + "\"";
-  for (auto [name, schema] : docs::Models()) {
-    if (name != model) continue;
-    const std::string band = "\"band\":{";
-    if (const auto at = schema.find(band); at != std::string::npos)
-      schema.insert(at + band.size(), "\"enum\":[" + words + ",null],\"x-nullable\":true,");
-    docs::RegisterModel(name, schema);
-  }
+  DescribeProbabilityKeys(recommend::MajorExplanationDTO::Describe().model);
 }
 
 }  // namespace

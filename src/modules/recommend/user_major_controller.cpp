@@ -16,6 +16,7 @@
 #include "common/table_download.hpp"
 #include "docs/models.hpp"
 #include "modules/recommend/major_export_table.hpp"
+#include "modules/recommend/probability_docs.hpp"
 #include "modules/recommend/recommend_params.hpp"
 #include "modules/recommend/recommend_query.hpp"
 #include "modules/recommend/user_major_dto.hpp"
@@ -56,6 +57,7 @@ void RegisterExamples() {
   docs::RegisterModelExample(std::string(engine::ZqHistoryMajorEnrollDTO::Describe().model),
                              kHistoryExample);
   docs::RegisterModelExample(std::string(recommend::UserMajorDTO::Describe().model), kMajorExample);
+  DescribeProbabilityKeys(recommend::UserMajorDTO::Describe().model);
 }
 
 std::vector<std::string> Words(std::span<const std::string_view> words) {
