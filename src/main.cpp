@@ -50,17 +50,17 @@ sigset_t BlockShutdownSignals() {
 // The database is given, not made here: a table or column the service needs and cannot use ends
 // the start-up; a missing recommended index is a warning. Returns the status /readyz shows.
 std::string CheckSchemaOrExit(db::Database& database) {
-  auto report = schema::InspectDatabase(database, database, config::CalculationTable());
-  if (!report) common::ProcessFatal("数据库结构检查失败: " + report.error().message);
-  if (!report->fits()) {
-    for (std::size_t i = 1; i < report->problems.size(); ++i)
-      common::LogError("{}", report->problems[i]);
-    common::LogError("{}", report->problems.front());
-    common::ProcessFatal(report->problems.front());
+  // The catalog the pool read when it opened: information_schema is asked once at start-up.
+  const auto report = schema::CheckSchema(*database.schemaCatalog(), config::CalculationTable());
+  if (!report.fits()) {
+    for (std::size_t i = 1; i < report.problems.size(); ++i)
+      common::LogError("{}", report.problems[i]);
+    common::LogError("{}", report.problems.front());
+    common::ProcessFatal(report.problems.front());
   }
-  schema::WarnOfMissing(*report);
-  common::Info("{}", schema::ReportLines(*report).back());
-  return std::string(report->status());
+  schema::WarnOfMissing(report);
+  common::Info("{}", schema::ReportLines(report).back());
+  return std::string(report.status());
 }
 
 void ServeTask(web::Server& server, const std::string& host, std::int64_t port) {
