@@ -3,9 +3,18 @@
 #include <cstdint>
 #include <utility>
 
+#include "config/config.hpp"
 #include "web/binding.hpp"
 
 namespace common {
+
+Paging CappedPaging(Paging paging) {
+  constexpr long long kDefaultMaxPageSize = 1000;
+  const long long configured = config::AppConfig().Server.MaxPageSize;
+  const long long max = configured > 0 ? configured : kDefaultMaxPageSize;
+  if (paging.size < 0 || paging.size > max) paging.size = max;
+  return paging;
+}
 
 namespace {
 constexpr Paging kDefaults{};

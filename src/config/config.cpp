@@ -186,6 +186,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "idle_timeout", c.IdleTimeout);
     Read(n, "max_connections", c.MaxConnections);
     Read(n, "workers", c.Workers);
+    Read(n, "max_page_size", c.MaxPageSize);
   });
   Section(root, "security", cfg.Security, [](const YAML::Node& n, SecurityConfig& c) {
     Read(n, "enable", c.Enable);
@@ -283,6 +284,7 @@ std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
       {"server.idle_timeout", cfg.Server.IdleTimeout, maxSeconds},
       {"server.max_connections", cfg.Server.MaxConnections, kIntMax},
       {"server.workers", cfg.Server.Workers, 1024},
+      {"server.max_page_size", cfg.Server.MaxPageSize, kIntMax},
       {"database.port", cfg.Database.Port, 65535},
       {"log.max_size_mb", cfg.Log.MaxSizeMB, 1024 * 1024},
       {"log.max_files", cfg.Log.MaxFiles, 1000},

@@ -28,7 +28,8 @@ struct ServerConfig {
   std::int64_t ReadTimeout = 0;  // seconds, headers and body of one request
   std::int64_t IdleTimeout = 0;  // seconds, waiting for the next request on a kept-alive connection
   std::int64_t MaxConnections = 0;
-  std::int64_t Workers = 0;  // threads running the middleware and handlers; 0: by core count
+  std::int64_t Workers = 0;      // threads running the middleware and handlers; 0: by core count
+  std::int64_t MaxPageSize = 0;  // rows an administrator's list answers at most; 0: 1000
 };
 struct SecurityConfig {
   bool Enable = false;

@@ -164,6 +164,16 @@ class AdmissionsTest : public ::testing::Test {
     EXPECT_EQ(items("?size=-1").size(), static_cast<std::size_t>(total));  // no limit at all
     EXPECT_TRUE(items("?page=99999999999&size=99999999999").empty());
     EXPECT_EQ(items("").size(), static_cast<std::size_t>(std::min<std::int64_t>(total, 10)));
+
+    // A size above server.max_page_size, or none at all, reads no more than that.
+    const auto saved = config::AppConfig();
+    auto capped = saved;
+    capped.Server.MaxPageSize = 2;
+    config::SetAppConfig(capped);
+    EXPECT_EQ(items("?size=-1").size(), 2u);
+    EXPECT_EQ(items("?size=99999999999").size(), 2u);
+    EXPECT_EQ(items("?size=1").size(), 1u);
+    config::SetAppConfig(saved);
   }
 
   void forget(const std::string& table, const std::string& id) { created_.emplace_back(table, id); }

@@ -143,7 +143,7 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
 }
 
 void SysUserController::List(web::Context& c) {
-  const auto paging = common::ReadPaging(c);
+  const auto paging = common::CappedPaging(common::ReadPaging(c));
   auto result = service_.List(paging.page, paging.size);
   if (!result) {
     common::Error(c, 500, result.error());

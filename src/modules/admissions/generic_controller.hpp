@@ -93,9 +93,10 @@ class GenericController {
     }
   }
 
-  // GET base?page=&size=: text that is no integer counts as 0, without an error.
+  // GET base?page=&size=: text that is no integer counts as 0, without an error; the size is
+  // capped (server.max_page_size), so one request never reads a whole table.
   void List(web::Context& c) {
-    const auto paging = common::ReadPaging(c);
+    const auto paging = common::CappedPaging(common::ReadPaging(c));
     auto rows = service_.List(paging.page, paging.size);
     if (!rows) return common::Error(c, 500, rows.error());
     if constexpr (Info.family == Family::Full) {
