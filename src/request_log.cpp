@@ -38,6 +38,15 @@ common::Level RequestLogLevel(std::string_view path, int status) {
   return common::Level::Info;
 }
 
+std::string LoggedPart(std::string_view text) {
+  constexpr std::size_t kMaxBytes = 1024;
+  if (text.size() <= kMaxBytes) return std::string(text);
+  // Cut on a character boundary, so the line stays UTF-8.
+  std::size_t cut = kMaxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "…";
+}
+
 web::Handler requestLogMiddleware(TrustedPeerCheck fromTrustedProxy) {
   return [fromTrustedProxy = std::move(fromTrustedProxy)](web::Context& c) {
     const auto start = std::chrono::steady_clock::now();
@@ -54,9 +63,11 @@ web::Handler requestLogMiddleware(TrustedPeerCheck fromTrustedProxy) {
 
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const int status = c.statusCode();
-    const std::string query = common::MaskQuery(c.rawQuery());
+    // A client decides how long its path and query are: the log keeps at most 1 KiB of each.
+    const std::string query = LoggedPart(common::MaskQuery(c.rawQuery()));
+    const std::string path = LoggedPart(c.path());
     const std::string userId = common::GetLoginUserID(c);
-    std::string target = c.path();
+    std::string target = path;
     if (!query.empty()) target += "?" + query;
     std::string message = fmt::format("{} {} {} {} {}", c.method(), target, status,
                                       record::FormatDuration(elapsed), c.clientIp());
@@ -64,7 +75,7 @@ web::Handler requestLogMiddleware(TrustedPeerCheck fromTrustedProxy) {
     common::WriteRequestLog(
         RequestLogLevel(c.path(), status), std::move(message),
         {.method = c.method(),
-         .path = c.path(),
+         .path = path,
          .query = query,
          .status = status,
          .latencyMs = std::chrono::duration<double, std::milli>(elapsed).count(),

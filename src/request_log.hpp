@@ -1,11 +1,15 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/logger.hpp"
 #include "web/context.hpp"
 
 namespace app {
+
+// At most 1 KiB of a path or query as the request line writes it, cut with "…".
+std::string LoggedPart(std::string_view text);
 
 // Whether a request came through one of our own proxies (server.trusted_proxies).
 using TrustedPeerCheck = std::function<bool(const web::Context&)>;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -35,6 +36,48 @@ std::string_view LevelName(Level level) {
   return kLevelNames[static_cast<std::size_t>(level)];
 }
 
+std::string EscapeForLogLine(std::string_view text) {
+  // Most lines hold nothing to escape: hand them back untouched.
+  const auto plain = [](unsigned char ch) { return ch >= 0x20 && ch != 0x7F && ch < 0x80; };
+  if (std::all_of(text.begin(), text.end(), [&](char ch) { return plain(ch); }))
+    return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (plain(ch)) {
+      out += static_cast<char>(ch);
+      ++i;
+      continue;
+    }
+    if (ch < 0x80) {
+      out += ch == '\n'   ? "\\n"
+             : ch == '\r' ? "\\r"
+             : ch == '\t' ? "\\t"
+                          : fmt::format("\\x{:02x}", ch);
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence stays; a byte that starts none is escaped.
+    const std::size_t length = (ch >> 5) == 0x6    ? 2
+                               : (ch >> 4) == 0xE  ? 3
+                               : (ch >> 3) == 0x1E ? 4
+                                                   : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += fmt::format("\\x{:02x}", ch);
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string FormatHtmlEntry(std::string_view time, std::string_view levelName,
                             const LogEntry& entry) {
   // The request id stands before the level, so the message keeps its place after it.
@@ -45,7 +88,7 @@ std::string FormatHtmlEntry(std::string_view time, std::string_view levelName,
   return fmt::format(
       "<div class=\"log {}\"><span class=\"time\">[{}]</span> {}<span "
       "class=\"level\">[{}]</span> {}</div>\n",
-      levelName, time, requestId, levelName, base::EscapeHtml(entry.message));
+      levelName, time, requestId, levelName, base::EscapeHtml(EscapeForLogLine(entry.message)));
 }
 
 std::string FormatJsonLine(std::string_view time, std::string_view levelName,
@@ -76,7 +119,8 @@ std::string FormatConsoleLine(std::string_view time, std::string_view levelName,
                               const LogEntry& entry) {
   const std::string requestId =
       entry.requestId.empty() ? std::string() : fmt::format("[{}] ", entry.requestId);
-  return fmt::format("[{}] [{}] {}{}\n", time, levelName, requestId, entry.message);
+  return fmt::format("[{}] [{}] {}{}\n", time, levelName, requestId,
+                     EscapeForLogLine(entry.message));
 }
 
 std::string LocalTimeRfc3339Millis() {

@@ -31,7 +31,8 @@ struct LogEntry {
 
 // <div class="log WARN"><span class="time">[2025-06-01 09:30:00.123]</span> <span
 // class="rid">[id]</span> <span class="level">[WARN]</span> message</div> and a newline, the
-// request id and the message escaped; no request id span outside a request.
+// request id and the message escaped (control characters as EscapeForLogLine writes them, then
+// HTML); no request id span outside a request.
 std::string FormatHtmlEntry(std::string_view time, std::string_view levelName,
                             const LogEntry& entry);
 
@@ -41,7 +42,12 @@ std::string FormatHtmlEntry(std::string_view time, std::string_view levelName,
 std::string FormatJsonLine(std::string_view time, std::string_view levelName,
                            const LogEntry& entry);
 
-// "[2025-06-01 09:30:00.123] [INFO] [id] message" and a newline, unescaped.
+// A text as one log line may hold it: control characters written as \n, \r, \t or \xHH and
+// bytes that are not UTF-8 as \xHH, so nothing a client sends (a path with %0a) can start a
+// forged line or break the file. Everything else is kept as it is.
+std::string EscapeForLogLine(std::string_view text);
+
+// "[2025-06-01 09:30:00.123] [INFO] [id] message" and a newline, control characters escaped.
 std::string FormatConsoleLine(std::string_view time, std::string_view levelName,
                               const LogEntry& entry);
 

@@ -68,6 +68,31 @@ TEST(JsonLogLine, CarriesTheRequestFactsAsKeys) {
   EXPECT_TRUE(std::regex_match(LocalTimeRfc3339Millis(), rfc3339)) << LocalTimeRfc3339Millis();
 }
 
+// A path with %0a must not write a second, forged line; invalid bytes must not break the file.
+TEST(LogLineText, ControlCharactersAndInvalidBytesAreWrittenEscaped) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"GET /nope 404", "GET /nope 404"},
+      {"GET /a\n[2027-01-01 00:00:00.000] [INFO] forged",
+       "GET /a\\n[2027-01-01 00:00:00.000] [INFO] forged"},
+      {"tab\tcr\r bell\x07 del\x7f", "tab\\tcr\\r bell\\x07 del\\x7f"},
+      {"bad \xff\xfe byte", "bad \\xff\\xfe byte"},
+      {"cut \xe4\xb8", "cut \\xe4\\xb8"},
+      {"中文 and 🎨", "中文 and 🎨"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(common::EscapeForLogLine(c.in), c.out) << c.in;
+
+  const common::LogEntry entry{common::Level::Warn, "GET /a\n<b>x</b>", "", nullptr};
+  const std::string console = common::FormatConsoleLine("2027-01-03 10:00:00.000", "WARN", entry);
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+  EXPECT_NE(console.find("GET /a\\n<b>x</b>"), std::string::npos) << console;
+  const std::string html = common::FormatHtmlEntry("2027-01-03 10:00:00.000", "WARN", entry);
+  EXPECT_EQ(std::count(html.begin(), html.end(), '\n'), 1) << html;
+  EXPECT_NE(html.find("GET /a\\n&lt;b&gt;x&lt;/b&gt;"), std::string::npos) << html;
+}
+
 TEST(RequestIdScope, NamesTheRequestWhileItRunsAndNests) {
   EXPECT_EQ(CurrentRequestId(), "");
   {

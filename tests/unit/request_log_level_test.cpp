@@ -30,3 +30,20 @@ TEST(RequestLogLevel, FollowsTheStatusWithSuccessfulProbesBelowInfo) {
 
 }  // namespace
 }  // namespace app
+
+namespace {
+
+// A client chooses how long its path and query are; the request line keeps 1 KiB of each, cut
+// on a character boundary.
+TEST(RequestLogLine, PathsAndQueriesAreCutAtOneKibibyte) {
+  EXPECT_EQ(app::LoggedPart("/api/nope"), "/api/nope");
+  EXPECT_EQ(app::LoggedPart(std::string(1024, 'q')), std::string(1024, 'q'));
+  EXPECT_EQ(app::LoggedPart(std::string(60000, 'q')), std::string(1024, 'q') + "…");
+  // "批" is three bytes: a cut inside it goes back to where it starts.
+  std::string chinese;
+  while (chinese.size() < 2000) chinese += "批";
+  const std::string cut = app::LoggedPart(chinese);
+  EXPECT_EQ(cut, chinese.substr(0, 1023) + "…");
+}
+
+}  // namespace
