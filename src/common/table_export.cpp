@@ -24,11 +24,15 @@ std::string XmlSafeText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                               : (lead >> 3) == 0x1E                 ? 4
-                                                                     : 0;
-    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                              : lead & 0x07;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    char32_t cp = length == 1   ? lead
+                  : length == 2 ? lead & 0x1F
+                  : length == 3 ? lead & 0x0F
+                                : lead & 0x07;
     bool valid = length > 0 && i + length <= text.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
@@ -45,8 +49,8 @@ std::string XmlSafeText(std::string_view text) {
     }
     // XML 1.0 allows tab, line feed and carriage return below U+0020, and neither U+FFFE nor
     // U+FFFF: a sheet holding them does not open.
-    const bool allowed = cp >= 0x20 ? cp != 0xFFFE && cp != 0xFFFF
-                                    : cp == 0x09 || cp == 0x0A || cp == 0x0D;
+    const bool allowed =
+        cp >= 0x20 ? cp != 0xFFFE && cp != 0xFFFF : cp == 0x09 || cp == 0x0A || cp == 0x0D;
     if (allowed) out.append(text.substr(i, length));
     i += length;
   }
@@ -178,6 +182,11 @@ bool IsAttrChar(unsigned char ch) {
 std::string ToCsv(const Table& table) {
   std::string out = "\xEF\xBB\xBF";
   const auto endLine = [&out] { out += "\r\n"; };
+  // The lines above the header, one cell each, as the sheet shows them.
+  for (const auto& line : table.preamble) {
+    AppendCsvField(out, line);
+    endLine();
+  }
   for (std::size_t col = 0; col < table.columns.size(); ++col) {
     if (col > 0) out += ',';
     AppendCsvField(out, table.columns[col].header);

@@ -585,15 +585,19 @@ TEST_F(VolunteerTest, ExportHoldsEveryEntryInOrderAsCsvAndXlsx) {
     lines.push_back(csv.raw.substr(at, end - at));
     at = end == std::string::npos ? csv.raw.size() : end + 2;
   }
-  EXPECT_EQ(
-      lines,
-      (std::vector<std::string>{
-          "\xEF\xBB\xBF志愿序号,院校代码,院校名称,专业代码,专业名称,批次,录取概率,档位,服从调剂,"
-          "评估说明",
-          "1," + Code("A") + ",导出美院,M3,专业M3,本科,65,可冲击,是,",
-          "2," + Code("A") + ",导出美院,M2,专业M2,本科,80,较稳妥,否,",
-          "3," + Code("B") + ",,M6,专业M6,本科,75,较稳妥,是,",
-          "4," + Code("A") + ",导出美院,M1,专业M1,本科,95,可保底,是,"}));
+  // The form's name and its score come first, as in the sheet.
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "\xEF\xBB\xBF志愿单：导出单");
+  EXPECT_TRUE(lines[1].starts_with("依据成绩：")) << lines[1];
+  EXPECT_NE(lines[1].find(ScoreID()), std::string::npos) << lines[1];
+  lines.erase(lines.begin(), lines.begin() + 2);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "志愿序号,院校代码,院校名称,专业代码,专业名称,批次,录取概率,档位,服从调剂,评估说明",
+                "1," + Code("A") + ",导出美院,M3,专业M3,本科,65,可冲击,是,",
+                "2," + Code("A") + ",导出美院,M2,专业M2,本科,80,较稳妥,否,",
+                "3," + Code("B") + ",,M6,专业M6,本科,75,较稳妥,是,",
+                "4," + Code("A") + ",导出美院,M1,专业M1,本科,95,可保底,是,"}));
 
   const auto xlsx = Call(Student(), "GET", base + "?format=xlsx");
   ASSERT_EQ(xlsx.status, 200);

@@ -51,8 +51,10 @@ std::map<std::string, std::string> Unzip(const std::string& xlsx) {
 
 TEST(TableExportCsv, StartsWithBomAndQuotesAsRfc4180) {
   const std::string csv = te::ToCsv(SampleTable());
+  // The lines above the header come first, one cell each, as in the sheet.
   EXPECT_EQ(csv,
             "\xEF\xBB\xBF"
+            "成绩: 560\r\n"
             "院校名称,录取概率,备注\r\n"
             "北京电影学院,87.5,\"a,b\"\r\n"
             "中央美术学院,100,\r\n"
@@ -118,7 +120,10 @@ TEST(TableExportXlsx, TextsHoldOnlyWhatXmlAllows) {
     std::string out;
   } cases[] = {
       {"志愿单\xEF\xBF\xBE\xEF\xBF\xBF", "志愿单"},  // U+FFFE, U+FFFF
-      {std::string("a\0b\x01" "c\x1F", 6), "abc"},
+      {std::string("a\0b\x01"
+                   "c\x1F",
+                   6),
+       "abc"},
       {"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
       {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
       {"cut \xE4\xB8", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
