@@ -119,12 +119,24 @@ void Engine::freeze() {
   });
 }
 
+namespace {
+
+// HEAD is answered as GET where no route names HEAD itself (the server leaves the body out).
+template <typename Router>
+auto FindRoute(const Router& router, std::string_view method, std::string_view path) {
+  auto match = router.find(method, path);
+  if (!match && method == "HEAD") match = router.find("GET", path);
+  return match;
+}
+
+}  // namespace
+
 bool Engine::mayBlock(const Request& request) const {
   // The path as Context decodes it for routing.
   const TargetParts target = SplitTarget(request.target);
   const auto decoded =
       target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
-  return router_->find(request.method, decoded ? std::string_view(*decoded) : target.path)
+  return FindRoute(*router_, request.method, decoded ? std::string_view(*decoded) : target.path)
       .has_value();
 }
 
@@ -133,7 +145,7 @@ Response Engine::serve(Request request) {
   std::string ip = clientIp(request);
   Context c(std::move(request), std::move(ip));
 
-  if (auto match = router_->find(c.method(), c.path())) {
+  if (auto match = FindRoute(*router_, c.method(), c.path())) {
     c.setRoute(chains_->full[match->route], std::move(match->params), *match->pattern,
                &routes_[match->route]);
     c.run();
@@ -146,7 +158,7 @@ Response Engine::serve(Request request) {
   if (path != "/") {
     const bool hasSlash = path.back() == '/';
     const std::string alternate = hasSlash ? path.substr(0, path.size() - 1) : path + "/";
-    if (router_->find(c.method(), alternate)) {
+    if (FindRoute(*router_, c.method(), alternate)) {
       // Built from the path as sent, so its escapes reach the client unchanged.
       const TargetParts target = SplitTarget(c.request().target);
       std::string location =

@@ -161,6 +161,20 @@ TEST(WebRouter, UnmatchedPathOrMethodIs404AfterGlobalMiddleware) {
   EXPECT_EQ(preflight.body, "");
 }
 
+// HEAD on a GET route runs the GET route (the server then leaves the body out); HEAD on a path
+// no GET route has is still 404, and a route of HEAD's own wins.
+TEST(WebRouter, HeadIsAnsweredAsGet) {
+  web::Engine engine;
+  engine.GET("/healthz", [](web::Context& c) { c.string(200, "ok"); });
+  engine.POST("/only-post", [](web::Context& c) { c.string(200, "posted"); });
+  const auto head = engine.serve(Req("HEAD", "/healthz"));
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.body, "ok");
+  EXPECT_EQ(engine.serve(Req("HEAD", "/only-post")).status, 404);
+  EXPECT_EQ(engine.serve(Req("HEAD", "/nope")).status, 404);
+  EXPECT_EQ(engine.serve(Req("GET", "/healthz")).body, "ok");
+}
+
 TEST(WebRouter, ChainRunsInOrderAndAbortStopsIt) {
   web::Engine engine;
   std::string trace;
