@@ -3,6 +3,7 @@
 // it reaches the database: a value that does not fit is the client's fault, not a server error.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -74,6 +75,20 @@ base::Status CheckTextLengths(const T& rec) {
 
 // The same for a partial update, whose keys are column names (compared ignoring case, as
 // MySQL does); only text values can be too long.
+// The first key of a partial update that names no stored column of the record (compared as
+// MySQL compares column names); nullopt when every key names one.
+template <Described T>
+std::optional<std::string> UnknownColumn(const JsonObject& fields) {
+  for (const auto& [column, value] : fields) {
+    const auto& all = T::Describe().fields;
+    const bool known = std::any_of(all.begin(), all.end(), [&](const auto& f) {
+      return !f.column.empty() && detail::SameColumn(f.column, column);
+    });
+    if (!known) return column;
+  }
+  return std::nullopt;
+}
+
 template <Described T>
 base::Status CheckColumnTextLengths(const JsonObject& fields) {
   for (const auto& [column, value] : fields) {

@@ -266,7 +266,10 @@ TEST_F(AccountsHttpTest, AdministratorCreatesChangesAndDeletesAnAccount) {
   EXPECT_EQ(read.dataString("realname"), "改名");
   EXPECT_EQ(read.dataString("email"), "a@b.c");
   EXPECT_EQ(CallAs(adm, "PATCH", "/api/sys-users/" + id, "[1]").status, 400);
-  EXPECT_EQ(CallAs(adm, "PATCH", "/api/sys-users/" + id, R"({"nope":1})").status, 500);
+  // A key that names no column is refused before any statement, naming the key.
+  const auto unknown = CallAs(adm, "PATCH", "/api/sys-users/" + id, R"({"nope":1})");
+  EXPECT_EQ(unknown.status, 400);
+  EXPECT_NE(unknown.body.find("参数错误: 未知字段 nope"), std::string::npos) << unknown.body;
 
   // Soft delete: gone from reads, and its logins fail.
   EXPECT_EQ(CallAs(adm, "DELETE", "/api/sys-users/" + id).status, 200);

@@ -368,14 +368,28 @@ TEST_F(AdmissionsTest, PartialUpdateOfTheFullFamily) {
   EXPECT_EQ(Str(read.data(), "culturalControlLine"), "401.5");
   EXPECT_EQ(Str(read.data(), "schoolName"), "甲校");
 
-  // A key is a column identifier, never SQL text.
-  for (const std::string body :
-       {R"({"no_such_column":1})", R"({"major_name` = 'x', `school_name":"y"})",
-        R"({"school_name = 'hacked' WHERE 1=1 -- ":"z"})"}) {
-    Answer bad = call("PATCH", path, body);
-    EXPECT_EQ(bad.status, 500) << body;
-    EXPECT_FALSE(bad.message().empty());
+  // A key is a column identifier, never SQL text; a key that names no column is the client's
+  // mistake (400, the key as sent, control characters escaped), checked before any statement.
+  const struct {
+    std::string body;
+    std::string message;
+  } unknown[] = {
+      {R"({"no_such_column":1})", "参数错误: 未知字段 no_such_column"},
+      {R"({"major_name` = 'x', `school_name":"y"})",
+       "参数错误: 未知字段 major_name` = 'x', `school_name"},
+      {R"({"school_name = 'hacked' WHERE 1=1 -- ":"z"})",
+       "参数错误: 未知字段 school_name = 'hacked' WHERE 1=1 -- "},
+      {R"({"major_name":"x","字段🎨":1})", "参数错误: 未知字段 字段🎨"},
+      {R"({"major\u0000name":1})", "参数错误: 未知字段 major\\x00name"},
+      {R"({"a\nb":1})", "参数错误: 未知字段 a\\nb"},
+  };
+  for (const auto& u : unknown) {
+    Answer bad = call("PATCH", path, u.body);
+    EXPECT_EQ(bad.status, 400) << u.body;
+    EXPECT_EQ(bad.message(), u.message) << u.body;
   }
+  // Column names compare as MySQL compares them.
+  EXPECT_EQ(call("PATCH", path, R"({"MAJOR_NAME":"雕塑"})").status, 200);
   EXPECT_EQ(Str(call("GET", path).data(), "schoolName"), "甲校");
 
   EXPECT_EQ(call("PATCH", path, "{}").status, 200);

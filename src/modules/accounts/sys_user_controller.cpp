@@ -1,6 +1,7 @@
 #include "modules/accounts/sys_user_controller.hpp"
 
 #include "common/context.hpp"
+#include "common/log_line.hpp"
 #include "common/page.hpp"
 #include "common/paging.hpp"
 #include "common/response.hpp"
@@ -128,6 +129,7 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                 .doc(kTag, "动态字段更新")
                 .param(IdParam())
                 .body(kFieldsModel)
+                .error(400, "参数错误: 未知字段 nosuchcolumn")
                 .handle([this](web::Context& c) { UpdateFields(c); }));
   users.add(web::Route::Delete("/:id")
                 .doc(kTag, "删除用户")
@@ -198,6 +200,10 @@ void SysUserController::UpdateFields(web::Context& c) {
   auto fields = web::BindJsonMap(c);
   if (!fields) {
     common::Error(c, 400, "参数错误");
+    return;
+  }
+  if (const auto unknown = record::UnknownColumn<accounts::SysUser>(*fields)) {
+    common::Error(c, 400, "参数错误: 未知字段 " + common::EscapeForLogLine(*unknown));
     return;
   }
   if (RefuseTooLong(c, record::CheckColumnTextLengths<accounts::SysUser>(*fields))) return;

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/log_line.hpp"
 #include "common/page.hpp"
 #include "common/paging.hpp"
 #include "common/response.hpp"
@@ -75,6 +76,7 @@ class GenericController {
       group.add(web::Route::Patch("/:id")
                     .doc(tag, kUpdateFieldsSummary)
                     .param(IdParam())
+                    .error(400, "参数错误: 未知字段 nosuchcolumn")
                     .handle([this](web::Context& c) { UpdateFields(c); }));
     }
     group.add(web::Route::Delete("/:id")
@@ -137,6 +139,9 @@ class GenericController {
   void UpdateFields(web::Context& c) {
     auto fields = web::BindJsonMap(c);
     if (!fields) return common::Error(c, 400, kBindError);
+    // A key that names no column is the client's mistake, never a statement the server refuses.
+    if (const auto unknown = record::UnknownColumn<Record>(*fields))
+      return common::Error(c, 400, "参数错误: 未知字段 " + common::EscapeForLogLine(*unknown));
     if (RefuseTooLong(c, record::CheckColumnTextLengths<Record>(*fields))) return;
     if (auto st = service_.UpdateFields(c.param("id"), *fields); !st)
       return common::Error(c, 500, st.error());
