@@ -408,7 +408,8 @@ std::string BuildSwaggerDoc(const ApiDocInfo& info, const std::vector<web::Route
                             {"title", info.Title},
                             {"contact", json::object()},
                             {"version", info.Version}}},
-      {"host", info.Host},
+      // No "host": the documentation UI then calls the host it was loaded from, wherever the
+      // service runs (info.Host names only the developer's loopback).
       {"basePath", info.BasePath},
       {"paths", std::move(paths)},
       {"definitions", std::move(definitions)},

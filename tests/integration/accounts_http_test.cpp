@@ -232,6 +232,12 @@ TEST_F(AccountsHttpTest, AdministratorCreatesChangesAndDeletesAnAccount) {
   EXPECT_EQ(noPassword.status, 400);
   EXPECT_EQ(noPassword.message(), "参数错误");
 
+  // Nor is one without a user name.
+  const auto noName = CallAs(adm, "POST", "/api/sys-users",
+                             R"({"username":"","phone":")" + phone + R"(","password":"pw"})");
+  EXPECT_EQ(noName.status, 400);
+  EXPECT_EQ(noName.message(), "用户名不能为空");
+
   // status and delFlag of the body are ignored; the password is the initial one.
   const auto created =
       CallAs(adm, "POST", "/api/sys-users",

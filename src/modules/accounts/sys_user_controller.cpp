@@ -170,6 +170,10 @@ void SysUserController::Create(web::Context& c) {
     return;
   }
   if (RefuseTooLong(c, record::CheckTextLengths(req))) return;
+  if (req.Username.empty()) {
+    common::Error(c, 400, "用户名不能为空");
+    return;
+  }
   accounts::SysUser user = req;  // the account members; the hash replaces the clear password
   user.Password = req.InitialPassword;
   user.CreateBy = common::GetLoginUserID(c);
