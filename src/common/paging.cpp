@@ -26,9 +26,11 @@ Paging ReadPaging(const web::Context& c) {
 }
 
 std::vector<web::Param> PagingParams(std::string sizeDescription) {
-  return {
-      web::QueryParam<std::int64_t>("page", "页码").defaultsTo(kDefaults.page),
-      web::QueryParam<std::int64_t>("size", std::move(sizeDescription)).defaultsTo(kDefaults.size)};
+  // The window as the lists apply it: the answer echoes page and size as read.
+  return {web::QueryParam<std::int64_t>("page", "页码（非整数按 0；小于 1 时与第 1 页相同）")
+              .defaultsTo(kDefaults.page),
+          web::QueryParam<std::int64_t>("size", std::move(sizeDescription) + "（非整数按 0）")
+              .defaultsTo(kDefaults.size)};
 }
 
 }  // namespace common

@@ -8,7 +8,8 @@
 namespace docs {
 
 // 400 when it reads parameters or a body, 401 behind the login guard, 403 from the signature
-// guard, 404 when its path names a record, and 429, 500 and 503 on every request.
+// guard, 404 when its path names a record (unless an unknown one is no error), and 429, 500 and 503
+// on every request.
 inline std::vector<int> UsualErrorStatuses(const web::RouteDoc& doc) {
   bool namesRecord = false;
   for (const auto& p : doc.params) namesRecord = namesRecord || p.in == "path";
@@ -16,7 +17,7 @@ inline std::vector<int> UsualErrorStatuses(const web::RouteDoc& doc) {
   if (!doc.params.empty() || !doc.bodyModel.empty() || doc.bodyIsArray) out.push_back(400);
   if (doc.secured) out.push_back(401);
   out.push_back(403);
-  if (namesRecord) out.push_back(404);
+  if (namesRecord && !doc.unknownIdIsNot404) out.push_back(404);
   out.insert(out.end(), {429, 500, 503});
   return out;
 }

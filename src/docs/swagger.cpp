@@ -287,7 +287,7 @@ json::object Operation(const web::RouteInfo& r, const json::object& definitions)
   const web::RouteDoc& d = r.doc;
   json::object out;
   if (d.secured) out["security"] = json::array{json::object{{"Bearer", json::array()}}};
-  out["description"] = d.summary;
+  out["description"] = d.description.empty() ? d.summary : d.description;
   out["consumes"] = json::array{"application/json"};
   json::array produces;
   for (const auto& type : d.produces) produces.emplace_back(type);

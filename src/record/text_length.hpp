@@ -73,14 +73,13 @@ base::Status CheckTextLengths(const T& rec) {
   return {};
 }
 
-// The same for a partial update, whose keys are column names (compared ignoring case, as
-// MySQL does); only text values can be too long.
 // The first key of a partial update that names no stored column of the record (compared as
 // MySQL compares column names); nullopt when every key names one.
 template <Described T>
 std::optional<std::string> UnknownColumn(const JsonObject& fields) {
-  for (const auto& [column, value] : fields) {
-    const auto& all = T::Describe().fields;
+  const auto& all = T::Describe().fields;
+  for (const auto& entry : fields) {
+    const std::string& column = entry.first;  // named, not bound: lambdas capture it
     const bool known = std::any_of(all.begin(), all.end(), [&](const auto& f) {
       return !f.column.empty() && detail::SameColumn(f.column, column);
     });
@@ -89,6 +88,8 @@ std::optional<std::string> UnknownColumn(const JsonObject& fields) {
   return std::nullopt;
 }
 
+// The same for a partial update, whose keys are column names (compared ignoring case, as
+// MySQL does); only text values can be too long.
 template <Described T>
 base::Status CheckColumnTextLengths(const JsonObject& fields) {
   for (const auto& [column, value] : fields) {

@@ -121,6 +121,12 @@ Route& Route::error(int status, std::string_view message) {
   return error(status);
 }
 
+Route& Route::unknownIdAnswer(std::string_view note) {
+  doc_.unknownIdIsNot404 = true;
+  doc_.description = doc_.summary + "。" + std::string(note);
+  return *this;
+}
+
 Route& Route::open() {
   doc_.secured = false;
   return *this;

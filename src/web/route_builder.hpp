@@ -128,6 +128,15 @@ class Route {
   Route& error(int status);
   Route& error(int status, std::string_view message);
 
+  // How an unknown id in the path is answered instead of a 404 (the description shows the note);
+  // the notes of the by-id replace, field update and delete follow.
+  Route& unknownIdAnswer(std::string_view note);
+  static constexpr std::string_view kReplaceCreatesUnknownId = "ID 不存在时按此 ID 新建记录";
+  static constexpr std::string_view kUpdateIgnoresUnknownId =
+      "ID 不存在时不修改任何记录，同样返回成功";
+  static constexpr std::string_view kDeleteIgnoresUnknownId =
+      "ID 不存在时不做任何操作，同样返回成功";
+
   // Served without a login.
   Route& open();
 

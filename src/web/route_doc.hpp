@@ -44,6 +44,10 @@ struct RouteDoc {
   // The API description adds to errorStatuses the statuses errorMessages name and the usual
   // ones (of what the route reads and of the guards in front of it). Set by web::Route.
   bool usualErrors = false;
+  // The path names a record, yet an unknown one is no 404: a delete then does nothing, a
+  // replace creates the row, a password change refuses with a 400.
+  bool unknownIdIsNot404 = false;
+  std::string description{};  // what the summary leaves out; empty: the summary alone
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

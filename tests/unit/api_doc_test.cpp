@@ -485,7 +485,9 @@ TEST_F(ApiDocTest, EveryOperationHasExamplesAndItsErrorAnswers) {
       readsInput = true;
       EXPECT_NE(p.find("x-example"), nullptr) << Text(p.find("name"));
       if (Text(p.find("in")) == "path") {
-        EXPECT_TRUE(statuses.count("404"));
+        // A 404 unless the operation says how it answers an unknown id instead.
+        const bool noted = Text(op.find("description")).find("ID 不存在时") != std::string::npos;
+        EXPECT_EQ(statuses.count("404"), noted ? 0u : 1u);
       }
     }
     EXPECT_EQ(statuses.count("400"), readsInput ? 1u : 0u);
@@ -547,6 +549,27 @@ TEST_F(ApiDocTest, ScoreLimitsAndOwnErrorMessagesAreDocumented) {
   EXPECT_EQ(description("/user/major/export", "get", "400"), "参数错误");
   EXPECT_EQ(message("/user/score/{id}", "delete", "404"), "记录不存在");
   EXPECT_EQ(message("/user/major/list", "get", "400"), "参数错误: sort");
+
+  // By-id writes that answer an unknown id without a 404 say what they do instead.
+  const struct {
+    std::string path, method, note;
+  } unknownIds[] = {
+      {"/sys-users/{id}", "put", "ID 不存在时按此 ID 新建记录"},
+      {"/sys-users/{id}", "delete", "ID 不存在时不做任何操作"},
+      {"/sys-users/{id}", "patch", "ID 不存在时不修改任何记录"},
+      {"/zq-school-majors/{id}", "put", "ID 不存在时按此 ID 新建记录"},
+      {"/zq-school-majors/{id}", "delete", "ID 不存在时不做任何操作"},
+      {"/sys-users/{id}/password", "put", "用户不存在"},
+  };
+  for (const auto& u : unknownIds) {
+    SCOPED_TRACE(u.method + " " + u.path);
+    const auto& op = *paths_->find(u.path)->find(u.method);
+    EXPECT_EQ(op.find("responses")->find("404"), nullptr);
+    EXPECT_NE(Text(op.find("description")).find(u.note), std::string::npos);
+  }
+  EXPECT_EQ(description("/sys-users/{id}/password", "put", "400"),
+            "参数错误：用户不存在；原密码错误");
+  EXPECT_NE(paths_->find("/sys-users/{id}")->find("get")->find("responses")->find("404"), nullptr);
 
   const auto& exportOp = *paths_->find("/user/major/export")->find("get");
   std::vector<std::string> produces;

@@ -121,25 +121,31 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                 .handle([this](web::Context& c) { Create(c); }));
   users.add(web::Route::Put("/:id")
                 .doc(kTag, "更新用户")
+                .unknownIdAnswer(web::Route::kReplaceCreatesUnknownId)
                 .param(IdParam())
                 .body<SysUser>()
                 .answer<SysUser>()
                 .handle([this](web::Context& c) { Update(c); }));
   users.add(web::Route::Patch("/:id")
                 .doc(kTag, "动态字段更新")
+                .unknownIdAnswer(web::Route::kUpdateIgnoresUnknownId)
                 .param(IdParam())
                 .body(kFieldsModel)
                 .error(400, "参数错误: 未知字段 nosuchcolumn")
                 .handle([this](web::Context& c) { UpdateFields(c); }));
   users.add(web::Route::Delete("/:id")
                 .doc(kTag, "删除用户")
+                .unknownIdAnswer(web::Route::kDeleteIgnoresUnknownId)
                 .param(IdParam())
                 .handle([this](web::Context& c) { Delete(c); }));
   // Not only administrators: a user may change its own password.
   auto ownOrAdmin = api.group("/sys-users", {middleware::AdminOrSelfMiddleware("id")});
   ownOrAdmin.add(web::Route::Put("/:id/password")
                      .doc(kTag, "修改密码")
+                     .unknownIdAnswer("ID 不存在时答 400 “用户不存在”")
                      .param(IdParam())
+                     .error(400, "用户不存在")
+                     .error(400, "原密码错误")
                      .body<UpdatePasswordRequest>()
                      .handle([this](web::Context& c) { UpdatePassword(c); }));
 }

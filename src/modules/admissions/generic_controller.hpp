@@ -68,6 +68,7 @@ class GenericController {
                   .handle([this](web::Context& c) { Create(c); }));
     group.add(web::Route::Put("/:id")
                   .doc(tag, s.update)
+                  .unknownIdAnswer(web::Route::kReplaceCreatesUnknownId)
                   .param(IdParam())
                   .body<Record>()
                   .template answer<Record>()
@@ -75,12 +76,14 @@ class GenericController {
     if constexpr (Info.family == Family::Full) {
       group.add(web::Route::Patch("/:id")
                     .doc(tag, kUpdateFieldsSummary)
+                    .unknownIdAnswer(web::Route::kUpdateIgnoresUnknownId)
                     .param(IdParam())
                     .error(400, "参数错误: 未知字段 nosuchcolumn")
                     .handle([this](web::Context& c) { UpdateFields(c); }));
     }
     group.add(web::Route::Delete("/:id")
                   .doc(tag, s.remove)
+                  .unknownIdAnswer(web::Route::kDeleteIgnoresUnknownId)
                   .param(IdParam())
                   .handle([this](web::Context& c) { Delete(c); }));
     if constexpr (Info.family == Family::Full) {
