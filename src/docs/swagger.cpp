@@ -253,7 +253,8 @@ json::object Responses(const web::RouteDoc& d, const json::object& definitions) 
     json::value data;
     json::value sample;
     if (d.responseModel.empty()) {
-      data = json::object{{"type", "object"}};
+      // An answer without a model of its own: "data" is null (a delete, a logout, a PATCH).
+      data = json::object{{"type", "object"}, {"x-nullable", true}};
     } else if (d.responseIsArray) {
       data = json::object{{"type", "array"}, {"items", Ref(d.responseModel)}};
       sample = Sample(data, definitions, 0);

@@ -302,6 +302,11 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
     EXPECT_EQ(Short(&allOf->asArray()[0]), "common.Response");
     const auto* props = allOf->asArray()[1].find("properties");
     EXPECT_EQ(Short(props ? props->find("data") : nullptr), w.data);
+    // Answers without a model of their own say their data is null.
+    if (w.data == "object") {
+      const auto* nullable = props->find("data")->find("x-nullable");
+      EXPECT_TRUE(nullable != nullptr && nullable->isBool() && nullable->asBool());
+    }
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
