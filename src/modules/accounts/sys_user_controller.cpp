@@ -1,10 +1,10 @@
 #include "modules/accounts/sys_user_controller.hpp"
 
 #include "common/context.hpp"
-#include "common/log_line.hpp"
 #include "common/page.hpp"
 #include "common/paging.hpp"
 #include "common/response.hpp"
+#include "common/write_checks.hpp"
 #include "docs/models.hpp"
 #include "middleware/admin.hpp"
 #include "middleware/auth.hpp"
@@ -31,13 +31,6 @@ void RegisterFieldsModel() {
 void AnswerFailure(web::Context& c, int status, const base::Error& error) {
   if (error.message == accounts::kSessionsNotRevoked) status = 503;
   common::Error(c, status, error);
-}
-
-// 400 "校验失败: ..." when stored text is longer than its column.
-bool RefuseTooLong(web::Context& c, const base::Status& lengths) {
-  if (lengths) return false;
-  common::Error(c, 400, "校验失败: " + lengths.error().message);
-  return true;
 }
 
 // The token the request came with: a password change keeps this one session.
@@ -117,6 +110,8 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
   users.add(web::Route::Post("")
                 .doc(kTag, "创建用户")
                 .body<CreateSysUserRequest>()
+                .error(400, "参数错误")
+                .error(400, "用户名不能为空")
                 .answer<SysUser>()
                 .handle([this](web::Context& c) { Create(c); }));
   users.add(web::Route::Put("/:id")
@@ -175,7 +170,7 @@ void SysUserController::Create(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (RefuseTooLong(c, record::CheckTextLengths(req))) return;
+  if (common::RefuseTooLong(c, record::CheckTextLengths(req))) return;
   if (req.Username.empty()) {
     common::Error(c, 400, "用户名不能为空");
     return;
@@ -196,7 +191,7 @@ void SysUserController::Update(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (RefuseTooLong(c, record::CheckTextLengths(user))) return;
+  if (common::RefuseTooLong(c, record::CheckTextLengths(user))) return;
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
   if (auto st = service_.Update(user); !st) {
@@ -212,11 +207,7 @@ void SysUserController::UpdateFields(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
-  if (const auto unknown = record::UnknownColumn<accounts::SysUser>(*fields)) {
-    common::Error(c, 400, "参数错误: 未知字段 " + common::EscapeForLogLine(*unknown));
-    return;
-  }
-  if (RefuseTooLong(c, record::CheckColumnTextLengths<accounts::SysUser>(*fields))) return;
+  if (common::RefuseUnfitFields<accounts::SysUser>(c, *fields)) return;
   if (auto st = service_.UpdateFields(c.param("id"), *fields, CallerToken(c)); !st) {
     AnswerFailure(c, 500, st.error());
     return;

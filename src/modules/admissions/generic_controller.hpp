@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/log_line.hpp"
 #include "common/page.hpp"
 #include "common/paging.hpp"
 #include "common/response.hpp"
+#include "common/write_checks.hpp"
 #include "middleware/admin.hpp"
 #include "modules/admissions/resource_table.hpp"
 #include "record/codec.hpp"
@@ -23,13 +23,6 @@
 namespace modules::admissions {
 
 inline constexpr std::string_view kBindError = "参数错误";
-
-// Stored text longer than its column: 400 "校验失败: ..." (true when answered).
-inline bool RefuseTooLong(web::Context& c, const base::Status& lengths) {
-  if (lengths) return false;
-  common::Error(c, 400, "校验失败: " + lengths.error().message);
-  return true;
-}
 
 // The record a single-record route names.
 inline web::Param IdParam() {
@@ -122,7 +115,7 @@ class GenericController {
   void Create(web::Context& c) {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
-    if (RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+    if (common::RefuseTooLong(c, record::CheckTextLengths(rec))) return;
     auto created = service_.Create(std::move(rec));
     if (!created) return common::Error(c, 500, created.error());
     common::Success(c, *created);
@@ -132,7 +125,7 @@ class GenericController {
   void Update(web::Context& c) {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
-    if (RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+    if (common::RefuseTooLong(c, record::CheckTextLengths(rec))) return;
     rec.ID = c.param("id");
     if (auto st = service_.Update(rec); !st) return common::Error(c, 500, st.error());
     common::Success(c, rec);
@@ -142,10 +135,7 @@ class GenericController {
   void UpdateFields(web::Context& c) {
     auto fields = web::BindJsonMap(c);
     if (!fields) return common::Error(c, 400, kBindError);
-    // A key that names no column is the client's mistake, never a statement the server refuses.
-    if (const auto unknown = record::UnknownColumn<Record>(*fields))
-      return common::Error(c, 400, "参数错误: 未知字段 " + common::EscapeForLogLine(*unknown));
-    if (RefuseTooLong(c, record::CheckColumnTextLengths<Record>(*fields))) return;
+    if (common::RefuseUnfitFields<Record>(c, *fields)) return;
     if (auto st = service_.UpdateFields(c.param("id"), *fields); !st)
       return common::Error(c, 500, st.error());
     common::Success(c);
@@ -162,7 +152,7 @@ class GenericController {
     auto records = web::BindJsonList<Record>(c);
     if (!records) return common::Error(c, 400, kBindError);
     for (const auto& rec : *records) {
-      if (RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+      if (common::RefuseTooLong(c, record::CheckTextLengths(rec))) return;
     }
     if (auto st = service_.BatchCreate("", *records); !st) return common::Error(c, 500, st.error());
     common::Success(c);
