@@ -89,8 +89,12 @@ CREATE TABLE IF NOT EXISTS `zq_school_major` (
   `private_probability_operator`     VARCHAR(255) NULL,
   `private_rules_enroll_probability` VARCHAR(255) NULL,
   `state`                            VARCHAR(10)  NULL,
+  `exam_province`                    VARCHAR(64)  NULL,
+  `subject_requirement`              VARCHAR(64)  NULL,
+  `group_code`                       VARCHAR(64)  NULL,
   PRIMARY KEY (`id`),
-  KEY `idx_school_major_type_category` (`major_type`, `category`)
+  KEY `idx_school_major_type_category` (`major_type`, `category`),
+  KEY `idx_school_major_province_type` (`exam_province`, `major_type`, `category`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Enrolment results of one major at one school in one past year.
@@ -131,6 +135,7 @@ CREATE TABLE IF NOT EXISTS `zq_history_major_enroll` (
   `major_type_child`            VARCHAR(64)  NULL,
   `main_subjects`               VARCHAR(255) NULL,
   `tuition`                     VARCHAR(255) NULL,
+  `exam_province`               VARCHAR(64)  NULL,
   PRIMARY KEY (`id`),
   KEY `idx_history_type_category_year` (`major_type`, `category`, `year`),
   KEY `idx_history_school_type_year` (`school_code`, `major_type`, `category`, `year`),
@@ -152,8 +157,11 @@ CREATE TABLE IF NOT EXISTS `zq_history_score_control_line` (
   `create_time`           DATETIME(3)  NULL,
   `update_by`             VARCHAR(64)  NULL,
   `update_time`           DATETIME(3)  NULL,
+  `exam_province`         VARCHAR(64)  NULL,
   PRIMARY KEY (`id`),
-  KEY `idx_control_line_year_category_batch` (`year`, `professional_category`, `category`, `batch`)
+  KEY `idx_control_line_year_category_batch` (`year`, `professional_category`, `category`, `batch`),
+  KEY `idx_control_line_province_year` (`exam_province`, `year`, `professional_category`,
+                                        `category`, `batch`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- One computed row per stored score and candidate major. The recommended list of one score is
@@ -229,6 +237,7 @@ CREATE TABLE IF NOT EXISTS `zq_user_score` (
   `kcj_num`                        BIGINT       NULL DEFAULT 0,
   `jwt_num`                        BIGINT       NULL DEFAULT 0,
   `calculation_table_name`         VARCHAR(64)  NULL,
+  `composite_score`                DOUBLE       NULL,
   PRIMARY KEY (`id`),
   KEY `idx_user_score_owner_state` (`create_by`, `state`),
   KEY `idx_user_score_owner_time` (`create_by`, `create_time`)
@@ -267,6 +276,34 @@ CREATE TABLE IF NOT EXISTS `zq_volunteer_record` (
   `calculation_major_id`    VARCHAR(64)  NULL,
   PRIMARY KEY (`id`),
   KEY `idx_volunteer_record_volunteer` (`volunteer_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Admission rules of an exam province for one year and art category (newer, optional: the
+-- service works without it, with the rules it always had). The track system decides which tracks
+-- and subjects a score may name; the weights, full marks, scale and rounding make the composite
+-- score (综合分); the form unit, entry limit and form rule shape the application forms.
+CREATE TABLE IF NOT EXISTS `zq_province_rule` (
+  `id`                  VARCHAR(64)  NOT NULL,
+  `province`            VARCHAR(64)  NULL,
+  `year`                VARCHAR(10)  NULL,
+  `major_type`          VARCHAR(64)  NULL,
+  `track_system`        VARCHAR(16)  NULL,
+  `culture_weight`      DOUBLE       NULL DEFAULT 0,
+  `professional_weight` DOUBLE       NULL DEFAULT 0,
+  `culture_full`        DOUBLE       NULL DEFAULT 750,
+  `professional_full`   DOUBLE       NULL DEFAULT 0,
+  `scale_to`            DOUBLE       NULL DEFAULT 750,
+  `round_digits`        BIGINT       NULL DEFAULT 0,
+  `tie_break`           VARCHAR(255) NULL,
+  `form_unit`           VARCHAR(16)  NULL,
+  `max_entries`         BIGINT       NULL DEFAULT 0,
+  `form_rule`           VARCHAR(16)  NULL,
+  `create_by`           VARCHAR(64)  NULL,
+  `create_time`         DATETIME(3)  NULL,
+  `update_by`           VARCHAR(64)  NULL,
+  `update_time`         DATETIME(3)  NULL,
+  PRIMARY KEY (`id`),
+  KEY `idx_province_rule_key` (`province`, `year`, `major_type`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Schools; read only through joins.

@@ -254,6 +254,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "sports_excluded_schools", c.SportsExcludedSchools);
     Read(n, "sports_weighed_year", c.SportsWeighedYear);
     Read(n, "sports_ignored_year", c.SportsIgnoredYear);
+    Read(n, "home_province", c.HomeProvince);
   });
   Section(root, "score", cfg.Score, [](const YAML::Node& n, ScoreConfig& c) {
     Read(n, "keep_per_student", c.KeepPerStudent);

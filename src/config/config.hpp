@@ -92,6 +92,9 @@ struct SeasonConfig {
   std::vector<std::string> SportsExcludedSchools;
   std::string SportsWeighedYear;
   std::string SportsIgnoredYear;
+  // The province whose rows carry no exam province; empty: provinces are off (every score reads
+  // every row, whatever its province).
+  std::string HomeProvince;
 };
 
 struct ScoreConfig {

@@ -50,6 +50,10 @@ base::Status CheckSeason(const SeasonConfig& season) {
     if (!year->empty() && !IsYear(*year))
       return base::Fail(std::string("season.") + key + ": \"" + *year +
                         "\" is not a four-digit year");
+  // As long as the exam-province column it is compared with.
+  const auto characters = std::count_if(season.HomeProvince.begin(), season.HomeProvince.end(),
+                                        [](char ch) { return (ch & 0xC0) != 0x80; });
+  if (characters > 64) return base::Fail("season.home_province: longer than 64 characters");
   return {};
 }
 
@@ -66,6 +70,10 @@ std::string ControlLineYear() {
 std::vector<std::string> HistoryYears() {
   const auto& configured = AppConfig().Season.HistoryYears;
   return configured.empty() ? DefaultHistoryYears() : configured;
+}
+
+const std::string& HomeProvince() {
+  return AppConfig().Season.HomeProvince;
 }
 
 SportsRule SeasonSportsRule() {

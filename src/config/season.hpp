@@ -35,5 +35,7 @@ std::string CalculationTable();
 std::string ControlLineYear();
 std::vector<std::string> HistoryYears();  // newest first, never empty
 SportsRule SeasonSportsRule();            // each part absent or empty: the season compiled in
+// season.home_province; empty when provinces are off.
+const std::string& HomeProvince();
 
 }  // namespace config

@@ -6,6 +6,7 @@
 #include "modules/admissions/zq_calculation_major.hpp"
 #include "modules/admissions/zq_history_major_enroll.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_province_rule.hpp"
 #include "modules/admissions/zq_school_major.hpp"
 #include "modules/admissions/zq_user_score.hpp"
 #include "modules/admissions/zq_volunteer.hpp"
@@ -67,6 +68,13 @@ ExpectedTable TableOf() {
   return TableOf<T>(T::TableName());
 }
 
+template <typename T>
+ExpectedTable OptionalTableOf() {
+  auto table = TableOf<T>();
+  table.optional = true;
+  return table;
+}
+
 // The school tables are only read, through joins, and only these columns of them.
 ExpectedTable TextColumns(std::string_view name, std::initializer_list<std::string_view> columns) {
   ExpectedTable table{std::string(name), {}, {}};
@@ -87,6 +95,7 @@ std::vector<ExpectedTable> ExpectedTables(std::string_view calculationTable) {
       TableOf<zq::ZqUserScore>(),
       TableOf<zq::ZqVolunteer>(),
       TableOf<zq::ZqVolunteerRecord>(),
+      OptionalTableOf<zq::ZqProvinceRule>(),
       TextColumns("zq_school", {"id", "school_name", "school_icon", "province", "school_nature",
                                 "institution_type"}),
       TextColumns("zq_school_child", {"id", "school_id", "school_name", "school_code"}),
@@ -102,6 +111,10 @@ std::vector<RecommendedIndex> RecommendedIndexes(std::string_view calculationTab
        "idx_school_major_type_category",
        {{"major_type"}, {"category"}},
        "保存成绩时选出候选专业"},
+      {"zq_school_major",
+       "idx_school_major_province_type",
+       {{"exam_province"}, {"major_type"}, {"category"}},
+       "按考生省份选出候选专业"},
       {"zq_history_major_enroll",
        "idx_history_type_category_year",
        {{"major_type"}, {"category"}, {"year"}},
@@ -118,6 +131,14 @@ std::vector<RecommendedIndex> RecommendedIndexes(std::string_view calculationTab
        "idx_control_line_year_category_batch",
        {{"year"}, {"professional_category"}, {"category"}, {"batch"}},
        "保存成绩时读取当年省控线"},
+      {"zq_history_score_control_line",
+       "idx_control_line_province_year",
+       {{"exam_province"}, {"year"}, {"professional_category"}, {"category"}, {"batch"}},
+       "按考生省份读取当年省控线"},
+      {"zq_province_rule",
+       "idx_province_rule_key",
+       {{"province"}, {"year"}, {"major_type"}},
+       "读取省份当年的招生规则"},
       {calc,
        "idx_calc_score_rank",
        {{"score_id"},

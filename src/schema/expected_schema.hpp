@@ -29,6 +29,8 @@ struct ExpectedTable {
   std::string name;
   std::vector<ExpectedColumn> columns;
   std::vector<OptionalColumn> optionalColumns;
+  // A table of newer data: the service does without it, `schema upgrade` creates it.
+  bool optional = false;
 };
 
 // The tables every feature needs; the season's calculation table under `calculationTable`.

@@ -93,6 +93,10 @@ SchemaReport CheckSchema(const db::SchemaCatalog& catalog, std::string_view calc
   SchemaReport report;
   for (const auto& expected : ExpectedTables(calculationTable)) {
     const db::TableInfo* table = catalog.table(expected.name);
+    if (table == nullptr && expected.optional) {
+      report.missingOptionalTables.push_back(expected.name);
+      continue;
+    }
     if (table == nullptr) {
       report.problems.push_back(fmt::format("{}缺少表 {}", kMismatch, expected.name));
       continue;
@@ -136,6 +140,14 @@ void WarnOfMissing(const SchemaReport& report) {
   for (const auto& index : report.missingIndexes) common::Warn("{}", DescribeMissingIndex(index));
   for (const auto& column : report.missingOptionalColumns)
     common::Warn("{}", DescribeMissingColumn(column));
+  for (const auto& table : report.missingOptionalTables)
+    common::Warn("{}", DescribeMissingTable(table));
+}
+
+std::string DescribeMissingTable(std::string_view table) {
+  return fmt::format(
+      "数据库缺少可选表 {}，相关的新数据不会使用；可用 artadvisor-admin schema upgrade 创建",
+      table);
 }
 
 std::string DescribeMissingColumn(const MissingOptionalColumn& missing) {
@@ -155,12 +167,14 @@ std::vector<std::string> ReportLines(const SchemaReport& report) {
   for (const auto& index : report.missingIndexes) lines.push_back(DescribeMissingIndex(index));
   for (const auto& column : report.missingOptionalColumns)
     lines.push_back(DescribeMissingColumn(column));
+  for (const auto& table : report.missingOptionalTables)
+    lines.push_back(DescribeMissingTable(table));
   if (!report.fits()) {
     lines.push_back(fmt::format("数据库结构检查未通过: {} 个问题", report.problems.size()));
   } else if (!report.complete()) {
-    lines.push_back(fmt::format("数据库结构检查通过，缺少 {} 个推荐索引、{} 个可选列",
-                                report.missingIndexes.size(),
-                                report.missingOptionalColumns.size()));
+    lines.push_back(fmt::format("数据库结构检查通过，缺少 {} 个推荐索引、{} 个可选列、{} 个可选表",
+                                report.missingIndexes.size(), report.missingOptionalColumns.size(),
+                                report.missingOptionalTables.size()));
   } else {
     lines.emplace_back("数据库结构检查通过");
   }

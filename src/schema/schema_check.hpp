@@ -26,11 +26,13 @@ struct SchemaReport {
   std::vector<std::string> problems;             // one line each, naming table and column
   std::vector<RecommendedIndex> missingIndexes;  // of the tables the database has
   std::vector<MissingOptionalColumn> missingOptionalColumns;
+  std::vector<std::string> missingOptionalTables;
 
   [[nodiscard]] bool fits() const { return problems.empty(); }
   // Nothing for `schema upgrade` to add.
   [[nodiscard]] bool complete() const {
-    return missingIndexes.empty() && missingOptionalColumns.empty();
+    return missingIndexes.empty() && missingOptionalColumns.empty() &&
+           missingOptionalTables.empty();
   }
   // As /readyz shows it: "ok", "missing_indexes" (or optional columns: still ready) or
   // "mismatch".
@@ -52,6 +54,8 @@ void WarnOfMissing(const SchemaReport& report);
 // The note for a missing optional column: what the service does without it.
 std::string DescribeMissingColumn(const MissingOptionalColumn& missing);
 std::string AddColumnStatement(const MissingOptionalColumn& missing);
+// The same for an optional table; it is created as db/schema.sql creates it, with its indexes.
+std::string DescribeMissingTable(std::string_view table);
 
 // The statement that makes the index on this database (text columns indexed by a prefix).
 std::string CreateIndexStatement(const RecommendedIndex& index, const db::SchemaCatalog& catalog);

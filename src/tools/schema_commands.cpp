@@ -8,6 +8,7 @@
 #include "config/season.hpp"
 #include "db/database.hpp"
 #include "schema/schema_check.hpp"
+#include "schema/table_statements.hpp"
 #include "tools/season_commands.hpp"
 
 namespace tools {
@@ -37,9 +38,20 @@ int Upgrade(db::Database& database, bool dryRun) {
     std::cerr << "artadvisor-admin: 读取数据库结构失败: " << catalog.error().message << "\n";
     return kExitFailure;
   }
-  const auto report = schema::CheckSchema(*catalog, config::CalculationTable());
+  auto report = schema::CheckSchema(*catalog, config::CalculationTable());
   int made = 0;
-  // Columns first: an index may come to cover one.
+  // Tables first, with their indexes, as db/schema.sql makes them.
+  for (const auto& table : report.missingOptionalTables) {
+    const std::string statement(schema::CreateTableStatement(table));
+    std::cout << statement << ";" << std::endl;
+    if (dryRun) continue;
+    if (auto r = database.exec(statement); !r) {
+      std::cerr << "artadvisor-admin: 创建表 " << table << " 失败: " << r.error().message << "\n";
+      return kExitFailure;
+    }
+    ++made;
+  }
+  // Columns next: an index may come to cover one.
   for (const auto& column : report.missingOptionalColumns) {
     const std::string statement = schema::AddColumnStatement(column);
     std::cout << statement << ";" << std::endl;
@@ -50,6 +62,16 @@ int Upgrade(db::Database& database, bool dryRun) {
       return kExitFailure;
     }
     ++made;
+  }
+  // The indexes over what was just added are known only now.
+  if (made > 0) {
+    catalog = db::ReadSchemaCatalog(database);
+    if (!catalog) {
+      std::cerr << "artadvisor-admin: 读取数据库结构失败: " << catalog.error().message << "\n";
+      return kExitFailure;
+    }
+    report.missingIndexes =
+        schema::CheckSchema(*catalog, config::CalculationTable()).missingIndexes;
   }
   for (const auto& index : report.missingIndexes) {
     const std::string statement = schema::CreateIndexStatement(index, *catalog);
@@ -64,7 +86,8 @@ int Upgrade(db::Database& database, bool dryRun) {
   }
   if (dryRun) {
     std::cout << "-- dry run: "
-              << report.missingIndexes.size() + report.missingOptionalColumns.size()
+              << report.missingIndexes.size() + report.missingOptionalColumns.size() +
+                     report.missingOptionalTables.size()
               << " statement(s) shown, nothing changed" << std::endl;
   } else {
     std::cout << "-- " << made << " statement(s) run" << std::endl;
@@ -113,8 +136,8 @@ const char* SchemaUsage() {
          "                        exit 0: fits; 1: a table or column missing or unusable;\n"
          "                        3: only recommended indexes missing\n"
          "       artadvisor-admin [-c config.yaml] schema upgrade [--dry-run]\n"
-         "                        creates the missing recommended indexes, printing each "
-         "statement\n";
+         "                        creates the missing optional tables and columns and the\n"
+         "                        recommended indexes, printing each statement\n";
 }
 
 }  // namespace tools

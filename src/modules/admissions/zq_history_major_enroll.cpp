@@ -37,7 +37,8 @@ const record::Description<ZqHistoryMajorEnroll>& ZqHistoryMajorEnroll::Describe(
           F{"CheckMaster", "check_master", "checkMaster", &R::CheckMaster},
           F{"MajorTypeChild", "major_type_child", "majorTypeChild", &R::MajorTypeChild},
           F{"MainSubjects", "main_subjects", "mainSubjects", &R::MainSubjects},
-          F{"Tuition", "tuition", "tuition", &R::Tuition})});
+          F{"Tuition", "tuition", "tuition", &R::Tuition},
+          F{"ExamProvince", "exam_province", "examProvince", &R::ExamProvince, {}, "招生省份(为空: 本省)", record::FieldFlags{.optionalColumn = true}})});
   // clang-format on
   return description;
 }

@@ -32,6 +32,7 @@ struct ZqHistoryMajorEnroll : HistoryLine {
   std::string MajorTypeChild;
   std::string MainSubjects;
   std::string Tuition;
+  std::string ExamProvince;  // newer, optional column; empty: the home province
 
   static constexpr std::string_view TableName() { return "zq_history_major_enroll"; }
   static const record::Description<ZqHistoryMajorEnroll>& Describe();

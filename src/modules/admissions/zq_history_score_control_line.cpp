@@ -23,6 +23,7 @@ const record::Description<ZqHistoryScoreControlLine>& ZqHistoryScoreControlLine:
           F{"CreateTime", "create_time", "createTime", &R::CreateTime},
           F{"UpdateBy", "update_by", "updateBy", &R::UpdateBy},
           F{"UpdateTime", "update_time", "updateTime", &R::UpdateTime},
+          F{"ExamProvince", "exam_province", "examProvince", &R::ExamProvince, {}, "招生省份(为空: 本省)", record::FieldFlags{.optionalColumn = true}},
       }});
   // clang-format on
   return description;

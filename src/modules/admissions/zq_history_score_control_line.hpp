@@ -22,6 +22,7 @@ struct ZqHistoryScoreControlLine {
   record::Time CreateTime;
   std::string UpdateBy;
   record::Time UpdateTime;
+  std::string ExamProvince;  // newer, optional column; empty: the home province
 
   static constexpr std::string_view TableName() { return "zq_history_score_control_line"; }
   static const record::Description<ZqHistoryScoreControlLine>& Describe();

@@ -8,6 +8,7 @@ const record::Description<ZqSchoolMajor>& ZqSchoolMajor::Describe() {
   using R = ZqSchoolMajor;
   using F = record::Field<R>;
   const auto plan = record::Inherit<R, MajorPlan>;
+  constexpr record::FieldFlags kOptional{.optionalColumn = true};
   // clang-format off
   static const auto description = common::WithColumnLengths(record::Description<R>{
       "entity.ZqSchoolMajor",
@@ -27,7 +28,10 @@ const record::Description<ZqSchoolMajor>& ZqSchoolMajor::Describe() {
           F{"CheckMaster", "check_master", "checkMaster", &R::CheckMaster},
           plan({"Limitation", "ProfessionalScoreLimitation", "EnglishScoreLimitation",
                 "ChineseScoreLimitation", "CulturalScoreLimitation", "Kslx",
-                "PrivateProbabilityOperator", "PrivateRulesEnrollProbability", "State"}))});
+                "PrivateProbabilityOperator", "PrivateRulesEnrollProbability", "State"}),
+          F{"ExamProvince", "exam_province", "examProvince", &R::ExamProvince, {}, "招生省份(为空: 本省)", kOptional},
+          F{"SubjectRequirement", "subject_requirement", "subjectRequirement", &R::SubjectRequirement, {}, "选科要求(不限/物理/物理+化学/化学或生物…；为空: 不限)", kOptional},
+          F{"GroupCode", "group_code", "groupCode", &R::GroupCode, {}, "院校专业组代码", kOptional})});
   // clang-format on
   return description;
 }

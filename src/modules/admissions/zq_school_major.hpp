@@ -19,6 +19,11 @@ struct ZqSchoolMajor : MajorPlan {
   double CulturalControlLine = 0;
   double SpecialControlLine = 0;
   std::string CheckMaster;
+  // Newer, optional columns: the exam province the plan admits from (empty: the home province),
+  // the subjects it requires (empty: 不限) and its 院校专业组 code.
+  std::string ExamProvince;
+  std::string SubjectRequirement;
+  std::string GroupCode;
 
   static constexpr std::string_view TableName() { return "zq_school_major"; }
   static const record::Description<ZqSchoolMajor>& Describe();

@@ -42,6 +42,7 @@ const record::Description<ZqUserScore>& ZqUserScore::Describe() {
           F{"KcjNum", "kcj_num", "kcjNum", &R::KcjNum, std::int64_t{0}, "可冲击专业数量"},
           F{"JwtNum", "jwt_num", "jwtNum", &R::JwtNum, std::int64_t{0}, "较稳妥专业数量"},
           F{"CalculationTableName", "calculation_table_name", "calculationTableName", &R::CalculationTableName, {}, "记录结果表名"},
+          F{"CompositeScore", "composite_score", "compositeScore", &R::CompositeScore, double{0}, "综合分(省份规则折算；0: 无规则)", record::FieldFlags{.optionalColumn = true}},
       }});
   // clang-format on
   return description;

@@ -40,6 +40,7 @@ struct ZqUserScore {
   std::int64_t KcjNum = 0;
   std::int64_t JwtNum = 0;
   std::string CalculationTableName;
+  double CompositeScore = 0;  // newer, optional column; 0: no composite rule applied
 
   static constexpr std::string_view TableName() { return "zq_user_score"; }
   static const record::Description<ZqUserScore>& Describe();

@@ -3,6 +3,7 @@
 // the control lines, the marks feed the rules. Kept apart from the score views of the modules
 // that call the engine.
 #include <string>
+#include <vector>
 
 namespace modules::engine {
 
@@ -12,6 +13,13 @@ struct StudentScore {
   double CulturalScore = 0;
   double ProfessionalScore = 0;
   double EnglishScore = 0;
+  // The exam province: with provinces on (season.home_province), it chooses the plans, history
+  // and control lines read. Empty: the home province.
+  std::string Province{};
+  // The elective subjects (再选/选考), checked against a plan's subject requirement.
+  std::vector<std::string> Subjects{};
+  // The province's composite score (综合分) of this category; 0 when the province has no rule.
+  double CompositeScore = 0;
 };
 
 }  // namespace modules::engine

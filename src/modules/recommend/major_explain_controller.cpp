@@ -95,7 +95,8 @@ void MajorExplainController::Explain(web::Context& c) {
   auto score = userScoreService_->GetActiveByID(common::GetLoginUserID(c));
   if (!score) return common::Error(c, 500, score.error());
   query.Score = {score->ProfessionalCategory, score->CognitioPolyclinic, score->CulturalScore,
-                 score->ProfessionalScore, score->EnglishScore};
+                 score->ProfessionalScore,    score->EnglishScore,       score->Province,
+                 score->SubjectList};
   query.ChineseScore = score->ChineseScore;
   query.ScoreID = score->ID;
   query.CalculationTableName = score->CalculationTableName;

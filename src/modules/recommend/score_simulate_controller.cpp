@@ -74,7 +74,9 @@ void ScoreSimulateController::Simulate(web::Context& c) {
   const long long size = web::QueryInt(c, "size", std::to_string(kSimulatedRows));
   query.Size = static_cast<int>(std::clamp<long long>(size, INT_MIN, INT_MAX));
   const engine::StudentScore score{req->ProfessionalCategory, req->CognitioPolyclinic,
-                                   req->CulturalScore, req->ProfessionalScore, req->EnglishScore};
+                                   req->CulturalScore,        req->ProfessionalScore,
+                                   req->EnglishScore,         req->Province,
+                                   req->SubjectList};
   auto page = recommender_.List(score, std::move(query));
   if (!page) return common::Error(c, 500, page.error());
   common::Success(c, recommend::ListOf(std::move(*page)));

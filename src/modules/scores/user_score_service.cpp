@@ -190,7 +190,9 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(db::Transa
 
   auto view = convertEntityToVo(rec);
   const engine::StudentScore score{view.ProfessionalCategory, view.CognitioPolyclinic,
-                                   view.CulturalScore, view.ProfessionalScore, view.EnglishScore};
+                                   view.CulturalScore,        view.ProfessionalScore,
+                                   view.EnglishScore,         view.Province,
+                                   view.SubjectList,          rec.CompositeScore};
   // The engine reads and writes on this transaction: the rows stand or fall with the score.
   auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
