@@ -63,7 +63,7 @@ config::RateLimitRule getRule(std::string_view path, const config::RateLimitConf
   return best != nullptr ? *best : cfg.Default;
 }
 
-std::string getRateLimitKey(const web::Context& c, std::string_view path) {
+std::string getRateLimitKey(const web::Context& c) {
   // The limiter runs ahead of the authentication guard, so in practice this is the client IP.
   std::string subject;
   if (const auto user = common::GetLoginUser(c)) {
@@ -71,7 +71,9 @@ std::string getRateLimitKey(const web::Context& c, std::string_view path) {
   } else {
     subject = c.clientIp();
   }
-  return fmt::format("ratelimit:{}:{}", subject, path);
+  const std::string& route = c.fullPath();
+  return fmt::format("ratelimit:{}:{}", subject,
+                     route.empty() ? kUnmatchedRoute : std::string_view(route));
 }
 
 bool checkRateLimit(cache::Redis& redis, const std::string& key, const config::RateLimitRule& rule,
@@ -107,9 +109,9 @@ web::Handler RateLimitMiddleware(cache::Redis& redis, MillisClock now) {
     }
     const std::string& path = c.path();
     const config::RateLimitRule rule = getRule(path, cfg);
-    const std::string key = getRateLimitKey(c, path);
+    const std::string key = getRateLimitKey(c);
     if (!checkRateLimit(redis, key, rule, now())) {
-      common::Warn("请求过于频繁: Key={} Path={}", key, path);
+      common::Warn("请求过于频繁: Key={}", key);
       common::metrics::CountRateLimitRefusal(c.fullPath());
       c.json(429, std::string(kTooManyRequestsBody));
       c.abort();

@@ -242,9 +242,10 @@ struct RunCleanup {
       for (const auto& id : accountIds) (void)redis->del("user:score:" + id);
       for (const auto& token : tokens) (void)redis->del("login:token:" + token);
       if (client != nullptr) {
-        for (const auto& path : client->paths()) {
-          (void)redis->del("ratelimit:" + std::string(kClientIp) + ":" + path);
-        }
+        // The counters are kept per route pattern (or "unmatched").
+        auto keys = redis->command({"KEYS", "ratelimit:" + std::string(kClientIp) + ":*"});
+        if (keys.ok())
+          for (const auto& key : keys->elements) (void)redis->del(key.str);
       }
     }
   }
@@ -580,10 +581,11 @@ TEST(JourneyE2E, StudentJourneyThroughBothGuards) {
     EXPECT_EQ(limited.http.body, R"({"code":429,"data":null,"message":"操作过快，请稍后再试"})");
     ExpectCorsHeaders(limited);
     const auto counted =
-        redis->command({"ZCARD", "ratelimit:" + std::string(kClientIp) + ":" + limitedPath});
+        redis->command({"ZCARD", "ratelimit:" + std::string(kClientIp) + ":/api/user/score/:id"});
     ASSERT_TRUE(counted.ok()) << counted.error().message;
     EXPECT_EQ(counted->integer, 3)
-        << "the three signed requests, the refused one included, under the client address and path";
+        << "the three signed requests, the refused one included, under the client address and "
+           "the route they matched";
   }
 
   // ---- 6. the sessions end ----

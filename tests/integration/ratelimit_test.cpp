@@ -65,7 +65,8 @@ class RateLimitTest : public ::testing::Test {
     web::RouterGroup api =
         engine.group("/api", {middleware::RateLimitMiddleware(*redis_, std::move(clock))});
     reached = false;
-    api.GET("/*any", [this](web::Context& c) {
+    // The path's own route: the counter is kept per matched route pattern.
+    api.GET(path.substr(std::string_view("/api").size()), [this](web::Context& c) {
       reached = true;
       c.string(200, "ok");
     });
@@ -297,6 +298,34 @@ TEST_F(RateLimitTest, UnreachableRedisLetsRequestsThroughAndLogsTheFailure) {
     const std::string log = ReadFile(*logFile);
     EXPECT_NE(log.find("[ERROR]</span> 限流检查失败: "), std::string::npos) << log;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Paths a client varies at will (an id of 1 KiB, a counter) share their route's one counter:
+// the keys, and so Redis, no longer grow with what the client writes.
+TEST_F(RateLimitTest, PathsOfOneRouteShareOneCounterWhateverTheyHold) {
+  Configure(true, {60, 1000});
+  web::Engine engine;
+  web::RouterGroup api = engine.group(
+      "/api",
+      {middleware::RateLimitMiddleware(*redis_, [] { return std::int64_t{1750000000000}; })});
+  const std::string route = Path("/volunteer/:id").substr(std::string_view("/api").size());
+  api.GET(route, [](web::Context& c) { c.string(200, "ok"); });
+  const std::string key = KeyOf("/api" + route);
+  const std::string padding(1024, 'x');
+  for (int i = 0; i < 200; ++i) {
+    const auto resp = engine.serve(
+        web::Request{"GET", Path("/volunteer/") + std::to_string(i) + padding, {}, "", kClientIp});
+    ASSERT_EQ(resp.status, 200);
+  }
+  EXPECT_EQ(Card(key), 200);
+  auto keys =
+      inspector_->command({"KEYS", "ratelimit:" + std::string(kClientIp) + ":" + Path("") + "*"});
+  ASSERT_TRUE(keys.ok());
+  EXPECT_EQ(keys->elements.size(), 1u) << "one key for the route, none per path";
 }
 
 }  // namespace

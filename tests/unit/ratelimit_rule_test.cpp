@@ -57,18 +57,18 @@ TEST(RateLimitRule, NoRulesMeansTheDefaultEvenWhenItIsZero) {
   EXPECT_EQ(rule.MaxRequests, 0);
 }
 
-TEST(RateLimitKey, IsClientIpAndPathUnlessALoginUserIsKnown) {
-  web::Context anonymous(web::Request{"GET", "/api/user/score?page=2", {}, "", "10.0.0.7"},
-                         "10.0.0.7");
-  EXPECT_EQ(middleware::getRateLimitKey(anonymous, anonymous.path()),
-            "ratelimit:10.0.0.7:/api/user/score");
+TEST(RateLimitKey, IsClientIpAndUnmatchedUnlessALoginUserOrARouteIsKnown) {
+  // No route matched: one fixed word, whatever the path held.
+  web::Context anonymous(
+      web::Request{"GET", "/api/nope/" + std::string(60000, 'x'), {}, "", "10.0.0.7"}, "10.0.0.7");
+  EXPECT_EQ(middleware::getRateLimitKey(anonymous), "ratelimit:10.0.0.7:unmatched");
 
   web::Context loggedIn(web::Request{"GET", "/api/user/score", {}, "", "10.0.0.7"}, "10.0.0.7");
   common::LoginUser user;
   user.ID = "5f0c2a7e-1111-4222-8333-944445555666";
   loggedIn.set(common::kLoginUserKey, user);
-  EXPECT_EQ(middleware::getRateLimitKey(loggedIn, loggedIn.path()),
-            "ratelimit:5f0c2a7e-1111-4222-8333-944445555666:/api/user/score");
+  EXPECT_EQ(middleware::getRateLimitKey(loggedIn),
+            "ratelimit:5f0c2a7e-1111-4222-8333-944445555666:unmatched");
 }
 
 }  // namespace
