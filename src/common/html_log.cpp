@@ -52,13 +52,15 @@ constexpr std::string_view kFooter = "</div>\n</body>\n</html>";
 // spdlog's async logger over a queue of its own with one thread. At the end the pool goes
 // first: it writes what is still queued into the file sink, which closes the file after it.
 struct HtmlLogger::Writer {
-  Writer(int fd, bool console, LogFormat format)
+  Writer(int fd, bool console, LogFormat format, LogRotation rotation)
       : pool(std::make_shared<spdlog::details::thread_pool>(kQueuedEntries, 1)),
-        file(std::make_shared<LogFileSink>(fd,
-                                           [queue = std::weak_ptr(pool)] {
-                                             const auto alive = queue.lock();
-                                             return !alive || alive->queue_size() == 0;
-                                           })),
+        file(std::make_shared<LogFileSink>(
+            fd,
+            [queue = std::weak_ptr(pool)] {
+              const auto alive = queue.lock();
+              return !alive || alive->queue_size() == 0;
+            },
+            std::move(rotation))),
         logger(std::make_shared<spdlog::async_logger>("artadvisor", file, pool,
                                                       spdlog::async_overflow_policy::block)) {
     file->set_formatter(
@@ -85,26 +87,46 @@ struct HtmlLogger::Writer {
   std::uint64_t flushesQueued = 0;
 };
 
-HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format)
+HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format,
+                       LogRotation rotation)
     : path_(std::move(path)),
       level_(level),
       format_(format),
-      writer_(std::make_unique<Writer>(fd, console, format)) {}
+      writer_(std::make_unique<Writer>(fd, console, format, std::move(rotation))) {}
 
 HtmlLogger::~HtmlLogger() = default;
 
 base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& dir, int level,
-                                                           bool console, LogFormat format) {
+                                                           bool console, LogFormat format,
+                                                           LogSizeLimit size) {
   if (auto made = MakeLogDirectories(dir); !made) {
     return base::Fail("创建日志目录失败: " + made.error().message);
   }
-  const std::string date = record::LocalDate();
   const bool html = format == LogFormat::Html;
-  std::string path = NumberedFileName(dir, date, html ? "html" : "jsonl");
-  auto fd = OpenForAppend(path);
-  if (!fd) return base::Fail("创建日志文件失败: " + fd.error().message);
-  if (html) WriteAll(*fd, Header(date));
-  return std::make_unique<HtmlLogger>(Key{}, *fd, std::move(path), level, console, format);
+  const std::string_view extension = html ? "html" : "jsonl";
+  // Today's next file, its header written: at start-up and whenever the current one is full.
+  auto open = [dir, html, extension](bool rotating) -> base::Result<std::pair<int, std::string>> {
+    const std::string date = record::LocalDate();
+    std::string path = rotating ? NextNumberedFileName(dir, date, extension)
+                                : NumberedFileName(dir, date, extension);
+    auto fd = OpenForAppend(path);
+    if (!fd) return fd.error();
+    if (html) WriteAll(*fd, Header(date));
+    return std::pair{*fd, std::move(path)};
+  };
+  auto first = open(false);
+  if (!first) return base::Fail("创建日志文件失败: " + first.error().message);
+  LogRotation rotation{size.maxBytes,
+                       [dir, extension, keep = size.keep, open] {
+                         auto next = open(true);
+                         if (!next) return -1;
+                         // The new file and `keep` before it.
+                         PruneNumberedFiles(dir, extension, keep + 1);
+                         return next->first;
+                       },
+                       std::string(html ? kFooter : std::string_view())};
+  return std::make_unique<HtmlLogger>(Key{}, first->first, std::move(first->second), level, console,
+                                      format, std::move(rotation));
 }
 
 void HtmlLogger::write(const LogEntry& entry) {

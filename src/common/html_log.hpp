@@ -3,15 +3,24 @@
 // Lines. Usable on its own so that a logger can be opened over any directory (tests do this
 // without touching the process one).
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
+#include "common/log_file_sink.hpp"
 #include "common/log_line.hpp"
 #include "common/logger.hpp"
 
 namespace common {
+
+// Past `maxBytes` (0: never) the log file is closed and the day's next numbered one opened; of
+// the older files of the directory the newest `keep` stay.
+struct LogSizeLimit {
+  std::uint64_t maxBytes = 0;
+  int keep = 0;
+};
 
 class HtmlLogger {
   struct Key {
@@ -25,8 +34,10 @@ class HtmlLogger {
   // ("创建日志目录失败: ...").
   static base::Result<std::unique_ptr<HtmlLogger>> Open(const std::string& dir, int level,
                                                         bool console,
-                                                        LogFormat format = LogFormat::Html);
-  HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format);
+                                                        LogFormat format = LogFormat::Html,
+                                                        LogSizeLimit size = {});
+  HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format,
+             LogRotation rotation);
   ~HtmlLogger();
   HtmlLogger(const HtmlLogger&) = delete;
   HtmlLogger& operator=(const HtmlLogger&) = delete;
@@ -41,6 +52,7 @@ class HtmlLogger {
   // Writes the queued entries and the footer and closes the file; later entries are dropped.
   void close();
 
+  // The file opened first (rotation opens others after it).
   [[nodiscard]] const std::string& path() const { return path_; }
 
  private:

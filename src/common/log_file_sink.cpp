@@ -1,10 +1,13 @@
 #include "common/log_file_sink.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <utility>
 
 #include "common/log_files.hpp"
+#include "common/logger.hpp"
 
 namespace common {
 namespace {
@@ -13,10 +16,18 @@ namespace {
 // writer thread is then behind, and the file should not be far behind it.
 constexpr std::size_t kMaxCollectedBytes = 64 * 1024;
 
+std::uint64_t SizeOf(int fd) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 }  // namespace
 
-LogFileSink::LogFileSink(int fd, std::function<bool()> queueEmpty)
-    : fd_(fd), queueEmpty_(std::move(queueEmpty)) {}
+LogFileSink::LogFileSink(int fd, std::function<bool()> queueEmpty, LogRotation rotation)
+    : fd_(fd),
+      queueEmpty_(std::move(queueEmpty)),
+      rotation_(std::move(rotation)),
+      size_(SizeOf(fd)) {}
 
 LogFileSink::~LogFileSink() {
   writeCollected();
@@ -32,7 +43,7 @@ void LogFileSink::close(std::string_view trailer) {
   const std::lock_guard lock(mutex_);
   if (fd_ < 0) return;
   writeCollected();
-  WriteAll(fd_, trailer);
+  write(trailer);
   ::close(fd_);
   fd_ = -1;
 }
@@ -53,9 +64,35 @@ void LogFileSink::flush_() {
 }
 
 void LogFileSink::writeCollected() {
-  if (fd_ >= 0 && collected_.size() > 0)
-    WriteAll(fd_, std::string_view(collected_.data(), collected_.size()));
+  if (fd_ >= 0 && collected_.size() > 0) {
+    if (rotation_.maxBytes > 0 && rotation_.openNext &&
+        size_ + collected_.size() > rotation_.maxBytes)
+      rotate();
+    write(std::string_view(collected_.data(), collected_.size()));
+  }
   collected_.clear();
+}
+
+void LogFileSink::rotate() {
+  const int next = rotation_.openNext();
+  if (next < 0) return;  // keep writing where we are rather than lose the entries
+  write(rotation_.trailer);
+  ::close(fd_);
+  fd_ = next;
+  size_ = SizeOf(fd_);
+}
+
+void LogFileSink::write(std::string_view data) {
+  if (fd_ < 0 || data.empty()) return;
+  const int err = WriteAll(fd_, data);
+  if (err == 0) {
+    size_ += data.size();
+    failing_ = false;
+    return;
+  }
+  if (failing_) return;
+  failing_ = true;
+  ProcessLog(std::string("应用日志写入失败，之后的日志可能丢失: ") + std::strerror(err));
 }
 
 }  // namespace common

@@ -9,14 +9,22 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace common {
 
+// How a full file is replaced by the next one.
+struct LogRotation {
+  std::uint64_t maxBytes = 0;     // a file past this size is closed and the next opened; 0: never
+  std::function<int()> openNext;  // opens the next file with its header written; -1 on failure
+  std::string trailer;            // written to a file before it is closed
+};
+
 class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   // Takes over `fd`; `queueEmpty` tells whether entries wait behind the one being written.
-  LogFileSink(int fd, std::function<bool()> queueEmpty);
+  LogFileSink(int fd, std::function<bool()> queueEmpty, LogRotation rotation = {});
   ~LogFileSink() override;
   LogFileSink(const LogFileSink&) = delete;
   LogFileSink& operator=(const LogFileSink&) = delete;
@@ -32,9 +40,16 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 
  private:
   void writeCollected();
+  void rotate();
+  // Writes to the file; the first failure of a run of them (a full disk) is said once on
+  // standard error.
+  void write(std::string_view data);
 
   int fd_;
   const std::function<bool()> queueEmpty_;
+  const LogRotation rotation_;
+  std::uint64_t size_ = 0;
+  bool failing_ = false;
   spdlog::memory_buf_t collected_;
   std::mutex flushedMu_;
   std::condition_variable flushedChanged_;

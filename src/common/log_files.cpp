@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace common {
 namespace {
@@ -45,6 +48,41 @@ base::Status MakeLogDirectories(const std::string& dir) {
   }
 }
 
+namespace {
+
+struct NumberedFile {
+  std::string path;
+  std::string date;
+  long number = 0;
+};
+
+// The files dir/<date>-<N>.<extension>, oldest first; `date` narrows them to one date.
+std::vector<NumberedFile> NumberedFiles(const std::string& dir, std::string_view date,
+                                        std::string_view extension) {
+  std::vector<NumberedFile> files;
+  glob_t matches{};
+  const std::string pattern =
+      date.empty() ? fmt::format("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]-*.{}", extension)
+                   : fmt::format("{}-*.{}", date, extension);
+  if (::glob(JoinPath(dir, pattern).c_str(), 0, nullptr, &matches) == 0) {
+    for (std::size_t i = 0; i < matches.gl_pathc; ++i) {
+      const std::string path = matches.gl_pathv[i];
+      const std::string name = path.substr(path.rfind('/') + 1);
+      // <date: 10 characters>-<digits>.<extension>
+      const std::string digits = name.substr(11, name.size() - 11 - extension.size() - 1);
+      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+      files.push_back({path, name.substr(0, 10), std::strtol(digits.c_str(), nullptr, 10)});
+    }
+  }
+  ::globfree(&matches);
+  std::sort(files.begin(), files.end(), [](const NumberedFile& a, const NumberedFile& b) {
+    return a.date != b.date ? a.date < b.date : a.number < b.number;
+  });
+  return files;
+}
+
+}  // namespace
+
 std::string NumberedFileName(const std::string& dir, const std::string& date,
                              std::string_view extension) {
   std::size_t existing = 0;
@@ -57,21 +95,35 @@ std::string NumberedFileName(const std::string& dir, const std::string& date,
   return JoinPath(dir, fmt::format("{}-{}.{}", date, existing + 1, extension));
 }
 
+std::string NextNumberedFileName(const std::string& dir, const std::string& date,
+                                 std::string_view extension) {
+  const auto files = NumberedFiles(dir, date, extension);
+  const long highest = files.empty() ? 0 : files.back().number;
+  return JoinPath(dir, fmt::format("{}-{}.{}", date, highest + 1, extension));
+}
+
+void PruneNumberedFiles(const std::string& dir, std::string_view extension, int keep) {
+  const auto files = NumberedFiles(dir, {}, extension);
+  const std::size_t kept = keep > 0 ? static_cast<std::size_t>(keep) : 0;
+  for (std::size_t i = 0; i + kept < files.size(); ++i) ::unlink(files[i].path.c_str());
+}
+
 base::Result<int> OpenForAppend(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return base::Fail("open " + path + ": " + ErrorText(errno));
   return fd;
 }
 
-void WriteAll(int fd, std::string_view data) {
+int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 }  // namespace common

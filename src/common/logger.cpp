@@ -29,8 +29,8 @@ void InitLogger() {
   static std::once_flag once;
   std::call_once(once, [] {
     const config::LogConfig& cfg = config::AppConfig().Log;
-    auto opened =
-        HtmlLogger::Open(cfg.Dir, LevelValue(cfg.Level), cfg.Console, LogFormatOf(cfg.Format));
+    auto opened = HtmlLogger::Open(cfg.Dir, LevelValue(cfg.Level), cfg.Console,
+                                   LogFormatOf(cfg.Format), {cfg.maxBytes(), cfg.maxFiles()});
     if (!opened) {
       fmt::print("{}\n", opened.error().message);
       std::fflush(stdout);

@@ -15,8 +15,14 @@ struct LogConfig {
   std::string Dir;
   bool Console = false;
   std::string Format{};        // "html" (also when empty) or "json" (JSON Lines)
-  std::int64_t MaxSizeMB = 0;  // SQL log file size before it rotates; 0: 100
-  std::int64_t MaxFiles = 0;   // rotated SQL log files kept; 0: 5
+  std::int64_t MaxSizeMB = 0;  // SQL and application log file size before it rotates; 0: 100
+  std::int64_t MaxFiles = 0;   // rotated files kept of each log; 0: 5
+
+  // The limits in effect, the defaults applied.
+  [[nodiscard]] std::uint64_t maxBytes() const {
+    return static_cast<std::uint64_t>(MaxSizeMB > 0 ? MaxSizeMB : 100) * 1024 * 1024;
+  }
+  [[nodiscard]] int maxFiles() const { return static_cast<int>(MaxFiles > 0 ? MaxFiles : 5); }
 };
 struct ServerConfig {
   std::string Host{};  // listen address; empty: all interfaces

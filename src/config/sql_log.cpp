@@ -20,9 +20,6 @@ namespace {
 
 constexpr auto kSlowThreshold = std::chrono::seconds(1);
 
-constexpr std::int64_t kDefaultMaxSizeMB = 100;
-constexpr std::int64_t kDefaultMaxFiles = 5;
-
 // A record opens with a blank line and the time; the statement logger renders the rest.
 std::string RecordStart(const std::string& when) {
   return "\r\n" + when;
@@ -84,10 +81,7 @@ std::shared_ptr<spdlog::logger> OpenLogger() {
       fmt::print("创建日志目录失败: {}\n", ec.message());
     } else {
       const std::string path = log.Dir + "/sql-" + record::LocalDate() + ".log";
-      const std::int64_t maxMB = log.MaxSizeMB > 0 ? log.MaxSizeMB : kDefaultMaxSizeMB;
-      const std::int64_t keep = log.MaxFiles > 0 ? log.MaxFiles : kDefaultMaxFiles;
-      auto file = RotatingFile::Open(path, static_cast<std::uint64_t>(maxMB) * 1024 * 1024,
-                                     static_cast<int>(keep));
+      auto file = RotatingFile::Open(path, log.maxBytes(), log.maxFiles());
       if (file) {
         sinks.push_back(std::make_shared<RotatingFileSink>(std::move(file).value()));
         toStdout = log.Console;

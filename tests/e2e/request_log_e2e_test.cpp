@@ -100,3 +100,29 @@ TEST(RequestLogE2E, JsonLinesCarryTheRequestIdOnEveryLineOfTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests no login guards, each with a long query, once filled the disk through the request
+// log. The lines are cut at 1 KiB and the log rotates by size: with files of 1 MB and one older
+// file kept, 4 MB of request lines leave at most two files behind.
+TEST(RequestLogE2E, ALongQueryOnEveryRequestStopsAtTheLogsSizeLimit) {
+  ServiceProcess service({.overrides = {{"log.max_size_mb", "1"}, {"log.max_files", "1"}}});
+  const std::string target = "/nope?q=" + std::string(8 * 1024, 'q');
+  for (int i = 0; i < 3000; ++i) {
+    const auto resp = test_support::SendHttp(service.port(), {.target = target});
+    ASSERT_EQ(resp.status, 404) << "request " << i;
+  }
+  std::uintmax_t total = 0;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(service.logDir())) {
+    if (entry.path().extension() != ".html") continue;
+    ++files;
+    total += entry.file_size();
+  }
+  EXPECT_LE(files, 2);
+  EXPECT_LE(total, 2u * (1024 * 1024 + 64 * 1024));
+  EXPECT_GT(total, 512u * 1024) << "the lines were written";
+}
+
+}  // namespace

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spdlog/pattern_formatter.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "common/html_log.hpp"
+#include "common/log_file_sink.hpp"
 #include "common/logger.hpp"
 #include "config/config.hpp"
 #include "record/time.hpp"
@@ -217,6 +222,71 @@ TEST(ProcessLogLine, HasTheDateTimePrefix) {
       std::regex_match(line, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} 服务器已退出\n)")))
       << line;
   EXPECT_EXIT(ProcessFatal("启动失败: x"), ::testing::ExitedWithCode(1), "启动失败: x");
+}
+
+}  // namespace
+}  // namespace common
+
+namespace common {
+namespace {
+
+// A log that one client fills (a long path on every request line) stops at its size limit: the
+// day's files are numbered on, each closed one is a whole page, and only `keep` old ones stay.
+TEST_F(HtmlLogFile, RotatesBySizeKeepingTheDailyNamesAndTheNewestFiles) {
+  constexpr std::uint64_t kMaxBytes = 8 * 1024;
+  // An older day's file is pruned like the others.
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "2020-01-01-1.html") << "old";
+  auto logger = HtmlLogger::Open(dir_.string(), 0, false, LogFormat::Html, {kMaxBytes, 2});
+  ASSERT_TRUE(logger.ok()) << logger.error().message;
+  const std::string padding(1000, 'x');
+  for (int i = 0; i < 400; ++i) {
+    (*logger)->write(Level::Info, "entry " + std::to_string(i) + " " + padding);
+    if (i % 10 == 0) (*logger)->flush();
+  }
+  (*logger)->close();
+
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 3u) << "the current file and two before it";
+  std::uint64_t total = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const std::string text = ReadFile(file);
+    total += text.size();
+    EXPECT_TRUE(file.filename().string().starts_with(date_ + "-"));
+    EXPECT_TRUE(text.starts_with(ExpectedHeader(date_)));
+    EXPECT_TRUE(text.ends_with(kFooter)) << "every file, the rotated ones too, is a whole page";
+  }
+  // A file passes the limit by at most what one write collects (64 KiB).
+  EXPECT_LE(total, 3 * (kMaxBytes + 64 * 1024));
+  // Numbers only grow, whatever was pruned: the newest file is the highest-numbered one.
+  const auto number = [&](const fs::path& p) {
+    return std::stoi(p.filename().string().substr(date_.size() + 1));
+  };
+  const auto newest =
+      *std::max_element(files.begin(), files.end(),
+                        [&](const auto& a, const auto& b) { return number(a) < number(b); });
+  EXPECT_GT(number(newest), 3);
+  EXPECT_NE(ReadFile(newest).find("entry 399 "), std::string::npos);
+}
+
+// A full disk is said once on standard error, not once per entry and not silently.
+TEST(LogFileSinkWrite, AFailingFileIsReportedOnceOnStandardError) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  LogFileSink sink(fd, [] { return true; });
+  sink.set_formatter(std::make_unique<spdlog::pattern_formatter>("%v"));
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) sink.log(spdlog::details::log_msg("t", spdlog::level::info, "entry"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::size_t lines = 0;
+  for (std::size_t at = said.find("应用日志写入失败"); at != std::string::npos;
+       at = said.find("应用日志写入失败", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << said;
+  EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
 }
 
 }  // namespace
