@@ -7,6 +7,7 @@
 #include "config/connections.hpp"
 #include "config/season.hpp"
 #include "db/database.hpp"
+#include "modules/accounts/sys_user_mapper.hpp"
 #include "schema/schema_check.hpp"
 #include "schema/table_statements.hpp"
 #include "tools/season_commands.hpp"
@@ -19,6 +20,19 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
+// Accounts that share a user name (made before names were kept unique) share its rights: the
+// owner must rename or delete them; neither check nor upgrade changes a row.
+void ReportDuplicateUsernames(db::Database& database, std::string_view linePrefix) {
+  const auto duplicates = modules::accounts::NewSysUserMapper(database).DuplicateUsernames();
+  if (!duplicates) {
+    std::cout << linePrefix << "检查重复用户名失败: " << duplicates.error().message << "\n";
+    return;
+  }
+  for (const auto& d : *duplicates)
+    std::cout << linePrefix << "用户名重复: " << d.username << " 有 " << d.count
+              << " 个账号；权限按用户名授予，请为多余的账号改名或删除\n";
+}
+
 int Check(db::Database& database) {
   auto report = schema::InspectDatabase(database, database, config::CalculationTable());
   if (!report) {
@@ -26,6 +40,7 @@ int Check(db::Database& database) {
     return kExitFailure;
   }
   for (const auto& line : schema::ReportLines(*report)) std::cout << line << "\n";
+  if (report->fits()) ReportDuplicateUsernames(database, "");
   std::cout.flush();
   if (!report->fits()) return kExitFailure;
   return report->complete() ? kExitSchemaFits : kExitOnlyIndexesMissing;
@@ -94,6 +109,7 @@ int Upgrade(db::Database& database, bool dryRun) {
   }
   // Columns and tables of the documented schema are the owner's to change, never ours.
   for (const auto& problem : report.problems) std::cout << "-- " << problem << "\n";
+  if (report.fits()) ReportDuplicateUsernames(database, "-- ");
   if (!report.fits()) {
     std::cout << "-- these need the database's owner: schema upgrade does not change the "
                  "documented tables' columns"

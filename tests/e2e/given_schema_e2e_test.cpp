@@ -269,6 +269,11 @@ TEST_F(GivenSchemaE2E, EveryFeatureWorksWithoutIndexesAndUpgradeKeepsTheRows) {
         RunAdmin(service, std::string("create-user --username given-student --phone ") + kPhone,
                  std::string(kPassword) + "\n");
     ASSERT_EQ(created.status, 0) << created.out;
+    // Rights follow the user name: a second account of the name is refused.
+    const auto twin =
+        RunAdmin(service, "create-user --username given-student", std::string(kPassword) + "\n");
+    EXPECT_EQ(twin.status, 1) << twin.out;
+    EXPECT_NE(twin.out.find("用户名已存在"), std::string::npos) << twin.out;
     const std::string token = Login(service);
     ASSERT_FALSE(token.empty());
 
@@ -336,8 +341,16 @@ TEST_F(GivenSchemaE2E, EveryFeatureWorksWithoutIndexesAndUpgradeKeepsTheRows) {
     ASSERT_TRUE(historyRows.ok());
     EXPECT_EQ(historyRows->rows[0][0].value_or(""), "13") << "12 seeded, one imported";
 
+    // A twin made before names were kept unique (by another system, by hand) is reported, not
+    // changed.
+    ASSERT_TRUE(given_
+                    ->exec("INSERT INTO sys_user (id, username, del_flag) VALUES "
+                           "('given-twin', 'given-student', 0)")
+                    .ok());
     const auto check = RunAdmin(service, "schema check");
     EXPECT_EQ(check.status, 3) << check.out;
+    EXPECT_NE(check.out.find("用户名重复: given-student 有 2 个账号"), std::string::npos)
+        << check.out;
     EXPECT_NE(check.out.find("数据库缺少推荐索引 idx_calc_score_rank"), std::string::npos)
         << check.out;
     const auto dry = RunAdmin(service, "schema upgrade --dry-run");

@@ -442,6 +442,9 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
       {"freeze by PUT", "PUT", "", "", false, false, false},
       {"delete", "DELETE", "", "", false, false, false},
       {"other changes", "PATCH", "", R"({"email":"x@y.z","status":1})", false, true, true},
+      // A session names the account by its user name and phone: a new one ends them all.
+      {"new phone", "PATCH", "", R"({"phone":"13800000000"})", false, false, false},
+      {"rename with a new password", "PATCH", "", "RENAME", false, false, false},
   };
   const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
   for (std::size_t n = 0; n < cases.size(); ++n) {
@@ -456,6 +459,7 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
     ASSERT_EQ(Alive(tokens), (std::vector<bool>{true, true}));
 
     std::string body = c.body;
+    if (body == "RENAME") body = R"({"username":")" + stu.Username + R"(-new","password":"pw-2"})";
     if (c.body.empty() && std::string(c.method) == "PUT") {
       body = R"({"username":")" + stu.Username + R"(","phone":")" + stu.Phone + R"(","status":2})";
     }
@@ -472,6 +476,56 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
     }
     EXPECT_EQ(CallAs(adm, "GET", "/api/sys/auth/info").status, 200) << "the administrator stays";
   }
+}
+
+// Rights follow the user name: a second account of an administrator's name would get them, and
+// an administrator's old token must not outlive a rename.
+TEST_F(AccountsHttpTest, UserNamesStayUniqueAndARenameNeedsANewPassword) {
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  const auto twin = CallAs(adm, "POST", "/api/sys-users",
+                           R"({"username":")" + admin.Username + R"(","phone":")" + UniquePhone(7) +
+                               R"(","password":"twin-pw"})");
+  EXPECT_EQ(twin.status, 400) << twin.body;
+  EXPECT_EQ(twin.message(), "用户名已存在");
+  // Nor can an existing account take the name, by PATCH or PUT.
+  const auto patched = CallAs(adm, "PATCH", "/api/sys-users/" + student.ID,
+                              R"({"username":")" + admin.Username + R"(","password":"pw-3"})");
+  EXPECT_EQ(patched.message(), "用户名已存在") << patched.body;
+  const auto replaced = CallAs(adm, "PUT", "/api/sys-users/" + student.ID,
+                               R"({"username":")" + admin.Username + R"(","newPassword":"p"})");
+  EXPECT_EQ(replaced.message(), "用户名已存在") << replaced.body;
+
+  // The stored hash covers the name: a rename alone would lock the account out.
+  for (const auto& [method, body] : std::vector<std::pair<std::string, std::string>>{
+           {"PATCH", R"({"username":"renamed-alone"})"},
+           {"PUT", R"({"username":"renamed-alone","phone":")" + student.Phone + R"("})"}}) {
+    const auto a = CallAs(adm, method, "/api/sys-users/" + student.ID, body);
+    EXPECT_EQ(a.status, 400) << method << " " << a.body;
+    EXPECT_EQ(a.message(), "修改用户名需要同时设置新密码") << method;
+  }
+  EXPECT_EQ(Stored(student.ID)->Username, student.Username);
+
+  // The administrator renamed (with a new password): the old token no longer passes, the new
+  // name and password log in, and the password is stored hashed.
+  const std::string renamed = admin.Username + "-2";
+  const auto rename = CallAs(adm, "PUT", "/api/sys-users/" + admin.ID,
+                             R"({"username":")" + renamed + R"(","phone":")" + admin.Phone +
+                                 R"(","status":1,"newPassword":"admin-pw-2"})");
+  ASSERT_EQ(rename.status, 200) << rename.body;
+  EXPECT_EQ(CallAs(adm, "GET", "/api/sys/auth/info").status, 401);
+  EXPECT_NE(Stored(admin.ID)->Password, "admin-pw-2");
+  auto cfg = config::AppConfig();
+  cfg.Security.Admins = {renamed};
+  config::SetAppConfig(cfg);
+  const std::string again = LoginToken("/api/sys/auth/login", renamed, "admin-pw-2");
+  EXPECT_EQ(CallAs(again, "GET", "/api/sys/auth/info").status, 200);
+
+  // A password set by PATCH is given in clear and stored hashed: the student logs in with it.
+  ASSERT_EQ(
+      CallAs(again, "PATCH", "/api/sys-users/" + student.ID, R"({"password":"stu-pw-9"})").status,
+      200);
+  EXPECT_NE(Stored(student.ID)->Password, "stu-pw-9");
+  LoginToken("/api/user/auth/login", student.Phone, "stu-pw-9");
 }
 
 TEST_F(AccountsHttpTest, AccountSetFollowsItsSessions) {

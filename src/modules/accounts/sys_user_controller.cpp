@@ -28,8 +28,10 @@ void RegisterFieldsModel() {
 }
 
 // A stored change whose sessions could not be ended is the session store's fault: 503.
+// A refusal answers by its kind (400); a stored change whose sessions could not be ended 503.
 void AnswerFailure(web::Context& c, int status, const base::Error& error) {
   if (error.message == accounts::kSessionsNotRevoked) status = 503;
+  if (error.refusal()) return common::Error(c, error);
   common::Error(c, status, error);
 }
 
@@ -44,27 +46,48 @@ web::Param IdParam() {
 
 }  // namespace
 
+namespace {
+
+// The account's own description with its members re-aimed at the request record, plus one
+// password in clear; hash and salt stay out as they have no JSON key.
+template <typename R>
+record::Description<R> AccountBody(std::string_view model, record::Field<R> password) {
+  record::Description<R> out{model, "", {}};
+  for (const auto& f : accounts::SysUser::Describe().fields) {
+    if (f.json.empty()) continue;
+    auto rebased = record::Rebase<R>(f);
+    rebased.column = {};
+    rebased.insertDefault = {};
+    out.fields.push_back(std::move(rebased));
+  }
+  out.fields.push_back(std::move(password));
+  return out;
+}
+
+}  // namespace
+
 const record::Description<CreateSysUserRequest>& CreateSysUserRequest::Describe() {
-  // The account's own description with its members re-aimed at this record, plus the
-  // initial password; hash and salt stay out as they have no JSON key.
-  static const record::Description<CreateSysUserRequest> d = [] {
-    record::Description<CreateSysUserRequest> out{"controller.CreateSysUserRequest", "", {}};
-    for (const auto& f : accounts::SysUser::Describe().fields) {
-      if (f.json.empty()) continue;
-      auto rebased = record::Rebase<CreateSysUserRequest>(f);
-      rebased.column = {};
-      rebased.insertDefault = {};
-      out.fields.push_back(std::move(rebased));
-    }
-    out.fields.push_back({"Password",
-                          {},
-                          "password",
-                          &CreateSysUserRequest::InitialPassword,
-                          {},
-                          "初始密码",
-                          record::FieldFlags{.required = true, .secret = true}});
-    return out;
-  }();
+  static const auto d = AccountBody<CreateSysUserRequest>(
+      "controller.CreateSysUserRequest", {"Password",
+                                          {},
+                                          "password",
+                                          &CreateSysUserRequest::InitialPassword,
+                                          {},
+                                          "初始密码",
+                                          record::FieldFlags{.required = true, .secret = true}});
+  return d;
+}
+
+const record::Description<ReplaceSysUserRequest>& ReplaceSysUserRequest::Describe() {
+  static const auto d = AccountBody<ReplaceSysUserRequest>(
+      "controller.ReplaceSysUserRequest",
+      {"NewPassword",
+       {},
+       "newPassword",
+       &ReplaceSysUserRequest::NewPassword,
+       {},
+       "新密码(明文)；修改用户名时必填，不改用户名时可不填(密码不变)",
+       record::FieldFlags{.secret = true}});
   return d;
 }
 
@@ -112,13 +135,16 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                 .body<CreateSysUserRequest>()
                 .error(400, "参数错误")
                 .error(400, "用户名不能为空")
+                .error(400, std::string(kUsernameTaken))
                 .answer<SysUser>()
                 .handle([this](web::Context& c) { Create(c); }));
   users.add(web::Route::Put("/:id")
                 .doc(kTag, "更新用户")
                 .unknownIdAnswer(web::Route::kReplaceCreatesUnknownId)
                 .param(IdParam())
-                .body<SysUser>()
+                .body<ReplaceSysUserRequest>()
+                .error(400, std::string(kUsernameTaken))
+                .error(400, std::string(kRenameNeedsPassword))
                 .answer<SysUser>()
                 .handle([this](web::Context& c) { Update(c); }));
   users.add(web::Route::Patch("/:id")
@@ -127,6 +153,8 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                 .param(IdParam())
                 .body(kFieldsModel)
                 .error(400, "参数错误: 未知字段 nosuchcolumn")
+                .error(400, std::string(kUsernameTaken))
+                .error(400, std::string(kRenameNeedsPassword))
                 .handle([this](web::Context& c) { UpdateFields(c); }));
   users.add(web::Route::Delete("/:id")
                 .doc(kTag, "删除用户")
@@ -179,22 +207,23 @@ void SysUserController::Create(web::Context& c) {
   user.Password = req.InitialPassword;
   user.CreateBy = common::GetLoginUserID(c);
   if (auto st = service_.Create(user); !st) {
-    common::Error(c, 500, st.error());
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c, user);
 }
 
 void SysUserController::Update(web::Context& c) {
-  accounts::SysUser user;
-  if (!web::BindJson(c, user)) {
+  ReplaceSysUserRequest req;
+  if (!web::BindJson(c, req)) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  accounts::SysUser user = req;
   if (common::RefuseTooLong(c, record::CheckTextLengths(user))) return;
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
-  if (auto st = service_.Update(user); !st) {
+  if (auto st = service_.Update(user, req.NewPassword); !st) {
     AnswerFailure(c, 500, st.error());
     return;
   }

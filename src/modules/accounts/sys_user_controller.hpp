@@ -20,6 +20,13 @@ struct CreateSysUserRequest : accounts::SysUser {
   static const record::Description<CreateSysUserRequest>& Describe();
 };
 
+// The replace body: the account, and a new password in clear (required with a new user name).
+struct ReplaceSysUserRequest : accounts::SysUser {
+  std::string NewPassword;
+
+  static const record::Description<ReplaceSysUserRequest>& Describe();
+};
+
 struct UpdatePasswordRequest {
   std::string OldPassword;
   std::string NewPassword;

@@ -1,6 +1,8 @@
 #include "modules/accounts/sys_user_mapper.hpp"
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "db/page_window.hpp"
 #include "db/partial_update.hpp"
@@ -17,10 +19,11 @@ const std::string& Table() {
   return quoted;
 }
 
-// The collation of an older table may call "13910000004 ", "１３９..." or another letter case
-// equal to the value; only an exact match counts, so those rows are skipped here.
-base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
-                                const std::string& value) {
+// The live accounts whose `column` is exactly `value`, by id. The collation of an older table may
+// call "13910000004 ", "１３９..." or another letter case equal to the value; only an exact match
+// counts, so those rows are skipped here.
+base::Result<std::vector<SysUser>> FindExact(db::Database& db, std::string_view column,
+                                             const std::string& value) {
   const std::string sql = "SELECT * FROM " + Table() + " WHERE " + db::QuoteIdentifier(column) +
                           " = ? AND del_flag = 0 ORDER BY " + Table() + ".`id`";
   auto rs = db.query(sql, {value});
@@ -28,15 +31,24 @@ base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
   auto users = db::ReadRecords<SysUser>(*rs);
   if (!users) return users.error();
   const auto* field = SysUser::Describe().byColumn(column);
+  std::vector<SysUser> exact;
   for (auto& user : *users) {
-    bool exact = false;
+    bool same = false;
     record::VisitStored(*field, user, [&](const auto& member) {
       if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, std::string>)
-        exact = member == value;
+        same = member == value;
     });
-    if (exact) return std::move(user);
+    if (same) exact.push_back(std::move(user));
   }
-  return base::Fail(std::string(kRecordNotFound));
+  return exact;
+}
+
+base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
+                                const std::string& value) {
+  auto users = FindExact(db, column, value);
+  if (!users) return users.error();
+  if (users->empty()) return base::Fail(std::string(kRecordNotFound));
+  return std::move(users->front());
 }
 
 }  // namespace
@@ -80,6 +92,10 @@ base::Status SysUserMapper::Update(const SysUser& user) const {
   return db::Save(*db_, SysUser::TableName(), user, {"password", "salt"});
 }
 
+base::Status SysUserMapper::UpdateWithCredentials(const SysUser& user) const {
+  return db::Save(*db_, SysUser::TableName(), user, {});
+}
+
 base::Status SysUserMapper::UpdateFields(const std::string& id,
                                          const record::JsonObject& fields) const {
   if (fields.empty()) return {};
@@ -96,6 +112,29 @@ base::Status SysUserMapper::Delete(const std::string& id) const {
       !r)
     return r.error();
   return {};
+}
+
+base::Result<bool> SysUserMapper::UsernameTaken(const std::string& username,
+                                                const std::string& exceptID) const {
+  auto users = FindExact(*db_, "username", username);
+  if (!users) return users.error();
+  return std::any_of(users->begin(), users->end(),
+                     [&](const SysUser& user) { return user.ID != exceptID; });
+}
+
+base::Result<std::vector<UsernameCount>> SysUserMapper::DuplicateUsernames() const {
+  auto rs = db_->query("SELECT username, count(*) FROM " + Table() +
+                       " WHERE del_flag = 0 AND username IS NOT NULL AND username <> ''"
+                       " GROUP BY username HAVING count(*) > 1 ORDER BY username");
+  if (!rs) return rs.error();
+  std::vector<UsernameCount> out;
+  for (const auto& row : rs->rows) {
+    if (row.size() < 2 || !row[0] || !row[1]) continue;
+    UsernameCount entry{*row[0], 0};
+    if (!db::detail::ParseInt(*row[1], entry.count)) continue;
+    out.push_back(std::move(entry));
+  }
+  return out;
 }
 
 SysUserMapper NewSysUserMapper(db::Database& db) {

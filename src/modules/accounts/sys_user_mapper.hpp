@@ -16,6 +16,11 @@ namespace modules::accounts {
 // The error text of a find that matches no row.
 inline constexpr std::string_view kRecordNotFound = "record not found";
 
+struct UsernameCount {
+  std::string username;
+  std::int64_t count = 0;
+};
+
 struct SysUserPage {
   std::vector<accounts::SysUser> list;
   std::int64_t total = 0;
@@ -33,10 +38,17 @@ class SysUserMapper {
   base::Result<accounts::SysUser> FindByID(const std::string& id) const;
   base::Result<accounts::SysUser> FindByUsername(const std::string& username) const;
   base::Result<accounts::SysUser> FindByPhone(const std::string& phone) const;
+  // Whether a live account other than `exceptID` has exactly this user name.
+  base::Result<bool> UsernameTaken(const std::string& username, const std::string& exceptID) const;
+  // User names that more than one live account holds (made before names were kept unique).
+  base::Result<std::vector<UsernameCount>> DuplicateUsernames() const;
   // Inserts every column.
   base::Status Create(const accounts::SysUser& user) const;
   // Saves the record under its id (inserted when absent); password and salt are left as stored.
   base::Status Update(const accounts::SysUser& user) const;
+  // The same with the record's password and salt: one statement, so a new name never lands
+  // without the hash made under it.
+  base::Status UpdateWithCredentials(const accounts::SysUser& user) const;
   // Sets the given columns (keys, ascending) on the row with this id, deleted or not. Keys are
   // quoted identifiers, values bound; an unknown column is reported by the database. An empty
   // map runs nothing.

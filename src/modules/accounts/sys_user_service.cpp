@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "common/id_utils.hpp"
@@ -36,6 +37,19 @@ bool SetsCredentials(const record::JsonObject& fields) {
   });
 }
 
+// The value given for `column`, when it is given as text.
+const record::JsonValue* FieldOf(const record::JsonObject& fields, std::string_view column) {
+  for (const auto& field : fields)
+    if (SameColumn(field.first, column)) return &field.second;
+  return nullptr;
+}
+
+std::optional<std::string> TextOf(const record::JsonObject& fields, std::string_view column) {
+  const auto* value = FieldOf(fields, column);
+  if (value == nullptr || !value->isString()) return std::nullopt;
+  return value->asString();
+}
+
 bool SetsLockColumns(const record::JsonObject& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const auto& field) {
     return SameColumn(field.first, "status") || SameColumn(field.first, "del_flag");
@@ -52,7 +66,16 @@ base::Result<accounts::SysUser> SysUserService::GetByID(const std::string& id) c
   return mapper_.FindByID(id);
 }
 
+base::Status SysUserService::refuseTakenName(const std::string& username,
+                                             const std::string& id) const {
+  auto taken = mapper_.UsernameTaken(username, id);
+  if (!taken) return taken.error();
+  if (*taken) return base::Invalid(std::string(kUsernameTaken));
+  return {};
+}
+
 base::Status SysUserService::Create(accounts::SysUser& user) const {
+  if (auto st = refuseTakenName(user.Username, {}); !st) return st;
   user.ID = common::NewUUID();
   user.Salt = common::NewSalt();
   auto hash = common::Encrypt(user.Username, user.Password, user.Salt);
@@ -64,15 +87,50 @@ base::Status SysUserService::Create(accounts::SysUser& user) const {
   return mapper_.Create(user);
 }
 
-base::Status SysUserService::Update(accounts::SysUser& user) const {
+base::Status SysUserService::Update(accounts::SysUser& user, const std::string& newPassword) const {
+  if (auto st = refuseTakenName(user.Username, user.ID); !st) return st;
+  const auto stored = mapper_.FindByID(user.ID);  // absent: the replace creates the account
+  const bool renamed = stored && stored->Username != user.Username;
+  if (renamed && newPassword.empty()) return base::Invalid(std::string(kRenameNeedsPassword));
   user.UpdateTime = record::Time::Now();
-  if (auto st = mapper_.Update(user); !st) return st;
+  if (!newPassword.empty()) {
+    user.Salt = stored && !stored->Salt.empty() ? stored->Salt : common::NewSalt();
+    auto hash = common::Encrypt(user.Username, newPassword, user.Salt);
+    if (!hash) return HashFailure(hash.error());
+    user.Password = std::move(*hash);
+    if (auto st = mapper_.UpdateWithCredentials(user); !st) return st;
+  } else if (auto st = mapper_.Update(user); !st) {
+    return st;
+  }
+  // A token names its account's old name and phone: none of them may go on.
+  if (stored && (renamed || stored->Phone != user.Phone || !newPassword.empty()))
+    return revoke(user.ID, {});
   return revokeIfLocked(user.ID);
 }
 
-base::Status SysUserService::UpdateFields(const std::string& id, const record::JsonObject& fields,
+base::Status SysUserService::UpdateFields(const std::string& id, record::JsonObject fields,
                                           const std::string& callerToken) const {
+  const auto stored = mapper_.FindByID(id);
+  const auto newName = TextOf(fields, "username");
+  const bool renamed = stored && newName && *newName != stored->Username;
+  if (renamed) {
+    if (auto st = refuseTakenName(*newName, id); !st) return st;
+    if (FieldOf(fields, "password") == nullptr)
+      return base::Invalid(std::string(kRenameNeedsPassword));
+  }
+  // A password is given in clear; what is stored is its hash under the account's (new) name.
+  if (auto* password = FieldOf(fields, "password"); password != nullptr && stored) {
+    if (!password->isString() || password->asString().empty())
+      return base::Invalid("参数错误: password");
+    const std::string salt = TextOf(fields, "salt").value_or(stored->Salt);
+    auto hash = common::Encrypt(newName.value_or(stored->Username), password->asString(), salt);
+    if (!hash) return HashFailure(hash.error());
+    for (auto& field : fields)
+      if (SameColumn(field.first, "password")) field.second = record::JsonValue(std::move(*hash));
+  }
   if (auto st = mapper_.UpdateFields(id, fields); !st) return st;
+  const auto newPhone = TextOf(fields, "phone");
+  if (renamed || (stored && newPhone && *newPhone != stored->Phone)) return revoke(id, {});
   if (SetsCredentials(fields)) {
     if (auto st = revoke(id, callerToken); !st) return st;
   }

@@ -17,6 +17,10 @@ namespace modules::accounts {
 // The answer text of a change that was stored but whose sessions could not be ended (the
 // session store is unavailable); the cause goes to the log.
 inline constexpr std::string_view kSessionsNotRevoked = "服务暂不可用，请稍后再试";
+// Rights follow the user name, so no two live accounts may share one; and the stored hash covers
+// the name, so a new name needs a new password.
+inline constexpr std::string_view kUsernameTaken = "用户名已存在";
+inline constexpr std::string_view kRenameNeedsPassword = "修改用户名需要同时设置新密码";
 
 // Changes that end sessions: a new password (or salt) ends every session of the account but
 // the caller's own (`callerToken`); a deletion or freeze ends all of them.
@@ -30,9 +34,14 @@ class SysUserService {
   // `user.Password` holds the initial password in clear; it is replaced by its hash, with a new
   // id and salt, status 1, del_flag 0 and the creation time.
   base::Status Create(accounts::SysUser& user) const;
-  // Replaces every column but password and salt (inserting when the id is new).
-  base::Status Update(accounts::SysUser& user) const;
-  base::Status UpdateFields(const std::string& id, const record::JsonObject& fields,
+  // Replaces every column but password and salt (inserting when the id is new); a new user name
+  // needs `newPassword` (in clear), which is then stored hashed under it. A new user name or
+  // phone ends every session of the account.
+  base::Status Update(accounts::SysUser& user, const std::string& newPassword = {}) const;
+  // Sets the given columns. A `password` is given in clear and stored hashed; a new `username`
+  // needs one. A new user name or phone ends every session of the account, a new password (or
+  // salt) every session but the caller's.
+  base::Status UpdateFields(const std::string& id, record::JsonObject fields,
                             const std::string& callerToken = {}) const;
   base::Status Delete(const std::string& id) const;
   // Knowledge of the old password is the condition; the salt is kept.
@@ -46,6 +55,8 @@ class SysUserService {
   base::Status revoke(const std::string& id, const std::string& keepToken) const;
   // Ends every session when the stored account is deleted or frozen (or cannot be read).
   base::Status revokeIfLocked(const std::string& id) const;
+  // Invalid kUsernameTaken when another live account has the name.
+  base::Status refuseTakenName(const std::string& username, const std::string& id) const;
 
   accounts::SysUserMapper mapper_;
   const common::SessionStore* sessions_;
