@@ -136,8 +136,9 @@ bool Engine::mayBlock(const Request& request) const {
   const TargetParts target = SplitTarget(request.target);
   const auto decoded =
       target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
-  return FindRoute(*router_, request.method, decoded ? std::string_view(*decoded) : target.path)
-      .has_value();
+  const auto match =
+      FindRoute(*router_, request.method, decoded ? std::string_view(*decoded) : target.path);
+  return match.has_value() && !routes_[match->route].doc.neverBlocks;
 }
 
 Response Engine::serve(Request request) {

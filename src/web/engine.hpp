@@ -72,8 +72,9 @@ class Engine : public RouterGroup {
   void useGlobal(Handler middleware);
 
   // Whether serving the request may block: true when it matches a route, whose handlers may
-  // wait for a database. Otherwise (a redirect or a 404) only the global middleware runs,
-  // which must never block, so the caller may serve it on an I/O thread.
+  // wait for a database, unless the route is declared `neverBlocks`. Otherwise (a redirect or a
+  // 404) only the global middleware runs, which must never block, so the caller may serve it on
+  // an I/O thread.
   [[nodiscard]] bool mayBlock(const Request& request) const;
 
   // Serves one request through redirect check, global middleware and the route chain.

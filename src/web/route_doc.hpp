@@ -48,6 +48,9 @@ struct RouteDoc {
   // replace creates the row, a password change refuses with a 400.
   bool unknownIdIsNot404 = false;
   std::string description{};  // what the summary leaves out; empty: the summary alone
+  // Its handler and middleware never wait on a store or a queue (a liveness probe): the server
+  // answers it on the I/O thread that read it, never behind the busy workers.
+  bool neverBlocks = false;
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

@@ -3,9 +3,11 @@
 // neither filling the INFO log.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cache/redis.hpp"
 #include "record/json_value.hpp"
@@ -81,6 +83,34 @@ TEST(HealthE2E, ReadinessTurnsUnavailableWhileRedisIsPausedAndRecovers) {
   }
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body, Ready(schema));
+}
+
+}  // namespace
+
+namespace {
+
+// Liveness is answered on the I/O thread: with every worker held by a request waiting on a
+// store (Redis paused: each session look-up waits), /healthz still answers, before any of them.
+TEST(HealthE2E, LivenessAnswersWhileEveryWorkerWaitsOnAStore) {
+  ServiceProcess service({.overrides = {{"server.workers", "2"}}});
+  auto redis = test_support::OpenTestRedis();
+  ASSERT_TRUE(redis->command({"CLIENT", "PAUSE", "3000", "ALL"}).ok());
+  std::atomic<int> finished{0};
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 6; ++i) {
+    waiting.emplace_back([&] {
+      (void)test_support::SendHttp(service.port(), {.target = "/api/user/auth/info",
+                                                    .headers = {{"Authorization", "Bearer held"}}});
+      ++finished;
+    });
+  }
+  std::this_thread::sleep_for(300ms);  // the guarded requests reach the workers and wait
+  const auto live = service.get("/healthz");
+  const int finishedBefore = finished.load();
+  EXPECT_EQ(live.status, 200);
+  EXPECT_EQ(finishedBefore, 0) << "liveness waited behind the workers";
+  for (auto& t : waiting) t.join();
+  (void)redis->command({"CLIENT", "UNPAUSE"});
 }
 
 }  // namespace
