@@ -193,6 +193,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "header_key", c.HeaderKey);
     Read(n, "secret_key", c.SecretKey);
     Read(n, "admins", c.Admins);
+    Read(n, "password_min_length", c.PasswordMinLength);
   });
   Section(root, "rate_limit", cfg.RateLimit, [](const YAML::Node& n, RateLimitConfig& c) {
     Read(n, "enable", c.Enable);
@@ -289,6 +290,7 @@ std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
       {"database.port", cfg.Database.Port, 65535},
       {"log.max_size_mb", cfg.Log.MaxSizeMB, 1024 * 1024},
       {"log.max_files", cfg.Log.MaxFiles, 1000},
+      {"security.password_min_length", cfg.Security.PasswordMinLength, 1024},
       {"database.max_idle_conns", cfg.Database.MaxIdleConns, kIntMax},
       {"database.max_open_conns", cfg.Database.MaxOpenConns, kIntMax},
       {"database.conn_max_lifetime", cfg.Database.ConnMaxLifetime, maxHours},

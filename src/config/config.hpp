@@ -42,6 +42,7 @@ struct SecurityConfig {
   std::string HeaderKey;
   std::string SecretKey;
   std::vector<std::string> Admins;  // usernames with administrator rights
+  std::int64_t PasswordMinLength = 0;  // characters a new password has at least; 0: 8
 };
 struct RateLimitRule {
   std::int64_t Interval = 0;  // seconds

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/logger.hpp"
+#include "common/password_policy.hpp"
 #include "common/session_store.hpp"
 #include "config/config.hpp"
 #include "config/connections.hpp"
@@ -154,6 +155,12 @@ int CreateUser(const CreateUserArgs& args) {
   auto password = ReadPassword();
   if (!password) {
     std::cerr << "artadvisor-admin: no password on standard input (an empty one is refused)\n";
+    config::CloseDatabase(database);
+    return kExitFailure;
+  }
+
+  if (const auto refusal = common::PasswordPolicyRefusal(*password)) {
+    std::cerr << "artadvisor-admin: " << *refusal << "\n";
     config::CloseDatabase(database);
     return kExitFailure;
   }

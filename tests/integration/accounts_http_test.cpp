@@ -207,7 +207,7 @@ TEST_F(AccountsHttpTest, OnlyAdministratorsManageAccountsButUsersChangeTheirOwnP
   EXPECT_EQ(own.status, 200) << own.body;
   EXPECT_FALSE(login_->Login(student.Phone, "stu-pw").ok());
   const auto wrongOld = CallAs(stu, "PUT", "/api/sys-users/" + student.ID + "/password",
-                               R"({"oldPassword":"stu-pw","newPassword":"x"})");
+                               R"({"oldPassword":"stu-pw","newPassword":"stu-pw-3"})");
   EXPECT_EQ(wrongOld.status, 400);
   EXPECT_EQ(wrongOld.message(), "原密码错误");
 
@@ -434,8 +434,8 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
   const std::vector<Case> cases = {
       {"own password change", "PUT", "/password",
        R"({"oldPassword":"stu-pw","newPassword":"stu-pw-2"})", true, true, false},
-      {"password set by the administrator", "PATCH", "", R"({"password":"x","realname":"r"})",
-       false, false, false},
+      {"password set by the administrator", "PATCH", "",
+       R"({"password":"x-pass-1","realname":"r"})", false, false, false},
       {"freeze with a number", "PATCH", "", R"({"status":2})", false, false, false},
       {"freeze with a text", "PATCH", "", R"({"STATUS":"2"})", false, false, false},
       {"soft delete by PATCH", "PATCH", "", R"({"del_flag":1})", false, false, false},
@@ -459,7 +459,8 @@ TEST_F(AccountsHttpTest, AccountChangesEndTheAccountsSessions) {
     ASSERT_EQ(Alive(tokens), (std::vector<bool>{true, true}));
 
     std::string body = c.body;
-    if (body == "RENAME") body = R"({"username":")" + stu.Username + R"(-new","password":"pw-2"})";
+    if (body == "RENAME")
+      body = R"({"username":")" + stu.Username + R"(-new","password":"pw-pass-2"})";
     if (c.body.empty() && std::string(c.method) == "PUT") {
       body = R"({"username":")" + stu.Username + R"(","phone":")" + stu.Phone + R"(","status":2})";
     }
@@ -484,15 +485,16 @@ TEST_F(AccountsHttpTest, UserNamesStayUniqueAndARenameNeedsANewPassword) {
   const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
   const auto twin = CallAs(adm, "POST", "/api/sys-users",
                            R"({"username":")" + admin.Username + R"(","phone":")" + UniquePhone(7) +
-                               R"(","password":"twin-pw"})");
+                               R"(","password":"twin-pw-1"})");
   EXPECT_EQ(twin.status, 400) << twin.body;
   EXPECT_EQ(twin.message(), "用户名已存在");
   // Nor can an existing account take the name, by PATCH or PUT.
   const auto patched = CallAs(adm, "PATCH", "/api/sys-users/" + student.ID,
-                              R"({"username":")" + admin.Username + R"(","password":"pw-3"})");
+                              R"({"username":")" + admin.Username + R"(","password":"pw-pass-3"})");
   EXPECT_EQ(patched.message(), "用户名已存在") << patched.body;
-  const auto replaced = CallAs(adm, "PUT", "/api/sys-users/" + student.ID,
-                               R"({"username":")" + admin.Username + R"(","newPassword":"p"})");
+  const auto replaced =
+      CallAs(adm, "PUT", "/api/sys-users/" + student.ID,
+             R"({"username":")" + admin.Username + R"(","newPassword":"pw-pass-4"})");
   EXPECT_EQ(replaced.message(), "用户名已存在") << replaced.body;
 
   // The stored hash covers the name: a rename alone would lock the account out.
@@ -574,6 +576,62 @@ TEST_F(AccountsHttpTest, AChangeWhoseSessionsCannotBeEndedIsReportedAsUnavailabl
   const auto st = service.UpdatePassword(stu.ID, "stu-pw", "new-pw");
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().message, modules::accounts::kSessionsNotRevoked);
+}
+
+}  // namespace
+}  // namespace accounts_test
+
+namespace accounts_test {
+namespace {
+
+// What an operator needs: a forgotten password reset without the old one (every session ends),
+// the accounts found by part of a name or phone, and new passwords held to the policy.
+TEST_F(AccountsHttpTest, AdministratorResetsAPasswordAndFindsAccountsByKeyword) {
+  const std::string adm = LoginToken("/api/sys/auth/login", admin.Username, "admin-pw");
+  const std::string stu = LoginToken("/api/user/auth/login", student.Phone, "stu-pw");
+  const std::string reset = "/api/sys-users/" + student.ID + "/reset-password";
+
+  EXPECT_EQ(CallAs(stu, "PUT", reset, R"({"newPassword":"mine-pw-1"})").status, 403)
+      << "a student cannot reset even their own password";
+  const auto weak = CallAs(adm, "PUT", reset, R"({"newPassword":"short1"})");
+  EXPECT_EQ(weak.status, 400);
+  EXPECT_EQ(weak.message(), "密码长度至少8位，且包含字母、数字、符号中的两种");
+  const auto unknown = CallAs(adm, "PUT", "/api/sys-users/no-such-id/reset-password",
+                              R"({"newPassword":"reset-pw-1"})");
+  EXPECT_EQ(unknown.status, 404) << unknown.body;
+  const auto done = CallAs(adm, "PUT", reset, R"({"newPassword":"reset-pw-1"})");
+  ASSERT_EQ(done.status, 200) << done.body;
+  EXPECT_EQ(CallAs(stu, "GET", "/api/user/auth/info").status, 401) << "every session ended";
+  EXPECT_FALSE(login_->Login(student.Phone, "stu-pw").ok());
+  LoginToken("/api/user/auth/login", student.Phone, "reset-pw-1");
+
+  // Part of a user name, a real name or a phone; LIKE's own characters are taken literally.
+  const SysUser pct = MakeAccount({Unique("50%off"), UniquePhone(9), "stu-pw"});
+  struct Case {
+    std::string keyword;
+    std::vector<std::string> ids;
+  } const cases[] = {
+      {Unique("stu").substr(1), {student.ID}},
+      {student.Phone.substr(2), {student.ID}},
+      {"测试" + admin.Username, {admin.ID}},
+      {"50%", {pct.ID}},
+      {"0_o", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    std::string encoded;
+    for (const unsigned char ch : c.keyword) {
+      static const char* hex = "0123456789ABCDEF";
+      encoded += {'%', hex[ch >> 4], hex[ch & 15]};
+    }
+    const auto list = CallAs(adm, "GET", "/api/sys-users?size=100&keyword=" + encoded);
+    ASSERT_EQ(list.status, 200) << list.body;
+    std::vector<std::string> ids;
+    for (const auto& row : list.data()->find("list")->asArray())
+      ids.push_back(row.find("id")->asString());
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(list.data()->find("total")->asInt(), static_cast<std::int64_t>(c.ids.size()));
+  }
 }
 
 }  // namespace

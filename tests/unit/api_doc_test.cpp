@@ -55,16 +55,21 @@ std::vector<Op> ExpectedOperations() {
        "controller.LoginResponse"},
       {"post", "/sys/auth/logout", "认证", "Sys用户登出", "", "", "object"},
       {"get", "/sys/auth/info", "认证", "Sys获取当前登录用户信息", "", "", "entity.LoginUser"},
-      {"get", "/sys-users", "用户管理", "获取用户列表", kPaging, "", "controller.SysUserPage"},
+      {"get", "/sys-users", "用户管理", "获取用户列表", "page=1 size=10 keyword=", "",
+       "controller.SysUserPage"},
       {"get", "/sys-users/{id}", "用户管理", "获取单个用户", "", "", "entity.SysUser"},
       {"post", "/sys-users", "用户管理", "创建用户", "", "controller.CreateSysUserRequest",
        "entity.SysUser"},
-      {"put", "/sys-users/{id}", "用户管理", "更新用户", "", "entity.SysUser", "entity.SysUser"},
+      {"put", "/sys-users/{id}", "用户管理", "更新用户", "", "controller.ReplaceSysUserRequest",
+       "entity.SysUser"},
       {"patch", "/sys-users/{id}", "用户管理", "动态字段更新", "", "controller.UpdateFieldsRequest",
        "object"},
       {"delete", "/sys-users/{id}", "用户管理", "删除用户", "", "", "object"},
       {"put", "/sys-users/{id}/password", "用户管理", "修改密码", "",
        "controller.UpdatePasswordRequest", "object"},
+      {"put", "/sys-users/{id}/reset-password", "用户管理",
+       "重置密码(管理员设置新密码，无需原密码；该账号的所有会话随之结束)", "",
+       "controller.ResetPasswordRequest", "object"},
   };
   const std::vector<Resource> resources = {
       {"/zq-school-majors",
@@ -237,7 +242,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 72u);
+  ASSERT_EQ(expected.size(), 73u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -310,7 +315,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 72u);
+  EXPECT_EQ(seen.size(), 73u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
@@ -573,7 +578,7 @@ TEST_F(ApiDocTest, ScoreLimitsAndOwnErrorMessagesAreDocumented) {
     EXPECT_NE(Text(op.find("description")).find(u.note), std::string::npos);
   }
   EXPECT_EQ(description("/sys-users/{id}/password", "put", "400"),
-            "参数错误：用户不存在；原密码错误");
+            "参数错误：用户不存在；原密码错误；密码长度至少8位，且包含字母、数字、符号中的两种");
   EXPECT_NE(paths_->find("/sys-users/{id}")->find("get")->find("responses")->find("404"), nullptr);
 
   const auto& exportOp = *paths_->find("/user/major/export")->find("get");

@@ -3,6 +3,7 @@
 #include "common/context.hpp"
 #include "common/page.hpp"
 #include "common/paging.hpp"
+#include "common/password_policy.hpp"
 #include "common/response.hpp"
 #include "common/write_checks.hpp"
 #include "docs/models.hpp"
@@ -36,6 +37,15 @@ void AnswerFailure(web::Context& c, int status, const base::Error& error) {
 }
 
 // The token the request came with: a password change keeps this one session.
+// A new password must meet the policy; true when the request was refused for it.
+bool RefuseWeakPassword(web::Context& c, std::string_view password) {
+  const auto refusal = common::PasswordPolicyRefusal(password);
+  if (refusal) common::Error(c, 400, *refusal);
+  return refusal.has_value();
+}
+
+constexpr const char* kPolicyExample = "密码长度至少8位，且包含字母、数字、符号中的两种";
+
 std::string CallerToken(const web::Context& c) {
   return middleware::BearerToken(c.header("Authorization"));
 }
@@ -91,6 +101,20 @@ const record::Description<ReplaceSysUserRequest>& ReplaceSysUserRequest::Describ
   return d;
 }
 
+const record::Description<ResetPasswordRequest>& ResetPasswordRequest::Describe() {
+  static const record::Description<ResetPasswordRequest> d{
+      "controller.ResetPasswordRequest",
+      "",
+      {record::Field<ResetPasswordRequest>{"NewPassword",
+                                           "",
+                                           "newPassword",
+                                           &ResetPasswordRequest::NewPassword,
+                                           {},
+                                           "新密码",
+                                           record::FieldFlags{.required = true, .secret = true}}}};
+  return d;
+}
+
 const record::Description<UpdatePasswordRequest>& UpdatePasswordRequest::Describe() {
   using F = record::Field<UpdatePasswordRequest>;
   constexpr record::FieldFlags kRequired{.required = true};
@@ -123,6 +147,8 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
   users.add(web::Route::Get("")
                 .doc(kTag, "获取用户列表")
                 .params(common::PagingParams())
+                .param(web::QueryParam<std::string>("keyword", "用户名、姓名或电话包含的文字")
+                           .example("admin"))
                 .answer<UserPage>()
                 .handle([this](web::Context& c) { List(c); }));
   users.add(web::Route::Get("/:id")
@@ -135,6 +161,7 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                 .body<CreateSysUserRequest>()
                 .error(400, "参数错误")
                 .error(400, "用户名不能为空")
+                .error(400, kPolicyExample)
                 .error(400, std::string(kUsernameTaken))
                 .answer<SysUser>()
                 .handle([this](web::Context& c) { Create(c); }));
@@ -162,6 +189,13 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                 .param(IdParam())
                 .handle([this](web::Context& c) { Delete(c); }));
   // Not only administrators: a user may change its own password.
+  users.add(web::Route::Put("/:id/reset-password")
+                .doc(kTag, "重置密码(管理员设置新密码，无需原密码；该账号的所有会话随之结束)")
+                .param(IdParam())
+                .body<ResetPasswordRequest>()
+                .error(400, kPolicyExample)
+                .error(404, "用户不存在")
+                .handle([this](web::Context& c) { ResetPassword(c); }));
   auto ownOrAdmin = api.group("/sys-users", {middleware::AdminOrSelfMiddleware("id")});
   ownOrAdmin.add(web::Route::Put("/:id/password")
                      .doc(kTag, "修改密码")
@@ -169,13 +203,14 @@ void SysUserController::RegisterRoutes(web::RouterGroup& api) {
                      .param(IdParam())
                      .error(400, "用户不存在")
                      .error(400, "原密码错误")
+                     .error(400, kPolicyExample)
                      .body<UpdatePasswordRequest>()
                      .handle([this](web::Context& c) { UpdatePassword(c); }));
 }
 
 void SysUserController::List(web::Context& c) {
   const auto paging = common::CappedPaging(common::ReadPaging(c));
-  auto result = service_.List(paging.page, paging.size);
+  auto result = service_.List(paging.page, paging.size, c.query("keyword"));
   if (!result) {
     common::Error(c, 500, result.error());
     return;
@@ -203,6 +238,7 @@ void SysUserController::Create(web::Context& c) {
     common::Error(c, 400, "用户名不能为空");
     return;
   }
+  if (RefuseWeakPassword(c, req.InitialPassword)) return;
   accounts::SysUser user = req;  // the account members; the hash replaces the clear password
   user.Password = req.InitialPassword;
   user.CreateBy = common::GetLoginUserID(c);
@@ -221,6 +257,7 @@ void SysUserController::Update(web::Context& c) {
   }
   accounts::SysUser user = req;
   if (common::RefuseTooLong(c, record::CheckTextLengths(user))) return;
+  if (!req.NewPassword.empty() && RefuseWeakPassword(c, req.NewPassword)) return;
   user.ID = c.param("id");
   user.UpdateBy = common::GetLoginUserID(c);
   if (auto st = service_.Update(user, req.NewPassword); !st) {
@@ -237,6 +274,8 @@ void SysUserController::UpdateFields(web::Context& c) {
     return;
   }
   if (common::RefuseUnfitFields<accounts::SysUser>(c, *fields)) return;
+  for (const auto& [key, value] : *fields)
+    if (key == "password" && value.isString() && RefuseWeakPassword(c, value.asString())) return;
   if (auto st = service_.UpdateFields(c.param("id"), *fields, CallerToken(c)); !st) {
     AnswerFailure(c, 500, st.error());
     return;
@@ -258,10 +297,25 @@ void SysUserController::UpdatePassword(web::Context& c) {
     common::Error(c, 400, "参数错误");
     return;
   }
+  if (RefuseWeakPassword(c, req.NewPassword)) return;
   if (auto st =
           service_.UpdatePassword(c.param("id"), req.OldPassword, req.NewPassword, CallerToken(c));
       !st) {
     AnswerFailure(c, 400, st.error());
+    return;
+  }
+  common::Success(c);
+}
+
+void SysUserController::ResetPassword(web::Context& c) {
+  ResetPasswordRequest req;
+  if (!web::BindJson(c, req)) {
+    common::Error(c, 400, "参数错误");
+    return;
+  }
+  if (RefuseWeakPassword(c, req.NewPassword)) return;
+  if (auto st = service_.ResetPassword(c.param("id"), req.NewPassword); !st) {
+    AnswerFailure(c, 500, st.error());
     return;
   }
   common::Success(c);

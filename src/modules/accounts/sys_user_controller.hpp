@@ -27,6 +27,12 @@ struct ReplaceSysUserRequest : accounts::SysUser {
   static const record::Description<ReplaceSysUserRequest>& Describe();
 };
 
+struct ResetPasswordRequest {
+  std::string NewPassword;
+
+  static const record::Description<ResetPasswordRequest>& Describe();
+};
+
 struct UpdatePasswordRequest {
   std::string OldPassword;
   std::string NewPassword;
@@ -47,6 +53,7 @@ class SysUserController {
   void Update(web::Context& c);
   void UpdateFields(web::Context& c);
   void Delete(web::Context& c);
+  void ResetPassword(web::Context& c);
   void UpdatePassword(web::Context& c);
 
  private:

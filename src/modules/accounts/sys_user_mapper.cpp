@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "db/like_pattern.hpp"
 #include "db/page_window.hpp"
 #include "db/partial_update.hpp"
 #include "db/records.hpp"
@@ -53,14 +54,23 @@ base::Result<SysUser> FindFirst(db::Database& db, std::string_view column,
 
 }  // namespace
 
-base::Result<SysUserPage> SysUserMapper::FindAll(long long page, long long size) const {
+base::Result<SysUserPage> SysUserMapper::FindAll(long long page, long long size,
+                                                 const std::string& keyword) const {
   SysUserPage out;
-  if (auto count = db_->query("SELECT count(*) FROM " + Table() + " WHERE del_flag = 0");
+  std::string where = " WHERE del_flag = 0";
+  db::Args args;
+  if (!keyword.empty()) {
+    const std::string pattern = db::LikeContainsPattern(keyword);
+    where +=
+        " AND (username LIKE ? ESCAPE '\\\\' OR realname LIKE ? ESCAPE '\\\\' OR phone LIKE ? "
+        "ESCAPE '\\\\')";
+    args = {pattern, pattern, pattern};
+  }
+  if (auto count = db_->query("SELECT count(*) FROM " + Table() + where, args);
       count && !count->rows.empty() && !count->rows[0].empty() && count->rows[0][0]) {
     if (!db::detail::ParseInt(*count->rows[0][0], out.total)) out.total = 0;
   }
-  std::string sql = "SELECT * FROM " + Table() + " WHERE del_flag = 0";
-  db::Args args;
+  std::string sql = "SELECT * FROM " + Table() + where;
   db::AppendPageWindow(sql, args, page, size);
   auto rs = db_->query(sql, args);
   if (!rs) return rs.error();

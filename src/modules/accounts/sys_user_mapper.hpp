@@ -32,7 +32,9 @@ class SysUserMapper {
 
   // Live accounts (del_flag 0) in the page window, with their total. A failing count leaves the
   // total 0; the row query's error is the one returned.
-  base::Result<SysUserPage> FindAll(long long page, long long size) const;
+  // `keyword`, when given, narrows them to user names, real names or phones that contain it.
+  base::Result<SysUserPage> FindAll(long long page, long long size,
+                                    const std::string& keyword = {}) const;
   // Live account lookups by exact value (byte for byte, whatever the column's collation); no
   // match gives "record not found". Ties go to the smallest id.
   base::Result<accounts::SysUser> FindByID(const std::string& id) const;

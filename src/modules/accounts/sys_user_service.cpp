@@ -58,8 +58,9 @@ bool SetsLockColumns(const record::JsonObject& fields) {
 
 }  // namespace
 
-base::Result<accounts::SysUserPage> SysUserService::List(long long page, long long size) const {
-  return mapper_.FindAll(page, size);
+base::Result<accounts::SysUserPage> SysUserService::List(long long page, long long size,
+                                                         const std::string& keyword) const {
+  return mapper_.FindAll(page, size, keyword);
 }
 
 base::Result<accounts::SysUser> SysUserService::GetByID(const std::string& id) const {
@@ -158,6 +159,17 @@ base::Status SysUserService::UpdatePassword(const std::string& id, const std::st
       !st)
     return st;
   return revoke(id, callerToken);
+}
+
+base::Status SysUserService::ResetPassword(const std::string& id,
+                                           const std::string& newPassword) const {
+  auto account = mapper_.FindByID(id);
+  if (!account) return base::NotFound("用户不存在");
+  auto hash = common::Encrypt(account->Username, newPassword, account->Salt);
+  if (!hash) return HashFailure(hash.error());
+  if (auto st = mapper_.UpdateFields(id, {{"password", record::JsonValue(std::move(*hash))}}); !st)
+    return st;
+  return revoke(id, {});
 }
 
 base::Status SysUserService::revoke(const std::string& id, const std::string& keepToken) const {

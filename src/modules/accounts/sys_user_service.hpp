@@ -29,7 +29,8 @@ class SysUserService {
   SysUserService(accounts::SysUserMapper mapper, const common::SessionStore& sessions)
       : mapper_(mapper), sessions_(&sessions) {}
 
-  base::Result<accounts::SysUserPage> List(long long page, long long size) const;
+  base::Result<accounts::SysUserPage> List(long long page, long long size,
+                                           const std::string& keyword = {}) const;
   base::Result<accounts::SysUser> GetByID(const std::string& id) const;
   // `user.Password` holds the initial password in clear; it is replaced by its hash, with a new
   // id and salt, status 1, del_flag 0 and the creation time.
@@ -48,6 +49,10 @@ class SysUserService {
   base::Status UpdatePassword(const std::string& id, const std::string& oldPassword,
                               const std::string& newPassword,
                               const std::string& callerToken = {}) const;
+
+  // An administrator's reset of a forgotten password: no old password asked; every session of
+  // the account ends. NotFound "用户不存在" for an unknown or deleted account.
+  base::Status ResetPassword(const std::string& id, const std::string& newPassword) const;
 
  private:
   // Ends the account's sessions (but `keepToken`'s); a failure is logged and reported as

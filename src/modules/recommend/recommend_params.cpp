@@ -34,16 +34,6 @@ bool ParseOrder(std::string_view text, std::optional<bool>& ascending) {
   return true;
 }
 
-std::string LikeContainsPattern(std::string_view text) {
-  std::string out = "%";
-  for (const char c : text) {
-    if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('%');
-  return out;
-}
-
 std::string WithoutBatchWord(std::string batch) {
   return engine::BatchKey(batch);
 }

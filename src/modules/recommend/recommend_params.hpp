@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/like_pattern.hpp"
 #include "modules/recommend/recommend_query.hpp"
 
 namespace modules::recommend {
@@ -20,9 +21,7 @@ std::optional<SortKey> ParseSortKey(std::string_view text);
 // Anything else: false, `ascending` untouched.
 bool ParseOrder(std::string_view text, std::optional<bool>& ascending);
 
-// "%text%" for LIKE ... ESCAPE '\\', with the wildcards and the escape character of the text
-// taken literally.
-std::string LikeContainsPattern(std::string_view text);
+using db::LikeContainsPattern;
 
 // "本科提前批" -> "本科提前": the list matches batches by the words around "批".
 std::string WithoutBatchWord(std::string batch);
