@@ -194,6 +194,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "secret_key", c.SecretKey);
     Read(n, "admins", c.Admins);
     Read(n, "password_min_length", c.PasswordMinLength);
+    Read(n, "password_scheme", c.PasswordScheme);
   });
   Section(root, "rate_limit", cfg.RateLimit, [](const YAML::Node& n, RateLimitConfig& c) {
     Read(n, "enable", c.Enable);
@@ -325,6 +326,7 @@ std::vector<std::string> SettingProblems(const AppConfigRecord& cfg) {
   };
   oneOf("log.level", cfg.Log.Level, {"debug", "info", "warn", "error"});
   oneOf("log.format", cfg.Log.Format, {"html", "json"});
+  oneOf("security.password_scheme", cfg.Security.PasswordScheme, {"pbe", "argon2id"});
   for (const auto& proxy : cfg.Server.TrustedProxies)
     if (!web::IpNetwork::Parse(proxy))
       out.push_back(

@@ -43,6 +43,9 @@ struct SecurityConfig {
   std::string SecretKey;
   std::vector<std::string> Admins;  // usernames with administrator rights
   std::int64_t PasswordMinLength = 0;  // characters a new password has at least; 0: 8
+  // How new and changed passwords are stored: "pbe" (also when empty; the form older
+  // deployments read) or "argon2id".
+  std::string PasswordScheme{};
 };
 struct RateLimitRule {
   std::int64_t Interval = 0;  // seconds

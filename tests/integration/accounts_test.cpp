@@ -388,3 +388,46 @@ TEST_F(SysUserMapperTest, CreateLogsNoHashAndFindsResolveTiesAndSkipDeletedRows)
 
 }  // namespace
 }  // namespace accounts_test
+
+namespace accounts_test {
+namespace {
+
+// With security.password_scheme: argon2id, new passwords are stored as Argon2id and an old PBE
+// hash becomes one at the next successful login; back on pbe, both forms still log in.
+TEST_F(AccountsServiceTest, Argon2idStoresNewPasswordsAndReplacesOldHashesAtLogin) {
+  const SysUser old = MakeAccount({Unique("pbe"), UniquePhone(1), "old-form-1"});
+  const std::string pbeHash = Stored(old.ID)->Password;
+  ASSERT_FALSE(pbeHash.starts_with("$argon2id$"));
+
+  auto cfg = config::AppConfig();
+  cfg.Security.PasswordScheme = "argon2id";
+  config::SetAppConfig(cfg);
+  const SysUser fresh = MakeAccount({Unique("argon"), UniquePhone(2), "new-form-1"});
+  EXPECT_TRUE(Stored(fresh.ID)->Password.starts_with("$argon2id$v=19$"));
+  auto login = login_->Login(fresh.Phone, "new-form-1");
+  ASSERT_TRUE(login.ok()) << login.error().message;
+  TrackToken(login->token);
+  EXPECT_FALSE(login_->Login(fresh.Phone, "wrong-form-1").ok());
+
+  // A wrong password changes nothing; the right one replaces the stored form.
+  EXPECT_FALSE(login_->Login(old.Phone, "wrong-form-1").ok());
+  EXPECT_EQ(Stored(old.ID)->Password, pbeHash);
+  login = login_->Login(old.Phone, "old-form-1");
+  ASSERT_TRUE(login.ok()) << login.error().message;
+  TrackToken(login->token);
+  EXPECT_TRUE(Stored(old.ID)->Password.starts_with("$argon2id$"));
+
+  // An older deployment's setting: the Argon2id forms still log in and are kept as they are.
+  cfg.Security.PasswordScheme = "pbe";
+  config::SetAppConfig(cfg);
+  const std::string argon = Stored(old.ID)->Password;
+  login = login_->Login(old.Phone, "old-form-1");
+  ASSERT_TRUE(login.ok()) << login.error().message;
+  TrackToken(login->token);
+  EXPECT_EQ(Stored(old.ID)->Password, argon);
+  EXPECT_TRUE(service_->UpdatePassword(old.ID, "old-form-1", "pbe-again-1").ok());
+  EXPECT_FALSE(Stored(old.ID)->Password.starts_with("$argon2id$"));
+}
+
+}  // namespace
+}  // namespace accounts_test

@@ -1,8 +1,8 @@
 #include "modules/accounts/login_service.hpp"
 
 #include "common/id_utils.hpp"
-#include "common/password.hpp"
-#include "modules/accounts/password_match.hpp"
+#include "common/logger.hpp"
+#include "common/password_scheme.hpp"
 
 namespace modules::accounts {
 
@@ -38,8 +38,16 @@ base::Result<LoginResult> LoginService::startSession(const accounts::SysUser& ac
   // get the same answer.
   if (auto st = sessions_->CheckReachable(); !st) return st.error();
   if (account.Status == accounts::SysUser::kStatusFrozen) return base::Fail("账号已被冻结");
-  auto hash = common::Encrypt(hashPlaintext, password, account.Salt);
-  if (!hash || !HashMatches(*hash, account.Password)) return base::Fail("用户名或密码错误");
+  if (!common::PasswordMatches(hashPlaintext, password, account.Salt, account.Password))
+    return base::Fail("用户名或密码错误");
+  // The moment the password is known in clear: an older stored form is made again under the
+  // configured scheme. A failure only leaves the old form, which still works.
+  if (common::WantsRehash(account.Password)) {
+    if (auto hash = common::HashNewPassword(account.Username, password, account.Salt); hash) {
+      if (auto st = mapper_.UpdateFields(account.ID, {{"password", record::JsonValue(*hash)}}); !st)
+        common::LogError("登录时更新密码存储形式失败: {}: {}", account.ID, st.error().message);
+    }
+  }
 
   LoginResult out;
   out.token = common::NewUUID();

@@ -8,7 +8,7 @@
 #include "common/id_utils.hpp"
 #include "common/logger.hpp"
 #include "common/password.hpp"
-#include "modules/accounts/password_match.hpp"
+#include "common/password_scheme.hpp"
 
 namespace modules::accounts {
 
@@ -79,7 +79,7 @@ base::Status SysUserService::Create(accounts::SysUser& user) const {
   if (auto st = refuseTakenName(user.Username, {}); !st) return st;
   user.ID = common::NewUUID();
   user.Salt = common::NewSalt();
-  auto hash = common::Encrypt(user.Username, user.Password, user.Salt);
+  auto hash = common::HashNewPassword(user.Username, user.Password, user.Salt);
   if (!hash) return HashFailure(hash.error());
   user.Password = std::move(*hash);
   user.DelFlag = 0;
@@ -96,7 +96,7 @@ base::Status SysUserService::Update(accounts::SysUser& user, const std::string& 
   user.UpdateTime = record::Time::Now();
   if (!newPassword.empty()) {
     user.Salt = stored && !stored->Salt.empty() ? stored->Salt : common::NewSalt();
-    auto hash = common::Encrypt(user.Username, newPassword, user.Salt);
+    auto hash = common::HashNewPassword(user.Username, newPassword, user.Salt);
     if (!hash) return HashFailure(hash.error());
     user.Password = std::move(*hash);
     if (auto st = mapper_.UpdateWithCredentials(user); !st) return st;
@@ -124,7 +124,8 @@ base::Status SysUserService::UpdateFields(const std::string& id, record::JsonObj
     if (!password->isString() || password->asString().empty())
       return base::Invalid("参数错误: password");
     const std::string salt = TextOf(fields, "salt").value_or(stored->Salt);
-    auto hash = common::Encrypt(newName.value_or(stored->Username), password->asString(), salt);
+    auto hash =
+        common::HashNewPassword(newName.value_or(stored->Username), password->asString(), salt);
     if (!hash) return HashFailure(hash.error());
     for (auto& field : fields)
       if (SameColumn(field.first, "password")) field.second = record::JsonValue(std::move(*hash));
@@ -150,10 +151,9 @@ base::Status SysUserService::UpdatePassword(const std::string& id, const std::st
                                             const std::string& callerToken) const {
   auto account = mapper_.FindByID(id);
   if (!account) return base::Fail("用户不存在");
-  auto oldHash = common::Encrypt(account->Username, oldPassword, account->Salt);
-  if (!oldHash) return HashFailure(oldHash.error());
-  if (!HashMatches(*oldHash, account->Password)) return base::Fail("原密码错误");
-  auto newHash = common::Encrypt(account->Username, newPassword, account->Salt);
+  if (!common::PasswordMatches(account->Username, oldPassword, account->Salt, account->Password))
+    return base::Fail("原密码错误");
+  auto newHash = common::HashNewPassword(account->Username, newPassword, account->Salt);
   if (!newHash) return HashFailure(newHash.error());
   if (auto st = mapper_.UpdateFields(id, {{"password", record::JsonValue(std::move(*newHash))}});
       !st)
@@ -165,7 +165,7 @@ base::Status SysUserService::ResetPassword(const std::string& id,
                                            const std::string& newPassword) const {
   auto account = mapper_.FindByID(id);
   if (!account) return base::NotFound("用户不存在");
-  auto hash = common::Encrypt(account->Username, newPassword, account->Salt);
+  auto hash = common::HashNewPassword(account->Username, newPassword, account->Salt);
   if (!hash) return HashFailure(hash.error());
   if (auto st = mapper_.UpdateFields(id, {{"password", record::JsonValue(std::move(*hash))}}); !st)
     return st;
