@@ -145,6 +145,7 @@ std::vector<Op> ExpectedOperations() {
        "", "file"},
       {"put", "/user/score/{id}/activate", "用户分数", "激活历史成绩", "", "", "vo.UserScoreVO"},
       {"delete", "/user/score/{id}", "用户分数", "删除历史成绩", "", "", "object"},
+      {"get", "/user/provinces", "用户分数", "获取有数据的考试省份", "", "", "vo.ProvinceList"},
       {"get", "/user/volunteer/list", "用户志愿", "获取我的志愿单列表（最新在前，分页）", kPaging,
        "", "controller.VolunteerSummaryVOPage"},
       {"post", "/user/volunteer", "用户志愿", "创建志愿单（手动）", "", "dto.SaveVolunteerRequest",
@@ -237,7 +238,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 72u);
+  ASSERT_EQ(expected.size(), 73u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -310,7 +311,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 72u);
+  EXPECT_EQ(seen.size(), 73u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
