@@ -23,7 +23,7 @@ base::Status AppendFacts(db::Executor& ex, std::string_view table, std::string_v
       ex.query("SELECT DISTINCT exam_province, " + value + " FROM " + db::QuoteIdentifier(table) +
                " WHERE " + value + " IS NOT NULL AND " + value + " <> ''");
   if (!rs) return rs.error();
-  const std::string& home = config::HomeProvince();
+  const std::string home = config::HomeProvince();
   for (const auto& row : rs->rows) {
     const std::string province = row[0].value_or("");
     out.push_back({province.empty() ? home : province, row[1].value_or("")});
