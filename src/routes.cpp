@@ -13,6 +13,7 @@
 #include "modules/recommend/major_explain_controller.hpp"
 #include "modules/recommend/score_simulate_controller.hpp"
 #include "modules/recommend/user_major_controller.hpp"
+#include "modules/scores/province_catalog_controller.hpp"
 #include "modules/scores/user_score_controller.hpp"
 
 namespace app {
@@ -52,6 +53,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   const auto scores = std::make_shared<const modules::scores::UserScoreService>(
       modules::scores::NewUserScoreService(db, redis));
   Register(out, modules::scores::NewUserScoreController(scores), api);
+  Register(out, modules::scores::NewProvinceCatalogController(db), api);
   Register(out, modules::accounts::NewStudentAuthController(db, sessions), api);
   Register(out, modules::recommend::NewUserMajorController(db, scores), api);
   Register(out, modules::recommend::NewMajorExplainController(db, scores), api);

@@ -121,6 +121,11 @@ Route& Route::error(int status, std::string_view message) {
   return error(status);
 }
 
+Route& Route::describe(std::string_view text) {
+  doc_.description = doc_.summary + "。" + std::string(text);
+  return *this;
+}
+
 Route& Route::unknownIdAnswer(std::string_view note) {
   doc_.unknownIdIsNot404 = true;
   doc_.description = doc_.summary + "。" + std::string(note);

@@ -89,6 +89,8 @@ class Route {
 
   // The API description's group and one-line summary; a route without them is undocumented.
   Route& doc(std::string_view tag, std::string_view summary);
+  // What the summary leaves out (the description shows the summary, then this); after doc().
+  Route& describe(std::string_view text);
   Route& param(Param p);
   Route& params(const std::vector<Param>& ps);
 

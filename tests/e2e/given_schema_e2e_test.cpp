@@ -379,6 +379,36 @@ TEST_F(GivenSchemaE2E, EveryFeatureWorksWithoutIndexesAndUpgradeKeepsTheRows) {
   EXPECT_EQ(RowsOf(second), firstRows);
 }
 
+// Provinces switched on over a database without the exam_province columns: a score of another
+// province than the home one still reads every row, and no province is listed.
+TEST_F(GivenSchemaE2E, ProvincesOnWithoutTheirColumnsChangeNothing) {
+  ServiceProcess service(
+      {.overrides = {{"database.database", DatabaseName()}, {"season.home_province", "江苏"}}});
+  EXPECT_EQ(Call(service, "GET", "/api/user/provinces", "").status, 401);
+  const auto created =
+      RunAdmin(service, std::string("create-user --username given-student --phone ") + kPhone,
+               std::string(kPassword) + "\n");
+  ASSERT_EQ(created.status, 0) << created.out;
+  const std::string token = Login(service);
+  ASSERT_FALSE(token.empty());
+
+  const std::string score = Save(service, token);  // Province 北京
+  ASSERT_FALSE(score.empty());
+  EXPECT_EQ(RowsOf(score).size(), 6u);
+  const auto list = Call(service, "GET", "/api/user/major/list?size=10", token);
+  ASSERT_EQ(list.status, 200) << list;
+  const auto* items = list.at({"data", "list", "items"});
+  ASSERT_TRUE(items != nullptr && items->isArray()) << list;
+  EXPECT_EQ(items->asArray().size(), 6u) << list;
+  for (const auto& row : items->asArray()) {
+    const auto* history = row.find("historyMajorEnrollMap");
+    EXPECT_TRUE(history != nullptr && history->isObject() && !history->asObject().empty()) << list;
+  }
+  const auto provinces = Call(service, "GET", "/api/user/provinces", token);
+  ASSERT_EQ(provinces.status, 200) << provinces;
+  EXPECT_EQ(provinces.raw, R"({"code":200,"message":"success","data":{"items":[],"total":0}})");
+}
+
 TEST_F(GivenSchemaE2E, AMissingColumnStopsTheStartUpNamingIt) {
   ASSERT_TRUE(given_->exec("ALTER TABLE zq_user_score DROP COLUMN calculation_table_name").ok());
   ServiceProcess service(

@@ -516,7 +516,7 @@ TEST_F(RecommendTest, EachMajorIsListedOnceWithTheSchoolCandidateSelectionKeeps)
   plan.State = "1";
   ASSERT_TRUE(db::Insert(*db_, modules::admissions::ZqSchoolMajor::TableName(), plan).ok());
   auto candidates =
-      modules::engine::CandidateMapper().SelectCandidates(*db_, plan.MajorType, kCategory);
+      modules::engine::CandidateMapper().SelectCandidates(*db_, plan.MajorType, kCategory, "");
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
   ASSERT_EQ(candidates->size(), 1u);
   EXPECT_EQ(candidates->front().SchoolName, "学院s1");

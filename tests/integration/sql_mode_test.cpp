@@ -126,7 +126,7 @@ TEST_F(SqlModeTest, CandidateQueryNamesTheSchoolByTheLowestChildId) {
   }
 
   const auto candidates =
-      modules::engine::CandidateMapper().SelectCandidates(*db_, MajorType(), "");
+      modules::engine::CandidateMapper().SelectCandidates(*db_, MajorType(), "", "");
   ASSERT_TRUE(candidates.ok()) << candidates.error().message;
   ASSERT_EQ(candidates->size(), cases.size());  // one candidate per major, whatever the rows
 

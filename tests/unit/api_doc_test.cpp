@@ -150,6 +150,7 @@ std::vector<Op> ExpectedOperations() {
        "", "file"},
       {"put", "/user/score/{id}/activate", "用户分数", "激活历史成绩", "", "", "vo.UserScoreVO"},
       {"delete", "/user/score/{id}", "用户分数", "删除历史成绩", "", "", "object"},
+      {"get", "/user/provinces", "用户分数", "获取有数据的考试省份", "", "", "vo.ProvinceList"},
       {"get", "/user/volunteer/list", "用户志愿", "获取我的志愿单列表（最新在前，分页）", kPaging,
        "", "controller.VolunteerSummaryVOPage"},
       {"post", "/user/volunteer", "用户志愿", "创建志愿单（手动）", "", "dto.SaveVolunteerRequest",

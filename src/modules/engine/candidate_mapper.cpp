@@ -3,6 +3,8 @@
 #include <string>
 
 #include "db/records.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/engine/exam_province.hpp"
 #include "modules/engine/school_child_choice.hpp"
 
 namespace modules::engine {
@@ -23,19 +25,20 @@ constexpr const char* kSelectItems =
 }  // namespace
 
 base::Result<std::vector<engine::SchoolMajorDTO>> CandidateMapper::SelectCandidates(
-    db::Executor& ex, const std::string& majorType, const std::string& category) const {
-  return Select(ex, majorType, category, nullptr);
+    db::Executor& ex, const std::string& majorType, const std::string& category,
+    const std::string& province) const {
+  return Select(ex, majorType, category, province, nullptr);
 }
 
 base::Result<std::vector<engine::SchoolMajorDTO>> CandidateMapper::SelectCandidatesOfMajor(
     db::Executor& ex, const std::string& majorType, const std::string& category,
-    const MajorKey& major) const {
-  return Select(ex, majorType, category, &major);
+    const std::string& province, const MajorKey& major) const {
+  return Select(ex, majorType, category, province, &major);
 }
 
 base::Result<std::vector<engine::SchoolMajorDTO>> CandidateMapper::Select(
     db::Executor& ex, const std::string& majorType, const std::string& category,
-    const MajorKey* only) const {
+    const std::string& province, const MajorKey* only) const {
   std::string sql = kSelectItems + JoinChosenSchoolChild("sm.school_code") +
                     " LEFT JOIN zq_school s ON s.id = sc.school_id WHERE sm.state > 0";
   db::Args args;
@@ -47,6 +50,8 @@ base::Result<std::vector<engine::SchoolMajorDTO>> CandidateMapper::Select(
     sql += " AND sm.category = ?";
     args.emplace_back(category);
   }
+  AppendExamProvinceCondition(ex, admissions::ZqSchoolMajor::TableName(), "sm", province, sql,
+                              args);
   if (only != nullptr) {
     sql += " AND sm.school_code = ? AND sm.major_code = ?";
     args.emplace_back(only->SchoolCode);

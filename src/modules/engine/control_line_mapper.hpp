@@ -11,11 +11,12 @@ namespace modules::engine {
 
 class ControlLineMapper {
  public:
-  // Lines of one year, professional category and stream, ordered by batch descending, read on
-  // the caller's executor (the score save's transaction).
+  // Lines of one year, professional category and stream of the score's exam province
+  // (exam_province.hpp), ordered by batch descending, read on the caller's executor (the score
+  // save's transaction).
   base::Result<std::vector<admissions::ZqHistoryScoreControlLine>> SelectByYearAndCategory(
       db::Executor& ex, const std::string& year, const std::string& professionalCategory,
-      const std::string& category) const;
+      const std::string& category, const std::string& province) const;
 };
 
 }  // namespace modules::engine

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "db/records.hpp"
+#include "modules/engine/exam_province.hpp"
 
 namespace modules::engine {
 
@@ -42,6 +43,10 @@ class UsableRows {
     sql_ += " AND hme." + std::string(column) + " IN ?";
     args_.emplace_back(values);
   }
+  // The rows of the score's exam province, where rows have one.
+  void OfProvince(const db::Executor& ex, const std::string& province) {
+    AppendExamProvinceCondition(ex, kTable, "hme", province, sql_, args_);
+  }
   // (school_code, major_name) is one of the pairs; there is at least one.
   void AnyPair(const std::vector<std::pair<std::string, std::string>>& schoolMajors) {
     sql_ += " AND (hme.school_code, hme.major_name) IN (";
@@ -69,7 +74,8 @@ class UsableRows {
 base::Result<std::vector<admissions::HistoryLine>> HistoryMapper::SelectUsable(
     db::Executor& ex, const std::vector<std::string>& schoolCodes,
     const std::vector<std::string>& majorNames, const std::string& category,
-    const std::string& majorType, const std::vector<std::string>& years) const {
+    const std::string& majorType, const std::vector<std::string>& years,
+    const std::string& province) const {
   // Only the columns the history summary and its matching read are selected. Given school
   // codes, the school index is named: it is the narrow one for any size of table (the names
   // are filtered on the few rows of each school), and naming it spares the server weighing
@@ -80,19 +86,21 @@ base::Result<std::vector<admissions::HistoryLine>> HistoryMapper::SelectUsable(
   rows.AnyOf("school_code", schoolCodes);
   rows.AnyOf("major_name", majorNames);
   rows.AnyOf("year", years);
+  rows.OfProvince(ex, province);
   return rows.Run(ex);
 }
 
 base::Result<std::vector<admissions::HistoryLine>> HistoryMapper::SelectUsableOfPairs(
     db::Executor& ex, const std::vector<std::pair<std::string, std::string>>& schoolMajors,
     const std::string& category, const std::string& majorType,
-    const std::vector<std::string>& years) const {
+    const std::vector<std::string>& years, const std::string& province) const {
   if (schoolMajors.empty()) return std::vector<admissions::HistoryLine>{};
   UsableRows rows(ex, "idx_history_school_major");
   rows.AnyPair(schoolMajors);
   rows.Equal("major_type", majorType);
   rows.Equal("category", category);
   rows.AnyOf("year", years);
+  rows.OfProvince(ex, province);
   return rows.Run(ex);
 }
 

@@ -169,8 +169,9 @@ ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
 
 base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
                                                                const StudentScore& score) const {
-  auto rows = controlLines_.SelectByYearAndCategory(
-      ex, config::ControlLineYear(), score.ProfessionalCategory, score.CognitioPolyclinic);
+  auto rows = controlLines_.SelectByYearAndCategory(ex, config::ControlLineYear(),
+                                                    score.ProfessionalCategory,
+                                                    score.CognitioPolyclinic, score.Province);
   if (!rows) return rows.error();
   return MapByBatch(*rows);
 }

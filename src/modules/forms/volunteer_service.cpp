@@ -204,6 +204,7 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
   query.ScoreID = score->ID;
   query.ProfessionalCategory = score->ProfessionalCategory;
   query.CalculationTableName = table;
+  query.ExamProvince = score->Province;
   query.Keyword = req.Filters.Keyword;
   query.Batch = req.Filters.Batch;
   query.Provinces = rec::SplitAnyOf(req.Filters.Province);

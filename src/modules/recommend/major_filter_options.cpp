@@ -44,7 +44,8 @@ const record::Description<MajorFilterOptions>& MajorFilterOptions::Describe() {
             "notice",
             &R::Notice,
             {},
-            "提示：成绩的专业类别没有招生计划时为“当前没有该专业类别的招生计划”，否则为 null",
+            "提示：成绩的考试省份没有任何招生计划时为“该省份暂无招生计划数据”（省份功能开启时），"
+            "专业类别没有招生计划时为“当前没有该专业类别的招生计划”，否则为 null",
             record::FieldFlags{.nullable = true}},
       }};
   return description;

@@ -24,7 +24,7 @@ struct MajorFilterOptions {
   std::vector<FilterValueCount> InstitutionType;
   std::vector<FilterValueCount> Batch;
   std::vector<FilterValueCount> MajorTypeChild;
-  std::string Notice;  // empty (null) unless the score's category has no admission plan
+  std::string Notice;  // empty (null) unless the score's province or category has no plan
 
   static const record::Description<MajorFilterOptions>& Describe();
 };

@@ -39,14 +39,14 @@ base::Result<recommend::RecommendMajorPage> MajorRecommender::List(RecommendQuer
   auto page = mapper_.FindPage(query);
   if (!page) return page.error();
   MarkProbabilityKnown(page->Rows, query.ProfessionalCategory);
-  if (auto notice = NoticeFor(query.ProfessionalCategory, page->Total); !notice) {
+  if (auto notice = NoticeFor(query, page->Total); !notice) {
     return notice.error();
   } else {
     page->Notice = std::move(*notice);
   }
 
   const auto start = std::chrono::steady_clock::now();
-  AttachHistory(page->Rows);
+  AttachHistory(page->Rows, query.ExamProvince);
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::steady_clock::now() - start);
   // Like the timing block: a failed write to standard output is not the query's failure.
@@ -60,29 +60,34 @@ base::Result<recommend::MajorFilterOptions> MajorRecommender::FilterOptions(
     const RecommendQuery& query) const {
   auto options = mapper_.FindFilterOptions(query.ScoreID, query.CalculationTableName);
   if (!options) return options.error();
-  auto notice = NoticeFor(query.ProfessionalCategory, options->Batch.empty() ? 0 : 1);
+  auto notice = NoticeFor(query, options->Batch.empty() ? 0 : 1);
   if (!notice) return notice.error();
   options->Notice = std::move(*notice);
   return options;
 }
 
-base::Result<std::string> MajorRecommender::NoticeFor(const std::string& professionalCategory,
+base::Result<std::string> MajorRecommender::NoticeFor(const RecommendQuery& query,
                                                       std::int64_t rows) const {
   // Only an empty list asks: a list with rows has plans.
   if (rows > 0) return std::string();
-  auto hasPlans = mapper_.HasPlansOf(professionalCategory);
+  // A province without any plan says so rather than blame the category.
+  auto provinceHasPlans = mapper_.ProvinceHasPlans(query.ExamProvince);
+  if (!provinceHasPlans) return provinceHasPlans.error().wrap("查询招生计划失败");
+  if (!*provinceHasPlans) return std::string(recommend::kNoProvincePlansNotice);
+  auto hasPlans = mapper_.HasPlansOf(query.ProfessionalCategory, query.ExamProvince);
   if (!hasPlans) return hasPlans.error().wrap("查询招生计划失败");
   return *hasPlans ? std::string() : std::string(recommend::kNoPlansNotice);
 }
 
-void MajorRecommender::AttachHistory(std::vector<recommend::UserMajorDTO>& rows) const {
+void MajorRecommender::AttachHistory(std::vector<recommend::UserMajorDTO>& rows,
+                                     const std::string& examProvince) const {
   if (rows.empty()) return;
 
   const auto schoolMajors = engine::CollectSchoolMajorPairs(rows);
   const std::vector<std::string> years = ListHistoryYears();
   // The first row's category and major type stand for the whole page (one score, one category).
   auto history = history_.SelectUsableOfPairs(*db_, schoolMajors, rows.front().Category,
-                                              rows.front().MajorType, years);
+                                              rows.front().MajorType, years, examProvince);
   // History is an extra: without it the rows still go out, with no map.
   if (!history) return;
   engine::AttachHistory(rows, *history, years);

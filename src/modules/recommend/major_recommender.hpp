@@ -23,17 +23,19 @@ class MajorRecommender {
   [[nodiscard]] base::Result<recommend::RecommendMajorPage> List(RecommendQuery query) const;
 
   // The values of the list's filters among the score's rows, with their counts (and the notice
-  // when the score's category has no plan).
+  // when the score's province or category has no plan).
   [[nodiscard]] base::Result<recommend::MajorFilterOptions> FilterOptions(
       const RecommendQuery& query) const;
 
-  // Attaches the configured history years to every row with one query. When the history
-  // cannot be read the rows keep no map at all.
-  void AttachHistory(std::vector<recommend::UserMajorDTO>& rows) const;
+  // Attaches the configured history years of the score's exam province to every row with one
+  // query. When the history cannot be read the rows keep no map at all.
+  void AttachHistory(std::vector<recommend::UserMajorDTO>& rows,
+                     const std::string& examProvince) const;
 
  private:
-  // The notice of a list of `rows` rows of this category: empty unless it has no plan at all.
-  [[nodiscard]] base::Result<std::string> NoticeFor(const std::string& professionalCategory,
+  // The notice of a list of `rows` rows of the query's score: empty unless its exam province
+  // has no plan at all, or its category none there.
+  [[nodiscard]] base::Result<std::string> NoticeFor(const RecommendQuery& query,
                                                     std::int64_t rows) const;
 
   db::Database* db_;

@@ -14,6 +14,8 @@
 
 #include "db/records.hpp"
 #include "modules/admissions/record_states.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/engine/exam_province.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/school_child_choice.hpp"
 #include "modules/recommend/band_count_cache.hpp"
@@ -297,9 +299,24 @@ base::Result<recommend::RecommendMajorPage> RecommendMapper::FindPage(
   return recommend::RecommendMajorPage{std::move(*majors), counts->Total, counts->Bands, {}};
 }
 
-base::Result<bool> RecommendMapper::HasPlansOf(const std::string& professionalCategory) const {
-  auto rows = db_->query("SELECT 1 FROM zq_school_major WHERE major_type = ? LIMIT 1",
-                         {professionalCategory});
+base::Result<bool> RecommendMapper::HasPlansOf(const std::string& professionalCategory,
+                                               const std::string& examProvince) const {
+  std::string sql = "SELECT 1 FROM zq_school_major WHERE major_type = ?";
+  db::Args args{professionalCategory};
+  engine::AppendExamProvinceCondition(*db_, admissions::ZqSchoolMajor::TableName(), "",
+                                      examProvince, sql, args);
+  auto rows = db_->query(sql + " LIMIT 1", args);
+  if (!rows) return rows.error();
+  return !rows->rows.empty();
+}
+
+base::Result<bool> RecommendMapper::ProvinceHasPlans(const std::string& examProvince) const {
+  const auto table = admissions::ZqSchoolMajor::TableName();
+  if (!engine::ReadsByExamProvince(*db_, table)) return true;
+  std::string sql = "SELECT 1 FROM zq_school_major WHERE 1=1";
+  db::Args args;
+  engine::AppendExamProvinceCondition(*db_, table, "", examProvince, sql, args);
+  auto rows = db_->query(sql + " LIMIT 1", args);
   if (!rows) return rows.error();
   return !rows->rows.empty();
 }

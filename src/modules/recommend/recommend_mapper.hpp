@@ -29,8 +29,13 @@ class RecommendMapper {
   [[nodiscard]] base::Result<recommend::MajorFilterOptions> FindFilterOptions(
       const std::string& scoreID, const std::string& tableName) const;
 
-  // Whether any admission plan is of this professional category.
-  [[nodiscard]] base::Result<bool> HasPlansOf(const std::string& professionalCategory) const;
+  // Whether any admission plan of the score's exam province (engine/exam_province.hpp) is of
+  // this professional category.
+  [[nodiscard]] base::Result<bool> HasPlansOf(const std::string& professionalCategory,
+                                              const std::string& examProvince) const;
+  // Whether the score's exam province has any admission plan; true when the plans are not told
+  // apart by province.
+  [[nodiscard]] base::Result<bool> ProvinceHasPlans(const std::string& examProvince) const;
 
  private:
   db::Database* db_;

@@ -28,6 +28,9 @@ struct RecommendQuery {
   std::string ScoreID;
   std::string ProfessionalCategory;
   std::string CalculationTableName;
+  // The score's exam province (its Province): the history shown and the notice of an empty list
+  // are of that province's rows (engine/exam_province.hpp).
+  std::string ExamProvince;
   // When set (a user id), the page lists rows only while ScoreID is that user's active score:
   // a score read from the cache unchecked is proved current by a page that is not empty.
   std::string ActiveScoreOf;

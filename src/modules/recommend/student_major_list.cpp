@@ -10,6 +10,7 @@ void SetScore(RecommendQuery& query, const scores::UserScoreVO& score) {
   query.ScoreID = score.ID;
   query.ProfessionalCategory = score.ProfessionalCategory;
   query.CalculationTableName = score.CalculationTableName;
+  query.ExamProvince = score.Province;
 }
 
 }  // namespace

@@ -58,12 +58,15 @@ struct RecommendMajorPage {
   std::vector<UserMajorDTO> Rows;
   std::int64_t Total = 0;
   ProbabilityCountDTO ProbCount;
-  // Why a list is empty when the cause is no filter of the student's: no plan of the category.
+  // Why a list is empty when the cause is no filter of the student's: no plan of the score's
+  // exam province, or none of its category.
   std::string Notice;
 };
 
 // The notice of a list or of filters whose score's category has no admission plan.
 inline constexpr std::string_view kNoPlansNotice = "当前没有该专业类别的招生计划";
+// The same when the score's exam province has no plan at all (provinces on); it comes first.
+inline constexpr std::string_view kNoProvincePlansNotice = "该省份暂无招生计划数据";
 
 // A page of the list as the student reads it: its majors (null when there are none), the band
 // counts and total of the whole query, and the notice (null when there is none).

@@ -150,6 +150,7 @@ base::Result<recommend::RecommendMajorPage> WhatIfRecommender::List(
   if (score.ProfessionalCategory.empty()) return base::Fail("专业类型错误");
   if (!query.Batch.empty()) query.Batch = WithoutBatchWord(std::move(query.Batch));
   query.ProfessionalCategory = score.ProfessionalCategory;
+  query.ExamProvince = score.Province;
 
   db::Database& db = *db_;
   auto candidates = selector_.Select(db, score);
@@ -169,7 +170,7 @@ base::Result<recommend::RecommendMajorPage> WhatIfRecommender::List(
     row.EnrollProbability = engine::round(row.EnrollProbability, 1);
     row.StudentScore = engine::round(row.StudentScore, 2);
   }
-  recommender_.AttachHistory(page.Rows);
+  recommender_.AttachHistory(page.Rows, score.Province);
   return page;
 }
 
