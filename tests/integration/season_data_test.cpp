@@ -417,10 +417,11 @@ TEST_F(DemoDataTest, TheSecondProvinceLoadsBesideTheHomeOneWhoseFiguresStay) {
             0);
   // More than one requirement, and plans sharing a group.
   EXPECT_GT(Count("SELECT COUNT(DISTINCT subject_requirement) FROM zq_school_major "
-                  "WHERE exam_province = '江苏'"),
+                  "WHERE id LIKE 'demo-%' AND exam_province = '江苏'"),
             3);
-  EXPECT_GT(Count("SELECT COUNT(*) FROM (SELECT 1 FROM zq_school_major WHERE exam_province = "
-                  "'江苏' GROUP BY school_code, group_code HAVING COUNT(*) > 1) g"),
+  EXPECT_GT(Count("SELECT COUNT(*) FROM (SELECT 1 FROM zq_school_major WHERE id LIKE 'demo-%' "
+                  "AND exam_province = '江苏' GROUP BY school_code, group_code "
+                  "HAVING COUNT(*) > 1) g"),
             0);
 
   const modules::admissions::ProvinceRuleMapper rules;
