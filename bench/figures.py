@@ -6,7 +6,8 @@ Run by scripts/bench, which builds the binaries and starts the benchmark MariaDB
 instances and nginx, measures, prints one line per figure and stops everything it started.
 
 Databases (one MariaDB server):
-  artadvisor_bench       the demo data, plus one 3,000-candidate set (美术类 理科, rows "bench-")
+  artadvisor_bench       the home province's demo data, plus one 3,000-candidate set (美术类 理科,
+                         rows "bench-")
   artadvisor_bench_x100  the demo data and 99 copies of the history, plan, school-child and
                          control-line rows made with INSERT ... SELECT: plans and control lines in
                          other categories (a student's candidates stay the same), history rows at
@@ -157,8 +158,9 @@ def prepare_databases(sql, workdir):
     sql.run(X100_DB, schema)  # idempotent; the demo database got it from scripts/services
     for database in (DEMO_DB, X100_DB):
         cfg = instance_config(workdir, f"data-{database}", PORT_DEMO, database, 0, False)
-        subprocess.run([str(ROOT / "scripts" / "demo-data"), "--config", str(cfg)], check=True,
-                       stdout=subprocess.DEVNULL)
+        # The home province alone: the figures compare with runs made before the second one.
+        subprocess.run([str(ROOT / "scripts" / "demo-data"), "--home-only", "--config", str(cfg)],
+                       check=True, stdout=subprocess.DEVNULL)
 
     # 99 copies, made once: rows whose ids begin with "x" (the demo loader keeps them).
     plans = int(sql.scalar(X100_DB, "SELECT COUNT(*) FROM zq_school_major WHERE id LIKE 'demo-%'"))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Demo admissions data for artadvisor: one fictional province's art admissions.
+"""Demo admissions data for artadvisor: two fictional exam provinces' art admissions.
 
 Writes SQL for the MariaDB client (scripts/demo-data loads it). The data set is deterministic: a
-fixed seed drives every choice, so two runs print the same SQL. It holds
+fixed seed drives every choice, so two runs print the same SQL. The home province (北京, rows
+without an exam province, tracks 文科 and 理科) holds
 
   * about 200 fictional schools (zq_school) with their school-code rows (zq_school_child, a few
     codes with two rows) and a few research/teaching rows (zq_school_research_teaching);
@@ -14,19 +15,29 @@ fixed seed drives every choice, so two runs print the same SQL. It holds
     lines, plus rows the engine must ignore (admission line 0, no rule, year 2023);
   * the province control lines of 2024 to 2026 (zq_history_score_control_line).
 
+The second province, 江苏 (3+1+2 tracks 物理类 and 历史类, composite scores, subject requirements and
+院校专业组), comes from second_province.py: its rules (zq_province_rule), plans, three years of
+history and control lines, all with exam_province "江苏". It draws from a random generator of its
+own, so the home province's rows are the same with or without it.
+
 Every row id starts with "demo-", so the loader can count and replace exactly these rows.
 
 The history margins are drawn around what an ordinary student clears, so that a 美术类 student
-with cultural 480, professional 228, English 100 and Chinese 100 gets majors in all four bands;
-`--check` shows the band counts the engine will give the reference students.
+with cultural 480, professional 228, English 100 and Chinese 100 gets majors in all four bands
+(and a 物理类 student of 美术与设计类 in 江苏 with the same marks); `--check` shows the band counts
+the engine will give the reference students.
 
 Usage: generate.py            SQL on standard output (one transaction)
        generate.py --csv DIR  the yearly tables as CSV files for `artadvisor-admin import`:
-                              DIR/plans.csv, DIR/history.csv, DIR/control-lines.csv
+                              DIR/plans.csv, DIR/history.csv, DIR/control-lines.csv, and the
+                              second province's in DIR/江苏/ (with its province-rules.csv)
        generate.py --schools  SQL of the school tables only (what the CSV files do not hold)
-       generate.py --summary  digest of the data set (stored in update_by of the rows), then the
-                              number of demo rows per table
+       generate.py --summary  digest of the data set (stored in update_by of the rows; one line
+                              "version" for the home province, one "province 江苏" for the
+                              second), then the number of demo rows per table
        generate.py --check    band counts of the reference students
+       --home-only            with any of these: the home province alone, for a database without
+                              the optional province columns and rule table
 """
 
 import argparse
@@ -40,6 +51,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import engine_check  # noqa: E402
+import second_province  # noqa: E402
 
 SEED = 20260601
 CREATED = "2025-12-01 09:00:00"
@@ -201,13 +213,6 @@ def line_of(category, track, batch, year):
     return cultural - shift_c, special - shift_s
 
 
-def operator_weights(operator):
-    """(cultural weight, professional weight) of an expression such as "文*0.3+专*0.7"."""
-    cultural = engine_check.convert_into_score(1, 0, operator)
-    professional = engine_check.convert_into_score(0, 1, operator)
-    return cultural, professional
-
-
 def sql_value(value):
     if value is None:
         return "NULL"
@@ -237,7 +242,38 @@ CSV_FILES = {
 SCHOOL_TABLES = ("zq_school", "zq_school_child", "zq_school_research_teaching")
 
 
+def stamp_version(tables):
+    """A digest of one province's rows, written into update_by of the rows that have one, so that
+    the loader sees when the data in the database came from another version of this file. Each
+    province has its own, so that adding one leaves the other's rows as they were."""
+    digest = hashlib.sha256()
+    for table, rows in tables:
+        digest.update(table.encode())
+        for row in rows:
+            public = {k: v for k, v in row.items() if not k.startswith("_")}
+            digest.update(json.dumps(public, ensure_ascii=False, sort_keys=True).encode())
+    version = digest.hexdigest()[:12]
+    for _, rows in tables:
+        for row in rows:
+            if "update_by" in row:
+                row["update_by"] = f"demo-data {version}"
+    return version
+
+
+def csv_file(path, rows):
+    """One table as a CSV file with a header of column names (UTF-8, no BOM)."""
+    columns = [c for c in rows[0] if not c.startswith("_")]
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        writer = csv.writer(out, lineterminator="\r\n")
+        writer.writerow(columns)
+        for row in rows:
+            writer.writerow([csv_value(row[c]) for c in columns])
+
+
 class DemoData:
+    """The home province's rows: the schools, and plans, history and control lines without an
+    exam province."""
+
     def __init__(self, seed=SEED):
         self.rng = random.Random(seed)
         self.schools = []  # zq_school rows, plus private keys starting with "_"
@@ -487,7 +523,7 @@ class DemoData:
                 operator = ENGINE_OPERATOR.get(rule, "")
             else:
                 operator = plan["probability_operator"]
-            cultural_w, professional_w = operator_weights(operator or "文*1+专*0")
+            cultural_w, professional_w = engine_check.operator_weights(operator or "文*1+专*0")
             typical_c, typical_p = TYPICAL_MARGIN[plan["batch"]]
             margin = plan["_heat"] * (cultural_w * typical_c + professional_w * typical_p)
             drift = rng.uniform(-0.12, 0.12)
@@ -540,20 +576,7 @@ class DemoData:
                     )
 
     def _stamp_version(self):
-        """A digest of the data set, written into update_by of the rows that have one, so that
-        the loader sees when the data in the database came from another version of this file."""
-        digest = hashlib.sha256()
-        for table, rows in self.tables():
-            digest.update(table.encode())
-            for row in rows:
-                public = {k: v for k, v in row.items() if not k.startswith("_")}
-                digest.update(json.dumps(public, ensure_ascii=False, sort_keys=True).encode())
-        version = digest.hexdigest()[:12]
-        for _, rows in self.tables():
-            for row in rows:
-                if "update_by" in row:
-                    row["update_by"] = f"demo-data {version}"
-        return version
+        return stamp_version(self.tables())
 
     # --- output -----------------------------------------------------------------------------
     def tables(self):
@@ -567,36 +590,71 @@ class DemoData:
             ("zq_history_score_control_line", self.control_lines),
         ]
 
+
+class SecondProvinceData(second_province.SecondProvince):
+    """The second province over the home province's schools, with its own random generator
+    (made after the home province's rows are drawn) and its own version."""
+
+    def __init__(self, home):
+        super().__init__(home.schools, random.Random(second_province.SEED), CREATED, CREATED_BY)
+        self.province = second_province.PROVINCE
+        self.version = stamp_version(self.tables())
+
+
+class DemoSet:
+    """The home province, and the second one unless `home_only`."""
+
+    def __init__(self, home_only=False):
+        self.home = DemoData()
+        self.second = None if home_only else SecondProvinceData(self.home)
+
+    def provinces(self):
+        return [self.home] + ([self.second] if self.second else [])
+
+    def row_counts(self):
+        """(table, demo rows) in the order the SQL deletes them."""
+        counts = {}
+        for province in self.provinces():
+            for table, rows in province.tables():
+                counts[table] = counts.get(table, 0) + len(rows)
+        return list(counts.items())
+
     def write_csv(self, directory):
-        """The yearly tables as CSV files with a header of column names (UTF-8, no BOM)."""
+        """The yearly tables as CSV files; the second province's (with its rules) in a directory
+        named for it, since their header has the province columns."""
         os.makedirs(directory, exist_ok=True)
-        for table, rows in self.tables():
-            if table not in CSV_FILES:
-                continue
-            columns = [c for c in rows[0] if not c.startswith("_")]
-            with open(os.path.join(directory, CSV_FILES[table]), "w", encoding="utf-8",
-                      newline="") as out:
-                writer = csv.writer(out, lineterminator="\r\n")
-                writer.writerow(columns)
-                for row in rows:
-                    writer.writerow([csv_value(row[c]) for c in columns])
+        for table, rows in self.home.tables():
+            if table in CSV_FILES:
+                csv_file(os.path.join(directory, CSV_FILES[table]), rows)
+        if self.second:
+            subdirectory = os.path.join(directory, self.second.province)
+            os.makedirs(subdirectory, exist_ok=True)
+            for table, rows in self.second.tables():
+                name = CSV_FILES.get(table, "province-rules.csv")
+                csv_file(os.path.join(subdirectory, name), rows)
 
     def write_sql(self, out, only=None):
         out.write("-- artadvisor demo data (db/demo/generate.py); replaces every 'demo-' row.\n")
         out.write("SET NAMES utf8mb4;\nSTART TRANSACTION;\n")
-        tables = [(t, rows) for t, rows in self.tables() if only is None or t in only]
-        for table, _ in tables:
-            out.write(f"DELETE FROM `{table}` WHERE id LIKE '{ID_PREFIX}%';\n")
-        for table, rows in tables:
-            columns = [c for c in rows[0] if not c.startswith("_")]
-            head = f"INSERT INTO `{table}` (" + ", ".join(f"`{c}`" for c in columns) + ") VALUES\n"
-            for start in range(0, len(rows), INSERT_BATCH):
-                batch = rows[start : start + INSERT_BATCH]
-                values = ",\n".join(
-                    "(" + ", ".join(sql_value(r[c]) for c in columns) + ")" for r in batch
-                )
-                out.write(head + values + ";\n")
+        for table, _ in self.row_counts():
+            if only is None or table in only:
+                out.write(f"DELETE FROM `{table}` WHERE id LIKE '{ID_PREFIX}%';\n")
+        for province in self.provinces():
+            for table, rows in province.tables():
+                if (only is None or table in only) and rows:
+                    write_inserts(out, table, rows)
         out.write("COMMIT;\n")
+
+
+def write_inserts(out, table, rows):
+    columns = [c for c in rows[0] if not c.startswith("_")]
+    head = f"INSERT INTO `{table}` (" + ", ".join(f"`{c}`" for c in columns) + ") VALUES\n"
+    for start in range(0, len(rows), INSERT_BATCH):
+        batch = rows[start : start + INSERT_BATCH]
+        values = ",\n".join(
+            "(" + ", ".join(sql_value(r[c]) for c in columns) + ")" for r in batch
+        )
+        out.write(head + values + ";\n")
 
 
 REFERENCE_STUDENTS = (
@@ -605,6 +663,39 @@ REFERENCE_STUDENTS = (
     {"category": "体育类", "track": "文科", "cultural": 450, "professional": 200, "english": 90},
     {"category": "表演类", "track": "文科", "cultural": 470, "professional": 220, "english": 95},
 )
+# The second province's students name it and their two 再选 subjects.
+SECOND_PROVINCE_STUDENTS = (
+    {"province": "江苏", "category": "美术与设计类", "track": "物理类", "subjects": ["化学", "地理"],
+     "cultural": 480, "professional": 228, "english": 100},
+    {"province": "江苏", "category": "美术与设计类", "track": "历史类", "subjects": ["思想政治", "地理"],
+     "cultural": 480, "professional": 228, "english": 100},
+    {"province": "江苏", "category": "播音与主持类", "track": "历史类", "subjects": ["思想政治", "地理"],
+     "cultural": 500, "professional": 215, "english": 110},
+)
+
+
+def print_check(data):
+    plans, history, lines, rules = [], [], [], []
+    for province in data.provinces():
+        plans += province.plans
+        history += province.history
+        lines += province.control_lines
+        rules += getattr(province, "rules", [])
+    students = REFERENCE_STUDENTS + (SECOND_PROVINCE_STUDENTS if data.second else ())
+    for student in students:
+        counts, total = engine_check.band_counts(plans, history, lines, student, rules)
+        bands = ", ".join(f"{word} {counts[key]}" for key, word in engine_check.BANDS)
+        who = f"{student['category']} {student['track']}"
+        if "province" in student:
+            rule = next(r for r in rules if r["province"] == student["province"]
+                        and r["year"] == engine_check.CONTROL_LINE_YEAR
+                        and r["major_type"] == student["category"])
+            composite = engine_check.composite_score(student["cultural"],
+                                                     student["professional"], rule)
+            who = (f"{student['province']} {who} {'+'.join(student['subjects'])} "
+                   f"(综合分 {composite:g})")
+        print(f"{who} 文化{student['cultural']} 专业{student['professional']} "
+              f"英语{student['english']}: {total} candidates: {bands}")
 
 
 def main():
@@ -614,21 +705,19 @@ def main():
     group.add_argument("--check", action="store_true", help="band counts of reference students")
     group.add_argument("--csv", metavar="DIR", help="write the yearly tables as CSV files to DIR")
     group.add_argument("--schools", action="store_true", help="SQL of the school tables only")
+    parser.add_argument("--home-only", action="store_true",
+                        help="the home province alone (no optional province columns needed)")
     args = parser.parse_args()
 
-    data = DemoData()
+    data = DemoSet(home_only=args.home_only)
     if args.summary:
-        print("version", data.version)
-        for table, rows in data.tables():
-            print(table, len(rows))
+        print("version", data.home.version)
+        if data.second:
+            print("province", data.second.province, data.second.version)
+        for table, count in data.row_counts():
+            print(table, count)
     elif args.check:
-        for student in REFERENCE_STUDENTS:
-            counts, total = engine_check.band_counts(data.plans, data.history, data.control_lines,
-                                                     student)
-            bands = ", ".join(f"{word} {counts[key]}" for key, word in engine_check.BANDS)
-            print(f"{student['category']} {student['track']} 文化{student['cultural']} "
-                  f"专业{student['professional']} 英语{student['english']}: "
-                  f"{total} candidates: {bands}")
+        print_check(data)
     elif args.csv:
         data.write_csv(args.csv)
     elif args.schools:

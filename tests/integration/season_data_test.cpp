@@ -1,13 +1,15 @@
 // The season's data against the real test MariaDB and Redis: CSV imports that write all rows or
 // none, year replacement, export, a new season's calculation table, and the demo data loaded
-// through CSV files giving the recommendations the demo loader gives. Each test removes what it
-// wrote.
+// through CSV files giving the recommendations the demo loader gives, its second province beside
+// the home one. Each test removes what it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
+#include "modules/admissions/province_rule_mapper.hpp"
 #include "modules/admissions/season_data_service.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
 #include "modules/engine/candidate_selector.hpp"
@@ -270,6 +273,8 @@ class DemoDataTest : public SeasonDataTest {
            {"zq_school", "zq_school_child", "zq_school_research_teaching", "zq_school_major",
             "zq_history_major_enroll", "zq_history_score_control_line"})
         (void)db_->exec(std::string("DELETE FROM ") + table + " WHERE id LIKE 'demo-%'");
+      if (modules::admissions::ProvinceRuleMapper::Available(*db_))
+        (void)db_->exec("DELETE FROM zq_province_rule WHERE id LIKE 'demo-%'");
       for (const auto& id : scoreIDs_)
         (void)db_->exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {id});
       (void)db_->exec("DELETE FROM zq_user_score WHERE create_by = ?", {Student()});
@@ -280,6 +285,21 @@ class DemoDataTest : public SeasonDataTest {
   }
 
   std::string Student() const { return "demo-student-" + run_; }
+
+  static void LoadDemoData() {
+    const std::string loader = "timeout -k 5 120 " + test_support::SourceDir() +
+                               "/scripts/demo-data --force --config " +
+                               test_support::TestConfigPath() + " >/dev/null";
+    ASSERT_EQ(std::system(loader.c_str()), 0) << loader;
+  }
+
+  // The first cell of a one-row answer as a number.
+  std::int64_t Count(const std::string& sql) const {
+    auto rs = db_->query(sql);
+    EXPECT_TRUE(rs.ok()) << sql << ": " << (rs ? "" : rs.error().message);
+    if (!rs || rs->rows.empty()) return -1;
+    return std::stoll(rs->rows.at(0).at(0).value_or("-1"));
+  }
 
   // Saves the reference 美术类 student's score and counts the recommended list by band.
   Counts SaveAndCount() {
@@ -357,6 +377,93 @@ TEST_F(DemoDataTest, ImportingTheDemoCsvFilesGivesTheDemoLoadersRecommendations)
     }
   }
   EXPECT_EQ(SaveAndCount(), loaded);
+}
+
+// The loader adds the second province (江苏, 3+1+2) when the schema has the province columns and
+// the rule table, and the home province alone on the documented tables. Either way the home
+// province's reference score gets the figures the README walkthrough shows. The second province's
+// rows name it exactly where they are on its tracks, its plans rank on the composite score in
+// groups, its rules cover every category and year, and its history's control lines are that
+// year's province line made composite by that year's rule, as the engine takes them.
+TEST_F(DemoDataTest, TheSecondProvinceLoadsBesideTheHomeOneWhoseFiguresStay) {
+  redis_ = test_support::OpenTestRedis();
+  ASSERT_TRUE(redis_->ping().ok());
+  LoadDemoData();
+  EXPECT_EQ(SaveAndCount(), (Counts{1198, 406, 94, 183, 515}));
+
+  const bool provinces = db_->hasColumn("zq_school_major", "exam_province") &&
+                         modules::admissions::ProvinceRuleMapper::Available(*db_);
+  const std::string newTracks = " AND category IN ('物理类', '历史类')";
+  for (const char* table :
+       {"zq_school_major", "zq_history_major_enroll", "zq_history_score_control_line"}) {
+    SCOPED_TRACE(table);
+    const std::string demo =
+        std::string("SELECT COUNT(*) FROM ") + table + " WHERE id LIKE 'demo-%'";
+    if (!provinces) {
+      EXPECT_EQ(Count(demo + newTracks), 0);
+      continue;
+    }
+    EXPECT_GT(Count(demo + newTracks), 0);
+    EXPECT_EQ(Count(demo + " AND (exam_province <=> '江苏') <> (category IN ('物理类', '历史类'))"),
+              0);
+  }
+  if (!provinces) return;
+
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM zq_school_major WHERE id LIKE 'demo-%' AND "
+                  "exam_province = '江苏' AND (COALESCE(group_code, '') = '' OR "
+                  "COALESCE(subject_requirement, '') = '' OR "
+                  "private_rules_enroll_probability <> '综合分' OR "
+                  "COALESCE(private_probability_operator, '') <> '')"),
+            0);
+  // More than one requirement, and plans sharing a group.
+  EXPECT_GT(Count("SELECT COUNT(DISTINCT subject_requirement) FROM zq_school_major "
+                  "WHERE id LIKE 'demo-%' AND exam_province = '江苏'"),
+            3);
+  EXPECT_GT(Count("SELECT COUNT(*) FROM (SELECT 1 FROM zq_school_major WHERE id LIKE 'demo-%' "
+                  "AND exam_province = '江苏' GROUP BY school_code, group_code "
+                  "HAVING COUNT(*) > 1) g"),
+            0);
+
+  const modules::admissions::ProvinceRuleMapper rules;
+  for (const char* year : {"2023", "2024", "2025", "2026"}) {
+    SCOPED_TRACE(year);
+    const auto ofYear = rules.OfProvinceYear(*db_, "江苏", year);
+    ASSERT_TRUE(ofYear.ok()) << ofYear.error().message;
+    std::vector<std::string> categories;
+    std::set<std::pair<double, std::int64_t>> formulas;
+    for (const auto& rule : *ofYear) {
+      categories.push_back(rule.MajorType);
+      formulas.emplace(rule.CultureWeight, rule.RoundDigits);
+      EXPECT_EQ(rule.TrackSystem, modules::admissions::kTrackSystem312) << rule.MajorType;
+      EXPECT_EQ(rule.FormUnit, modules::admissions::kFormUnitGroup) << rule.MajorType;
+      EXPECT_GT(rule.MaxEntries, 0) << rule.MajorType;
+    }
+    std::sort(categories.begin(), categories.end());
+    std::vector<std::string> expected{"美术与设计类", "音乐类",       "舞蹈类",
+                                      "表演类",       "播音与主持类", "书法类"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(categories, expected);
+    EXPECT_GT(formulas.size(), 2u);  // the weights and the rounding differ between categories
+  }
+
+  // History rows ranked on the composite (no operator) against the control line of their year;
+  // a rule's rounding moves a figure by at most half its last place.
+  const std::string lined =
+      "FROM zq_history_major_enroll h JOIN zq_history_score_control_line l ON "
+      "l.exam_province = h.exam_province AND l.year = h.year AND l.professional_category = "
+      "h.major_type AND l.category = h.category AND l.batch = h.batch JOIN zq_province_rule r ON "
+      "r.province = h.exam_province AND r.year = h.year AND r.major_type = h.major_type "
+      "WHERE h.id LIKE 'demo-%' AND h.exam_province = '江苏' AND h.probability_operator = ''";
+  EXPECT_GT(Count("SELECT COUNT(*) " + lined), 1000);
+  EXPECT_EQ(Count("SELECT COUNT(*) " + lined +
+                  " AND ABS(h.control_line - (l.cultural_score * r.culture_weight * r.scale_to / "
+                  "r.culture_full + l.special_score * r.professional_weight * r.scale_to / "
+                  "r.professional_full)) > 0.5 * POW(10, -r.round_digits) + 1e-9"),
+            0);
+  EXPECT_EQ(Count("SELECT COUNT(*) " + lined +
+                  " AND h.admission_line > 0 AND "
+                  "h.admission_line <= h.control_line"),
+            0);
 }
 
 // A better score never gets a lower probability: for every plan of the demo data, over a grid of
