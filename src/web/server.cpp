@@ -1,4 +1,5 @@
 #include "web/server.hpp"
+#include "web/header_block.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -192,6 +193,31 @@ class Session : public std::enable_shared_from_this<Session> {
       enter(Stage::Reading);
       armDeadline(state_.options.readTimeout);
     }
+    readHeaderBlock();
+  }
+
+  // Reads until the buffer holds the whole header block (it may hold more: a pipelined body or
+  // request stays there for the parser).
+  void readHeaderBlock() {
+    bool folded = false;
+    const auto data = buffer_.data();
+    const auto* first = static_cast<const char*>(data.data());
+    const auto [at, found] =
+        detail::HeaderBlockEnd(folded, kHeaderLimit)(first, first + data.size());
+    (void)at;
+    if (folded) return writeError(400, "Bad Request");
+    if (found) return parseHeader();
+    constexpr std::size_t kReadChunk = 4096;
+    socket_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->onReadError(ec);
+                              self->buffer_.commit(n);
+                              self->readHeaderBlock();
+                            });
+  }
+
+  // The header block is in the buffer (or it outgrew the limit): the parser reads it from there.
+  void parseHeader() {
     parser_.emplace();
     parser_->body_limit(state_.options.maxBodyBytes);
     parser_->header_limit(kHeaderLimit);

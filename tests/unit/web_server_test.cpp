@@ -272,6 +272,9 @@ TEST(WebServer, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
            smuggled},
       {"HTTP/1.1 without Host", "GET /hello HTTP/1.1\r\n\r\n" + smuggled},
       {"two Host fields", "GET /hello HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" + smuggled},
+      // A folded line (obs-fold) is refused, not joined to the field before it.
+      {"folded with a space", "GET /hello HTTP/1.1\r\nHost: a\r\nX-A: 1\r\n 2\r\n\r\n" + smuggled},
+      {"folded with a tab", "GET /hello HTTP/1.1\r\nX-A: 1\r\n\tHost: b\r\nHost: a\r\n\r\n"},
   };
   CountingEngine counting;
   RunningServer running(counting.engine);
@@ -297,6 +300,11 @@ TEST(WebServer, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
   Client old(running.server.boundPort());
   old.sendRaw("GET /hello HTTP/1.0\r\n\r\n");
   EXPECT_EQ(old.receive().result_int(), 200u);
+  // Spaces and tabs inside a field value and a header block sent in pieces are no folds.
+  Client spaced(running.server.boundPort());
+  spaced.sendRaw("GET /hello HTTP/1.1\r\nHost: a\r\nX-A: 1 2\r\n");
+  spaced.sendRaw("X-B: \t3\r\n\r\n");
+  EXPECT_EQ(spaced.receive().result_int(), 200u);
 }
 
 TEST(WebServer, DefaultBodyLimitIsOneMebibyte) {
