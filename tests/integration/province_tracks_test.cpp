@@ -480,6 +480,15 @@ TEST_F(ProvinceTracksTest, SubjectRequirementExcludesCandidatesAndSaysWhatIsMiss
   EXPECT_EQ(majorsOf({"生物", "地理"}),
             (std::set<std::string>{"M-any", "M-phys-bio", "M-chem-or-bio"}));
   EXPECT_EQ(majorsOf({"地理", "政治"}), (std::set<std::string>{"M-any"}));
+
+  // A plan that came to require a subject after the score was saved: its stored row stays, and
+  // explain says what is missing rather than that the plan changed.
+  ASSERT_TRUE(db_->exec("UPDATE zq_school_major SET subject_requirement = ? WHERE id = ?",
+                        {"生物", Code("S") + "-any"}));
+  const auto changed = Major(user, "explain", "M-any");
+  ASSERT_EQ(changed.status, 200) << changed.message();
+  EXPECT_EQ(Str(changed.data(), "probabilityReason"), "subject_not_met");
+  EXPECT_EQ(Texts(changed.data(), "missingSubjects"), std::vector<std::string>{"生物"});
 }
 
 // The composite of two categories with their own weights and rounding: stored with the score,

@@ -36,7 +36,7 @@ base::Error SeveralEnrollmentCodes(const std::vector<std::string>& codes) {
 }  // namespace
 
 base::Result<std::optional<MajorExplanationDTO>> MajorExplainer::ExplainExcluded(
-    const ExplainQuery& query, const engine::SchoolMajorDTO* stored) const {
+    const ExplainQuery& query, const admissions::MajorPlan* stored) const {
   db::Database& db = *db_;
   auto plans = selector_.PlansOfMajor(db, query.Score, {query.SchoolCode, query.MajorCode});
   if (!plans) return plans.error().wrap("查询专业信息失败");
@@ -84,9 +84,7 @@ base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& qu
   const bool exempt = engine::IsProbabilityExemptCategory(query.Score.ProfessionalCategory);
   if (it == candidates->end()) {
     // Saved before the plan required subjects the student lacks: say so rather than "changed".
-    engine::SchoolMajorDTO storedPlan;
-    static_cast<admissions::MajorPlan&>(storedPlan) = stored;
-    auto excluded = ExplainExcluded(query, &storedPlan);
+    auto excluded = ExplainExcluded(query, &stored);
     if (!excluded) return excluded.error();
     if (excluded->has_value()) return std::move(**excluded);
     engine::SchoolMajorDTO plan;

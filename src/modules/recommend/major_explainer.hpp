@@ -44,7 +44,7 @@ class MajorExplainer {
   // The subject-requirement explanation of the major's plan (the stored one when given, else
   // of the query's enrolment code, else any), when the student's subjects exclude it.
   [[nodiscard]] base::Result<std::optional<MajorExplanationDTO>> ExplainExcluded(
-      const ExplainQuery& query, const engine::SchoolMajorDTO* stored) const;
+      const ExplainQuery& query, const admissions::MajorPlan* stored) const;
 
   db::Database* db_;
   RecommendedRowMapper rows_;

@@ -24,7 +24,7 @@ constexpr const char* kBodyExample = R"({
   "CognitioPolyclinic": "文科", "SubjectList": ["历史", "政治", "地理"],
   "ProfessionalCategory": "美术类", "ProfessionalCategoryChildren": [],
   "ProfessionalCategoryChildrenScore": {}, "ProfessionalScore": 228, "CulturalScore": 480,
-  "EnglishScore": 95, "ChineseScore": 100, "Province": "江苏"})";
+  "EnglishScore": 95, "ChineseScore": 100, "Province": "北京"})";
 
 constexpr const char* kResponseExample = R"({
   "items": [{"schoolCode": "6101", "schoolName": "星澜美术学院", "majorCode": "130402",

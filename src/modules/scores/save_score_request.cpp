@@ -69,9 +69,9 @@ constexpr std::string_view kPhysicsTrack = "物理类";
 constexpr std::string_view kHistoryTrack = "历史类";
 constexpr std::string_view kCombinedTrack = "综合";
 constexpr std::array<std::string_view, 4> kSecondChoices = {"化学", "生物", "政治", "地理"};
+// The six subjects of 3+3, then 技术, which only kTechnologyProvince examines.
 constexpr std::array<std::string_view, 7> kThreeOfSix = {"物理", "化学", "生物", "政治",
                                                          "历史", "地理", "技术"};
-constexpr std::string_view kTechnology = "技术";
 constexpr std::string_view kTechnologyProvince = "浙江";
 
 enum class TrackSystem { Old, ThreePlusOnePlusTwo, ThreePlusThree };
