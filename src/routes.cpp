@@ -10,6 +10,7 @@
 #include "modules/accounts/sys_user_controller.hpp"
 #include "modules/admissions/resource_controllers.hpp"
 #include "modules/forms/volunteer_controller.hpp"
+#include "modules/recommend/major_eligibility_controller.hpp"
 #include "modules/recommend/major_explain_controller.hpp"
 #include "modules/recommend/score_simulate_controller.hpp"
 #include "modules/recommend/user_major_controller.hpp"
@@ -52,11 +53,12 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   // of them is the same for all.
   const auto scores = std::make_shared<const modules::scores::UserScoreService>(
       modules::scores::NewUserScoreService(db, redis));
-  Register(out, modules::scores::NewUserScoreController(scores), api);
+  Register(out, modules::scores::NewUserScoreController(db, scores), api);
   Register(out, modules::scores::NewProvinceCatalogController(db), api);
   Register(out, modules::accounts::NewStudentAuthController(db, sessions), api);
   Register(out, modules::recommend::NewUserMajorController(db, scores), api);
   Register(out, modules::recommend::NewMajorExplainController(db, scores), api);
+  Register(out, modules::recommend::NewMajorEligibilityController(db, scores), api);
   Register(out, modules::recommend::NewScoreSimulateController(db), api);
   Register(out, modules::forms::NewVolunteerController(db, scores), api);
   return out;

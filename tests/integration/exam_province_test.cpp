@@ -143,7 +143,7 @@ class ExamProvinceTest : public ::testing::Test {
       controller->RegisterRoutes(api);
       controllers_.push_back(std::shared_ptr<void>(std::move(controller)));
     };
-    keep(modules::scores::NewUserScoreController(scores));
+    keep(modules::scores::NewUserScoreController(*db_, scores));
     keep(modules::recommend::NewUserMajorController(*db_, scores));
     keep(modules::recommend::NewMajorExplainController(*db_, scores));
     keep(modules::recommend::NewScoreSimulateController(*db_));

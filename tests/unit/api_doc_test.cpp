@@ -140,6 +140,8 @@ std::vector<Op> ExpectedOperations() {
        "dto.MajorFilterOptions"},
       {"get", "/user/major/explain", "用户专业", "解释推荐专业的录取概率",
        "schoolCode= majorCode= enrollmentCode=", "", "dto.MajorExplanationDTO"},
+      {"get", "/user/major/eligibility", "用户专业", "查询当前成绩的选科是否满足专业的选科要求",
+       "schoolCode= majorCode= enrollmentCode=", "", "dto.MajorEligibilityDTO"},
       {"post", "/user/score/simulate", "用户分数", "试算成绩（不保存）",
        "size=20 keyword= batch= probability= province= schoolNature= institutionType= "
        "majorTypeChild= sort= order=",
@@ -243,7 +245,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 74u);
+  ASSERT_EQ(expected.size(), 75u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -316,7 +318,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 74u);
+  EXPECT_EQ(seen.size(), 75u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
@@ -396,9 +398,11 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
   const struct {
     std::string path;
     std::vector<std::string> statuses;
-  } cases[] = {{"/user/major/list", {"200", "400", "401", "403", "429", "500", "503"}},
-               {"/user/major/filters", {"200", "401", "403", "429", "500", "503"}},
-               {"/user/major/explain", {"200", "400", "401", "403", "404", "429", "500", "503"}}};
+  } cases[] = {
+      {"/user/major/list", {"200", "400", "401", "403", "429", "500", "503"}},
+      {"/user/major/filters", {"200", "401", "403", "429", "500", "503"}},
+      {"/user/major/explain", {"200", "400", "401", "403", "404", "429", "500", "503"}},
+      {"/user/major/eligibility", {"200", "400", "401", "403", "404", "429", "500", "503"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const auto& responses = *paths_->find(c.path)->find("get")->find("responses");
@@ -443,7 +447,11 @@ TEST_F(ApiDocTest, ProbabilityKeysListTheirValues) {
         else
           values.push_back(v.asString());
       }
-      EXPECT_EQ(values, expected) << key;
+      // Explain also answers the plans the student's subjects exclude, which no row stores.
+      auto want = expected;
+      if (model == "dto.MajorExplanationDTO" && std::string(key) == "probabilityReason")
+        want.push_back("subject_not_met");
+      EXPECT_EQ(values, want) << key;
       EXPECT_TRUE(null) << key;
       EXPECT_TRUE(prop->find("x-nullable")->asBool()) << key;
     }

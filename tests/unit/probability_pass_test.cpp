@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "modules/admissions/zq_province_rule.hpp"
 #include "modules/engine/calculation_row_writer.hpp"
+#include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_pass.hpp"
 
 namespace {
@@ -166,6 +168,71 @@ TEST(ProbabilityPass, OutcomePerCandidate) {
     // The pass never writes the candidate's own expression or the public converted score.
     EXPECT_EQ(candidates[0].PrivateProbabilityOperator, major.PrivateProbabilityOperator);
     EXPECT_EQ(candidates[0].StudentConvertedScore, 0);
+  }
+}
+
+// A plan that names no expression ranks by the province's composite when the student has one:
+// 480/228 under 0.5/0.5, 750/300 make 525, the line 430/200 makes 465, and the history years
+// published without an expression count (their lines are composites already).
+TEST(ProbabilityPass, CompositeRanksThePlansWithoutAnExpression) {
+  modules::admissions::ZqProvinceRule rule;
+  rule.CultureWeight = 0.5;
+  rule.ProfessionalWeight = 0.5;
+  rule.ProfessionalFull = 300;
+  const auto formula = svc::FormulaOf(rule);
+  ASSERT_TRUE(formula);
+  const auto compositePlan = [](SchoolMajorDTO& m) {
+    m.PrivateRulesEnrollProbability = "综合分";
+    m.HistoryMajorEnrollMap = {{"2025", History("2025", 545, 465, "")},
+                               {"2024", History("2024", 535, 465, "")},
+                               {"2023", History("2023", 240, 200, "文*0+专*1")}};
+  };
+  struct Case {
+    std::string name;
+    std::function<void(SchoolMajorDTO&)> plan;
+    bool composite;
+    double probability, studentScore;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      // (525 − 465) ÷ ((80 + 70) ÷ 2) × 75
+      {"no expression: the composite", compositePlan, true, 60, 525, ""},
+      {"no composite: the fixed value as before", compositePlan, false, 5, 0, "fixed_value"},
+      // 228 − 200 = 28 against the 2023 margin of 40
+      {"the plan's own expression wins",
+       [&](SchoolMajorDTO& m) {
+         compositePlan(m);
+         m.PrivateProbabilityOperator = "文*0+专*1";
+       },
+       true, 52.5, 228, ""},
+      {"so does the expression its rule implies",
+       [&](SchoolMajorDTO& m) {
+         compositePlan(m);
+         m.PrivateRulesEnrollProbability = "文过专排";
+       },
+       true, 52.5, 228, ""},
+      {"no history year without an expression",
+       [&](SchoolMajorDTO& m) {
+         compositePlan(m);
+         m.HistoryMajorEnrollMap.erase("2025");
+         m.HistoryMajorEnrollMap.erase("2024");
+       },
+       true, 0, 525, "no_history"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto major = WorkedExample();
+    c.plan(major);
+    auto student = FineArtsStudent();
+    if (c.composite) svc::SetComposite(student, formula);
+    const auto trace = svc::ExplainEnrollProbability(kBachelorLine, major, student);
+    EXPECT_DOUBLE_EQ(major.EnrollProbability, c.probability);
+    EXPECT_DOUBLE_EQ(major.StudentScore, c.studentScore);
+    EXPECT_EQ(major.ProbabilityReason, c.reason);
+    EXPECT_EQ(trace.ByComposite, c.composite && c.studentScore == 525);
+    if (trace.ByComposite) {
+      EXPECT_DOUBLE_EQ(trace.ConvertedControlLine, 465);
+    }
   }
 }
 

@@ -178,6 +178,85 @@ TEST(ScoreValidation, EachRuleReportsItsMessage) {
   }
 }
 
+// Each track system's tracks and electives, with the message of the first rule a case breaks;
+// the rules after them (scores ...) are those of the old tracks.
+TEST(ScoreValidation, TracksAndElectivesFollowTheProvincesTrackSystem) {
+  const std::string kOld = "考试类型必须是'文科'或'理科'";
+  const std::string kTrack312 = "考试类型必须是'物理类'或'历史类'";
+  const std::string kTwo = "选考科目必须是化学、生物、政治、地理中的两门";
+  const std::string kTrack33 = "考试类型必须是'综合'";
+  const std::string kThree = "选考科目必须是物理、化学、生物、政治、历史、地理中的三门";
+  const std::string kThreeWithTechnology =
+      "选考科目必须是物理、化学、生物、政治、历史、地理、技术中的三门";
+  struct Case {
+    const char* system;
+    std::string track;
+    std::vector<std::string> subjects;
+    std::string province;
+    std::string message;  // empty: passes
+  };
+  const std::vector<Case> cases = {
+      // 文理, also for a track system no rule names: today's rules.
+      {"文理", "文科", {"历史", "地理"}, "北京", ""},
+      {"文理", "物理类", {"化学", "生物"}, "北京", kOld},
+      {"", "理科", {"化学"}, "北京", ""},
+      {"4+2", "综合", {"化学"}, "北京", kOld},
+      {"文理", "文科", {"物理"}, "北京", "选考科目参数有误"},
+      // 3+1+2: the 首选 subject is the track, two different 再选 subjects.
+      {"3+1+2", "物理类", {"化学", "生物"}, "江苏", ""},
+      {"3+1+2", "历史类", {"思想政治", "地理"}, "江苏", ""},
+      {"3+1+2", "历史类", {"政治", "地理"}, "江苏", ""},
+      {"3+1+2", "文科", {"化学", "生物"}, "江苏", kTrack312},
+      {"3+1+2", "综合", {"化学", "生物"}, "江苏", kTrack312},
+      {"3+1+2", "物理类", {"物理", "化学"}, "江苏", kTwo},
+      {"3+1+2", "历史类", {"历史", "地理"}, "江苏", kTwo},
+      {"3+1+2", "物理类", {"化学"}, "江苏", kTwo},
+      {"3+1+2", "物理类", {"化学", "生物", "地理"}, "江苏", kTwo},
+      {"3+1+2", "物理类", {"化学", "化学"}, "江苏", kTwo},
+      {"3+1+2", "物理类", {"政治", "思想政治"}, "江苏", kTwo},
+      {"3+1+2", "物理类", {"化学", "技术"}, "江苏", kTwo},
+      // 3+3: "综合" and three different subjects; 技术 only in 浙江.
+      {"3+3", "综合", {"物理", "化学", "生物"}, "山东", ""},
+      {"3+3", "综合", {"历史", "思想政治", "地理"}, "山东", ""},
+      {"3+3", "物理类", {"物理", "化学", "生物"}, "山东", kTrack33},
+      {"3+3", "综合", {"物理", "化学"}, "山东", kThree},
+      {"3+3", "综合", {"物理", "化学", "生物", "地理"}, "山东", kThree},
+      {"3+3", "综合", {"物理", "物理", "生物"}, "山东", kThree},
+      {"3+3", "综合", {"物理", "化学", "技术"}, "山东", kThree},
+      {"3+3", "综合", {"物理", "化学", "技术"}, "浙江", ""},
+      {"3+3", "综合", {"物理", "化学", "音乐"}, "浙江", kThreeWithTechnology},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + " " + c.track + " " + c.province);
+    auto req = ValidFineArts();
+    req.CognitioPolyclinic = c.track;
+    req.SubjectList = c.subjects;
+    req.Province = c.province;
+    const auto st = req.Validate(c.system);
+    if (c.message.empty()) {
+      EXPECT_TRUE(st.ok()) << st.error().message;
+    } else {
+      ASSERT_FALSE(st.ok());
+      EXPECT_EQ(st.error().message, c.message);
+    }
+  }
+}
+
+// The new tracks keep the order of the rules: the track first, then the sub-categories, then
+// the electives, then the scores.
+TEST(ScoreValidation, NewTrackSystemsKeepTheOrderOfTheRules) {
+  auto req = ValidFineArts();
+  req.CognitioPolyclinic = "物理类";
+  req.SubjectList = {"物理"};
+  req.ProfessionalCategory = "表演类";
+  req.CulturalScore = 900;
+  EXPECT_EQ(req.Validate("3+1+2").error().message, "表演类或音乐类必须至少选一个专业子级");
+  req.ProfessionalCategory = "美术类";
+  EXPECT_EQ(req.Validate("3+1+2").error().message, "选考科目必须是化学、生物、政治、地理中的两门");
+  req.SubjectList = {"化学", "地理"};
+  EXPECT_EQ(req.Validate("3+1+2").error().message, "文化成绩必须在0-750之间");
+}
+
 TEST(ScoreValidation, FineArtsChildrenStayEmptiedAfterFailure) {
   auto req = ValidFineArts();
   Children(req, "美术类", {"服装表演"}, {{"服装表演", 80}});

@@ -35,16 +35,18 @@ TEST(UserScoreView, SubmissionToRecordToView) {
   rec.Type = "1";
   rec.EducationalLevel = "1";
   rec.CalculationTableName = "zq_calculation_major_2025_2";
+  rec.CompositeScore = 526.75;
   const auto view = UserScoreService::convertEntityToVo(rec);
   EXPECT_EQ(view.SubjectList, (std::vector<std::string>{"历史", "地理"}));
   // A listed sub-category scored 0 is left out of the map.
-  EXPECT_EQ(modules::scores::ToJson(view),
-            R"({"id":"42","type":"1","educationalLevel":"1","cognitioPolyclinic":"理科",)"
-            R"("subjectList":["历史","地理"],"professionalCategory":"音乐类",)"
-            R"("professionalCategoryChildren":["音乐教育","服装表演"],)"
-            R"("professionalCategoryChildrenScore":{"音乐教育":88},"professionalScore":228,)"
-            R"("culturalScore":480.5,"englishScore":99,"chineseScore":101,"province":"河北",)"
-            R"("state":"1","calculationTableName":"zq_calculation_major_2025_2"})");
+  EXPECT_EQ(
+      modules::scores::ToJson(view),
+      R"({"id":"42","type":"1","educationalLevel":"1","cognitioPolyclinic":"理科",)"
+      R"("subjectList":["历史","地理"],"professionalCategory":"音乐类",)"
+      R"("professionalCategoryChildren":["音乐教育","服装表演"],)"
+      R"("professionalCategoryChildrenScore":{"音乐教育":88},"professionalScore":228,)"
+      R"("culturalScore":480.5,"englishScore":99,"chineseScore":101,"province":"河北",)"
+      R"("state":"1","calculationTableName":"zq_calculation_major_2025_2","compositeScore":526.75})");
 }
 
 TEST(UserScoreView, EmptyListsAndMapStayPresent) {
@@ -53,6 +55,7 @@ TEST(UserScoreView, EmptyListsAndMapStayPresent) {
   EXPECT_NE(json.find(R"("subjectList":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("professionalCategoryChildren":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("professionalCategoryChildrenScore":{})"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("compositeScore":0)"), std::string::npos) << json;  // no rule
 }
 
 }  // namespace

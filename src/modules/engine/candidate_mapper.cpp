@@ -19,8 +19,17 @@ constexpr const char* kSelectItems =
     "sm.professional_score_limitation, sm.enrollment_code, sm.tuition, sm.detail, sm.category, "
     "sm.batch, sm.rules_enroll_probability, sm.probability_operator, "
     "sm.private_rules_enroll_probability, sm.private_probability_operator, "
-    "sm.rules_enroll_probability_sx, sm.kslx, sm.state "
-    "FROM zq_school_major sm";
+    "sm.rules_enroll_probability_sx, sm.kslx, sm.state";
+
+// The newer plan columns the candidates carry, each selected only where the table has it.
+constexpr const char* kOptionalItems[] = {"subject_requirement", "group_code"};
+
+std::string SelectItems(const db::Executor& ex) {
+  std::string sql = kSelectItems;
+  for (const char* column : kOptionalItems)
+    if (ex.hasColumn("zq_school_major", column)) sql += std::string(", sm.") + column;
+  return sql + " FROM zq_school_major sm";
+}
 
 }  // namespace
 
@@ -39,7 +48,7 @@ base::Result<std::vector<engine::SchoolMajorDTO>> CandidateMapper::SelectCandida
 base::Result<std::vector<engine::SchoolMajorDTO>> CandidateMapper::Select(
     db::Executor& ex, const std::string& majorType, const std::string& category,
     const std::string& province, const MajorKey* only) const {
-  std::string sql = kSelectItems + JoinChosenSchoolChild("sm.school_code") +
+  std::string sql = SelectItems(ex) + JoinChosenSchoolChild("sm.school_code") +
                     " LEFT JOIN zq_school s ON s.id = sc.school_id WHERE sm.state > 0";
   db::Args args;
   if (!majorType.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Candidate selection: the majors a saved score is measured against, each with its history.
+#include <string>
 #include <vector>
 
 #include "base/result.hpp"
@@ -11,16 +12,26 @@
 
 namespace modules::engine {
 
+// The parts of the plan's subject requirement the student's subjects (and 首选 track) do not
+// meet; empty when the student may apply. Requirements apply only with provinces on.
+std::vector<std::string> MissingSubjectsOf(const StudentScore& score,
+                                           const engine::SchoolMajorDTO& plan);
+
 class CandidateSelector {
  public:
   // The candidates of the score's professional category and subject track, each with its
   // history by year: two queries in all, on the caller's executor. The sub-categories do not
-  // narrow the candidates.
+  // narrow the candidates; a plan whose subject requirement the student does not meet is no
+  // candidate.
   [[nodiscard]] base::Result<std::vector<engine::SchoolMajorDTO>> Select(
       db::Executor& ex, const StudentScore& score) const;
   // The candidates among them of one school's major, with their history matched the same way
   // (a major's history depends only on its own school code, name and batch).
   [[nodiscard]] base::Result<std::vector<engine::SchoolMajorDTO>> SelectMajor(
+      db::Executor& ex, const StudentScore& score, const MajorKey& major) const;
+  // Every plan of one school's major the score's selection reads, its subject requirement not
+  // applied, without history: what eligibility and explain tell the student about.
+  [[nodiscard]] base::Result<std::vector<engine::SchoolMajorDTO>> PlansOfMajor(
       db::Executor& ex, const StudentScore& score, const MajorKey& major) const;
 
  private:

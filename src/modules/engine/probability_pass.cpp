@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/season.hpp"
+#include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_rules.hpp"
 
@@ -80,11 +81,15 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
 
   if (rule.empty()) return stop(ProbabilityOutcome::NoRule);
   op = OperatorUsed(rule, op);
+  // A plan that names no expression is ranked as the province ranks: by the composite, when the
+  // student has one. A plan's own expression still wins (schools may rank differently).
+  const CompositeFormula* composite = op.empty() && score.Composite ? &*score.Composite : nullptr;
   if (trace != nullptr) {
     trace->OperatorImplied = trace->Operator.empty() && !op.empty();
     trace->Operator = op;
+    trace->ByComposite = composite != nullptr;
   }
-  if (op.empty()) {
+  if (op.empty() && composite == nullptr) {
     major.EnrollProbability = kNoOperatorProbability;
     return stop(ProbabilityOutcome::FixedWithoutOperator);
   }
@@ -104,7 +109,9 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     return stop(ProbabilityOutcome::ControlLineNotCrossed);
   }
 
-  const double studentScore = ConvertIntoScore(culturalScore, professionalScore, op);
+  const double studentScore = composite != nullptr
+                                  ? score.CompositeScore
+                                  : ConvertIntoScore(culturalScore, professionalScore, op);
   major.StudentScore = studentScore;
   major.PrivateStudentScore = studentScore;
   if (trace != nullptr) trace->StudentConvertedScore = studentScore;
@@ -120,7 +127,8 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     return stop(ProbabilityOutcome::MainSubjectRule);
   }
   const double nowYearProvincialControlLine =
-      ConvertIntoScore(culturalControlLine, specialControlLine, op);
+      composite != nullptr ? CompositeOf(*composite, culturalControlLine, specialControlLine)
+                           : ConvertIntoScore(culturalControlLine, specialControlLine, op);
   if (trace != nullptr) trace->ConvertedControlLine = nowYearProvincialControlLine;
   // NaN counts as no line: an expression whose terms overflow in opposite directions makes the
   // converted line NaN, and a NaN margin would become a NaN probability that no column stores.
@@ -128,6 +136,8 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::NoConvertedControlLine);
   }
+  // By the composite, `op` is empty: the years that count are those published without an
+  // expression, whose lines are composite figures already.
   const double historyThreeYearDiff =
       HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap,
                              trace != nullptr ? &trace->Years : nullptr, controlLines.sports);

@@ -39,6 +39,8 @@ struct ProbabilityTrace {
   std::string Rule;
   std::string Operator;  // the expression used (implied by the rule when the plan has none)
   bool OperatorImplied = false;
+  // The plan names no expression and the student was ranked by the province's composite score.
+  bool ByComposite = false;
   std::optional<admissions::ZqHistoryScoreControlLine> ControlLine;  // the line of the batch used
   double StudentConvertedScore = 0;
   double ConvertedControlLine = 0;

@@ -21,8 +21,27 @@ const record::Description<ZqHistoryMajorEnrollDTO>& ZqHistoryMajorEnrollDTO::Des
 }
 
 const record::Description<SchoolMajorDTO>& SchoolMajorDTO::Describe() {
-  static const record::Description<SchoolMajorDTO> description{
-      "dto.SchoolMajorDTO", {}, record::InheritAll<SchoolMajorDTO, admissions::MajorPlan>()};
+  using R = SchoolMajorDTO;
+  using F = record::Field<R>;
+  constexpr record::FieldFlags kOptional{.optionalColumn = true};
+  static const record::Description<R> description{
+      "dto.SchoolMajorDTO",
+      {},
+      record::Fields<R>(record::InheritAll<R, admissions::MajorPlan>(),
+                        F{"SubjectRequirement",
+                          "subject_requirement",
+                          "subjectRequirement",
+                          &R::SubjectRequirement,
+                          {},
+                          "选科要求(为空: 不限)",
+                          kOptional},
+                        F{"GroupCode",
+                          "group_code",
+                          "groupCode",
+                          &R::GroupCode,
+                          {},
+                          "院校专业组代码",
+                          kOptional})};
   return description;
 }
 

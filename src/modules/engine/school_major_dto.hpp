@@ -28,6 +28,10 @@ struct ZqHistoryMajorEnrollDTO {
 // A candidate major. The described fields (the plan) are the columns of the candidate query
 // (read by column label); the rest is filled by the history join and the probability pass.
 struct SchoolMajorDTO : admissions::MajorPlan {
+  // Newer plan columns, selected only where the table has them: the subjects the plan requires
+  // (empty: 不限) and its 院校专业组 code.
+  std::string SubjectRequirement;
+  std::string GroupCode;
   std::map<std::string, ZqHistoryMajorEnrollDTO> HistoryMajorEnrollMap;  // by year
   std::vector<admissions::ZqHistoryMajorEnroll> HistoryMajorEnrollList;  // never filled
   double EnrollProbability = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_rules.hpp"
@@ -138,7 +139,9 @@ void Narrate(recommend::MajorExplanationDTO& out, const engine::StudentScore& sc
       break;
   }
   steps.push_back(fmt::format("录取规则：{}；折算公式：{}{}", trace.Rule,
-                              trace.Operator.empty() ? "无" : trace.Operator,
+                              trace.ByComposite        ? "综合分（省份规则）"
+                              : trace.Operator.empty() ? "无"
+                                                       : trace.Operator,
                               trace.OperatorImplied ? "（规则默认）" : ""));
   for (const auto& l : out.Limits)
     steps.push_back(fmt::format("{}要求不低于 {}：考生 {}，{}", l.Name, Num(l.Required),
@@ -165,9 +168,16 @@ void Narrate(recommend::MajorExplanationDTO& out, const engine::StudentScore& sc
       break;
   }
   steps.push_back(fmt::format("已过省控线（规则「{}」）", trace.Rule));
-  steps.push_back(fmt::format("考生折合分 = {}（文化 {}，专业 {}，公式 {}）",
-                              Num(trace.StudentConvertedScore), Num(score.CulturalScore),
-                              Num(score.ProfessionalScore), trace.Operator));
+  if (trace.ByComposite) {
+    steps.push_back(fmt::format(
+        "考生折合分 = {}（该专业未设定折算公式，按省份综合分：{}）",
+        Num(trace.StudentConvertedScore),
+        engine::CompositeText(*score.Composite, score.CulturalScore, score.ProfessionalScore)));
+  } else {
+    steps.push_back(fmt::format("考生折合分 = {}（文化 {}，专业 {}，公式 {}）",
+                                Num(trace.StudentConvertedScore), Num(score.CulturalScore),
+                                Num(score.ProfessionalScore), trace.Operator));
+  }
   switch (trace.Outcome) {
     case ProbabilityOutcome::NoBatch:
       out.Reason = "该专业未设定录取批次，无法计算录取概率，录取概率为 0";
@@ -180,8 +190,15 @@ void Narrate(recommend::MajorExplanationDTO& out, const engine::StudentScore& sc
     default:
       break;
   }
-  steps.push_back(fmt::format("今年省控线折合分（用同一折算公式换算今年的两条省控线）= {}",
-                              Num(trace.ConvertedControlLine)));
+  if (trace.ByComposite) {
+    steps.push_back(
+        fmt::format("今年省控线折合分（用同一综合分公式换算今年的两条省控线：{}）",
+                    engine::CompositeText(*score.Composite, trace.ControlLine->CulturalScore,
+                                          trace.ControlLine->SpecialScore)));
+  } else {
+    steps.push_back(fmt::format("今年省控线折合分（用同一折算公式换算今年的两条省控线）= {}",
+                                Num(trace.ConvertedControlLine)));
+  }
   if (trace.Outcome == ProbabilityOutcome::NoConvertedControlLine) {
     out.Reason = "按折算公式换算的今年省控线不大于 0，无法计算录取概率，录取概率为 0";
     steps.push_back(out.Reason);
@@ -210,12 +227,13 @@ void Narrate(recommend::MajorExplanationDTO& out, const engine::StudentScore& sc
                              Num(trace.StudentConvertedScore), Num(trace.ConvertedControlLine));
 }
 
-// What a rule means, in one line.
-std::string RuleMeaning(std::string_view rule, std::string_view op) {
+// What a rule means, in one line; `byComposite`: the plan ranks by the province's composite.
+std::string RuleMeaning(std::string_view rule, std::string_view op, bool byComposite) {
   if (rule == "文过专排") return "文化成绩过省控线后按专业成绩排序";
   if (rule == "专过文排") return "专业成绩过省控线后按文化成绩排序";
   if (rule == "文线专排") return "文化成绩达到省控线即可，按专业成绩排序";
   if (rule == "文过专排主科") return "文化、专业成绩过省控线后按主科成绩排序";
+  if (byComposite) return "文化、专业成绩都过省控线后，按省份规定的综合分排序";
   if (op.empty()) return "文化、专业成绩都过省控线后录取";
   return fmt::format("文化、专业成绩都过省控线后，按折算公式 {} 算出的折合分排序", op);
 }
@@ -227,10 +245,12 @@ std::string BandMeaning() {
       BandWord(Band::Stable), kStableFrom, kSafeFrom, BandWord(Band::Safe), kSafeFrom);
 }
 
-std::vector<recommend::ExplainTermDTO> Glossary(const recommend::MajorExplanationDTO& out) {
+std::vector<recommend::ExplainTermDTO> Glossary(const recommend::MajorExplanationDTO& out,
+                                                bool byComposite) {
   std::vector<recommend::ExplainTermDTO> terms = {
       {"折合分",
-       out.OperatorUsed.empty()
+       byComposite ? "该专业未设定折算公式，折合分就是考生的综合分，用来和录取线比较"
+       : out.OperatorUsed.empty()
            ? "按专业的折算公式把文化成绩和专业成绩换算成的一个分数，用来和录取线比较"
            : fmt::format("按该专业的折算公式 {}（文 = 文化成绩，专 = 专业成绩，* 后为所占比重）"
                          "把两项成绩换算成的一个分数，用来和录取线比较",
@@ -239,18 +259,23 @@ std::vector<recommend::ExplainTermDTO> Glossary(const recommend::MajorExplanatio
       {"线差",
        "某个分数比省控线高出多少分：录取线的线差说明往年录取有多难，你的线差说明你今年高出多少"},
   };
+  if (byComposite) {
+    terms.push_back({"综合分",
+                     "省份规定的艺术类综合成绩：文化成绩 × 文化权重 × 折算满分 ÷ 文化满分 + "
+                     "专业成绩 × 专业权重 × 折算满分 ÷ 专业满分，按省份规定的位数四舍五入"});
+  }
   if (!out.RuleUsed.empty())
-    terms.push_back({out.RuleUsed, RuleMeaning(out.RuleUsed, out.OperatorUsed)});
+    terms.push_back({out.RuleUsed, RuleMeaning(out.RuleUsed, out.OperatorUsed, byComposite)});
   terms.push_back({"档位", BandMeaning()});
   return terms;
 }
 
 // Two or three sentences: the rule, the student against the past lines, what the number says.
-std::string Summary(const recommend::MajorExplanationDTO& out) {
+std::string Summary(const recommend::MajorExplanationDTO& out, bool byComposite) {
   std::string text = out.RuleUsed.empty()
                          ? "该专业未设定录取规则。"
                          : fmt::format("该专业按「{}」录取，即{}。", out.RuleUsed,
-                                       RuleMeaning(out.RuleUsed, out.OperatorUsed));
+                                       RuleMeaning(out.RuleUsed, out.OperatorUsed, byComposite));
   std::string compared;
   for (const auto& y : out.Years) {
     if (y.AdmissionLine <= 0) continue;
@@ -276,8 +301,9 @@ std::string Summary(const recommend::MajorExplanationDTO& out) {
   return text;
 }
 
-// The figures of the answer rounded for people and the plain-words parts.
-void Finish(recommend::MajorExplanationDTO& out) {
+// The figures of the answer rounded for people and the plain-words parts; `byComposite`: the
+// student was ranked by the province's composite score.
+void Finish(recommend::MajorExplanationDTO& out, bool byComposite = false) {
   out.ProbabilityKnown = out.ProbabilityReason.empty();
   if (!out.ProbabilityKnown) out.Band.clear();
   out.EnrollProbability = Chance(out.EnrollProbability);
@@ -292,8 +318,8 @@ void Finish(recommend::MajorExplanationDTO& out) {
     l.Required = Score(l.Required);
     l.Actual = Score(l.Actual);
   }
-  out.Summary = Summary(out);
-  out.Glossary = Glossary(out);
+  out.Summary = Summary(out, byComposite);
+  out.Glossary = Glossary(out, byComposite);
 }
 
 recommend::MajorExplanationDTO Header(const engine::SchoolMajorDTO& major) {
@@ -342,23 +368,46 @@ recommend::MajorExplanationDTO BuildExplanation(const engine::StudentScore& scor
   out.RuleUsed = trace->Rule;
   out.OperatorUsed = trace->Operator;
   out.ProbabilityReason = major.ProbabilityReason;
-  out.StudentConvertedScore =
-      trace->Operator.empty()
-          ? 0
-          : engine::ConvertIntoScore(score.CulturalScore, score.ProfessionalScore, trace->Operator);
+  // By the composite the pass compared the student's composite with the composite of the
+  // lines: the explanation shows the same figures.
+  const engine::CompositeFormula* composite =
+      trace->ByComposite && score.Composite ? &*score.Composite : nullptr;
+  const auto converted = [&](double cultural, double professional) {
+    if (composite != nullptr) return engine::CompositeOf(*composite, cultural, professional);
+    return trace->Operator.empty()
+               ? 0
+               : engine::ConvertIntoScore(cultural, professional, trace->Operator);
+  };
+  out.StudentConvertedScore = converted(score.CulturalScore, score.ProfessionalScore);
   out.Band = BandWord(BandOf(major.EnrollProbability));
   out.Years = Years(major, *trace, out.StudentConvertedScore);
   if (trace->ControlLine) {
     out.ControlLines = recommend::ExplainControlLinesDTO{
         trace->ControlLine->Batch, trace->ControlLine->CulturalScore,
         trace->ControlLine->SpecialScore,
-        trace->Operator.empty()
-            ? 0
-            : engine::ConvertIntoScore(trace->ControlLine->CulturalScore,
-                                       trace->ControlLine->SpecialScore, trace->Operator)};
+        converted(trace->ControlLine->CulturalScore, trace->ControlLine->SpecialScore)};
   }
   Narrate(out, score, major, *trace);
+  Finish(out, composite != nullptr);
+  return out;
+}
+
+recommend::MajorExplanationDTO SubjectNotMetExplanation(
+    const engine::SchoolMajorDTO& plan, const std::vector<std::string>& missingSubjects) {
+  auto out = Header(plan);
+  out.MissingSubjects = missingSubjects;
+  out.ProbabilityReason = engine::reason::kSubjectNotMet;
+  std::string missing;
+  for (const auto& part : missingSubjects) missing += (missing.empty() ? "" : "、") + part;
+  out.Reason =
+      fmt::format("你的选科缺少 {}，不符合该专业的选科要求（{}），不能报考，不计算录取概率",
+                  missing, plan.SubjectRequirement);
+  out.Steps.push_back(fmt::format("选科要求：{}", plan.SubjectRequirement));
+  out.Steps.push_back(out.Reason);
   Finish(out);
+  // One sentence says it all: the requirement and what is missing.
+  out.Summary =
+      fmt::format("该专业选科要求为 {}，你的选科缺少 {}", plan.SubjectRequirement, missing);
   return out;
 }
 

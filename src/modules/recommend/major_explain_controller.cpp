@@ -6,6 +6,7 @@
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "docs/models.hpp"
+#include "modules/engine/probability_reason.hpp"
 #include "modules/recommend/major_explanation.hpp"
 #include "modules/recommend/probability_docs.hpp"
 #include "modules/recommend/recommend_params.hpp"
@@ -50,7 +51,7 @@ constexpr const char* kResponseExample = R"({
             "今年线差 = 考生折合分 − 今年省控线折合分 = 228 − 200 = 28",
             "原始概率 = 今年线差 ÷ 历年平均线差 × 75 = 28 ÷ 35 × 75 = 60",
             "录取概率 = 60（原始概率不大于 0 时记为 0；超过 95 时记为 95，分数越高概率不会越低；其余保持原值）"],
-  "reason": null})";
+  "reason": null, "missingSubjects": []})";
 
 // The answer to a major the score's recommendations do not list.
 constexpr std::string_view kNotListed = recommend::kNotRecommended;
@@ -64,7 +65,8 @@ web::Param CodeParam(std::string name, std::string description, std::string exam
 // records it nests come with the route's answer.
 void RegisterExplanationModel() {
   docs::RegisterRecordModel<recommend::MajorExplanationDTO>();
-  DescribeProbabilityKeys(recommend::MajorExplanationDTO::Describe().model);
+  DescribeProbabilityKeys(recommend::MajorExplanationDTO::Describe().model,
+                          {engine::reason::kSubjectNotMet});
 }
 
 }  // namespace
@@ -97,6 +99,11 @@ void MajorExplainController::Explain(web::Context& c) {
   query.Score = {score->ProfessionalCategory, score->CognitioPolyclinic, score->CulturalScore,
                  score->ProfessionalScore,    score->EnglishScore,       score->Province,
                  score->SubjectList};
+  // The composite by the province's rule as it stands, as the rest is recomputed from the
+  // current data.
+  auto rule = userScoreService_->RuleOf(score->Province, score->ProfessionalCategory);
+  if (!rule) return common::Error(c, rule.error());
+  engine::SetComposite(query.Score, rule->Composite);
   query.ChineseScore = score->ChineseScore;
   query.ScoreID = score->ID;
   query.CalculationTableName = score->CalculationTableName;

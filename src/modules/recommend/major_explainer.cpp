@@ -1,8 +1,10 @@
 #include "modules/recommend/major_explainer.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "modules/engine/candidate_selector.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/recommend/explanation_builder.hpp"
 
@@ -11,7 +13,7 @@ namespace modules::recommend {
 namespace {
 
 // The stored row and the candidate name the same plan.
-bool SamePlan(const engine::SchoolMajorDTO& candidate, const admissions::ZqCalculationMajor& row) {
+bool SamePlan(const engine::SchoolMajorDTO& candidate, const admissions::MajorPlan& row) {
   return candidate.EnrollmentCode == row.EnrollmentCode && candidate.MajorName == row.MajorName &&
          candidate.Batch == row.Batch;
 }
@@ -25,18 +27,52 @@ std::vector<std::string> DistinctEnrollmentCodes(
   return codes;
 }
 
+base::Error SeveralEnrollmentCodes(const std::vector<std::string>& codes) {
+  std::string list;
+  for (const auto& code : codes) list += (list.empty() ? "" : ", ") + code;
+  return base::Invalid("参数错误: enrollmentCode（该院校专业有多个招生代码: " + list + "）");
+}
+
 }  // namespace
+
+base::Result<std::optional<MajorExplanationDTO>> MajorExplainer::ExplainExcluded(
+    const ExplainQuery& query, const admissions::MajorPlan* stored) const {
+  db::Database& db = *db_;
+  auto plans = selector_.PlansOfMajor(db, query.Score, {query.SchoolCode, query.MajorCode});
+  if (!plans) return plans.error().wrap("查询专业信息失败");
+  std::vector<std::pair<const engine::SchoolMajorDTO*, std::vector<std::string>>> excluded;
+  for (const auto& plan : *plans) {
+    if (stored != nullptr
+            ? !SamePlan(plan, *stored)
+            : !query.EnrollmentCode.empty() && plan.EnrollmentCode != query.EnrollmentCode)
+      continue;
+    if (auto missing = engine::MissingSubjectsOf(query.Score, plan); !missing.empty())
+      excluded.emplace_back(&plan, std::move(missing));
+  }
+  if (excluded.empty()) return std::optional<MajorExplanationDTO>{};
+  std::vector<std::string> codes;
+  for (const auto& [plan, missing] : excluded)
+    if (std::find(codes.begin(), codes.end(), plan->EnrollmentCode) == codes.end())
+      codes.push_back(plan->EnrollmentCode);
+  if (codes.size() > 1) return SeveralEnrollmentCodes(codes);
+  const auto& [plan, missing] = excluded.front();
+  return std::optional<MajorExplanationDTO>{SubjectNotMetExplanation(*plan, missing)};
+}
 
 base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& query) const {
   auto rows = rows_.FindOfMajor(query.CalculationTableName, query.ScoreID, query.SchoolCode,
                                 query.MajorCode, query.EnrollmentCode);
   if (!rows) return rows.error().wrap("查询推荐专业失败");
-  if (rows->empty()) return base::NotFound(std::string(kNotRecommended));
-  if (auto codes = DistinctEnrollmentCodes(*rows); codes.size() > 1) {
-    std::string list;
-    for (const auto& code : codes) list += (list.empty() ? "" : ", ") + code;
-    return base::Invalid("参数错误: enrollmentCode（该院校专业有多个招生代码: " + list + "）");
+  if (rows->empty()) {
+    // Not listed: a plan of the student's selection that the subjects exclude is explained as
+    // such; a major the selection never reads stays unknown.
+    auto excluded = ExplainExcluded(query, nullptr);
+    if (!excluded) return excluded.error();
+    if (excluded->has_value()) return std::move(**excluded);
+    return base::NotFound(std::string(kNotRecommended));
   }
+  if (auto codes = DistinctEnrollmentCodes(*rows); codes.size() > 1)
+    return SeveralEnrollmentCodes(codes);
   const admissions::ZqCalculationMajor& stored = rows->front();
 
   // The save's selection narrowed to this major, read on the pool instead of a transaction.
@@ -47,6 +83,10 @@ base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& qu
                                [&stored](const auto& c) { return SamePlan(c, stored); });
   const bool exempt = engine::IsProbabilityExemptCategory(query.Score.ProfessionalCategory);
   if (it == candidates->end()) {
+    // Saved before the plan required subjects the student lacks: say so rather than "changed".
+    auto excluded = ExplainExcluded(query, &stored);
+    if (!excluded) return excluded.error();
+    if (excluded->has_value()) return std::move(**excluded);
     engine::SchoolMajorDTO plan;
     static_cast<admissions::MajorPlan&>(plan) = stored;
     const std::string_view reason = exempt && stored.ProbabilityReason.empty()

@@ -2,6 +2,7 @@
 // The explanation of one recommended major's probability: the stored row says which plan and
 // that it is recommended; the probability is recomputed in memory by the engine's own selection
 // and rules, which report their steps.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,18 @@ class MajorExplainer {
  public:
   explicit MajorExplainer(db::Database& db) : db_(&db), rows_(db) {}
 
-  // The explanation of one recommended major. NotFound when the score does not list it, Invalid
-  // (naming the enrolment codes to choose from) when one school lists it under several.
+  // The explanation of one recommended major, or of a plan of the score's selection that is no
+  // candidate because the student's subjects do not meet its requirement. NotFound when the
+  // selection has no such plan and the score does not list it, Invalid (naming the enrolment
+  // codes to choose from) when one school lists it under several.
   [[nodiscard]] base::Result<MajorExplanationDTO> Explain(const ExplainQuery& query) const;
 
  private:
+  // The subject-requirement explanation of the major's plan (the stored one when given, else
+  // of the query's enrolment code, else any), when the student's subjects exclude it.
+  [[nodiscard]] base::Result<std::optional<MajorExplanationDTO>> ExplainExcluded(
+      const ExplainQuery& query, const admissions::MajorPlan* stored) const;
+
   db::Database* db_;
   RecommendedRowMapper rows_;
   engine::CandidateSelector selector_;

@@ -118,7 +118,7 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             "probabilityReason",
             &R::ProbabilityReason,
             {},
-            engine::reason::kReasonDoc,
+            engine::reason::kExplanationReasonDoc,
             record::FieldFlags{.nullable = true}},
           F{"Band",
             {},
@@ -145,6 +145,15 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             {},
             "概率为 0 或无法计算的原因；否则为 null",
             record::FieldFlags{.nullable = true}},
+          F{"MissingSubjects",
+            {},
+            "missingSubjects",
+            &R::MissingSubjects,
+            {},
+            "考生选科未满足的选科要求部分（如 化学、化学或生物）；满足要求时为空数组。"
+            "选科不符的专业不是推荐专业，解释仍返回 200：probabilityKnown 为 false，"
+            "probabilityReason 为 subject_not_met，summary 如「该专业选科要求为 物理+化学，"
+            "你的选科缺少 化学」，missingSubjects 如 [\"化学\"]"},
       }};
   return description;
 }

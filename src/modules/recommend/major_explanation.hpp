@@ -77,6 +77,9 @@ struct MajorExplanationDTO {
   std::vector<ExplainLimitDTO> Limits;
   std::vector<std::string> Steps;
   std::string Reason;  // empty: none (written as null)
+  // The parts of the plan's subject requirement the student's subjects do not meet; empty when
+  // the student may apply (the plan is then a candidate).
+  std::vector<std::string> MissingSubjects;
 
   static const record::Description<MajorExplanationDTO>& Describe();
 };

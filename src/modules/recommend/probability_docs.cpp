@@ -9,9 +9,11 @@
 
 namespace modules::recommend {
 
-void DescribeProbabilityKeys(std::string_view model) {
+void DescribeProbabilityKeys(std::string_view model,
+                             std::initializer_list<std::string_view> extraReasons) {
   std::vector<std::string> reasons(std::begin(engine::reason::kAll),
                                    std::end(engine::reason::kAll));
+  reasons.insert(reasons.end(), extraReasons.begin(), extraReasons.end());
   std::vector<std::string> bands(std::begin(kBandWords), std::end(kBandWords));
   docs::SetPropertyEnum({std::string(model), "probabilityReason", std::move(reasons), true});
   docs::SetPropertyEnum({std::string(model), "band", std::move(bands), true});

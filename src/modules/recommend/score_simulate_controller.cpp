@@ -24,7 +24,7 @@ constexpr const char* kBodyExample = R"({
   "CognitioPolyclinic": "文科", "SubjectList": ["历史", "政治", "地理"],
   "ProfessionalCategory": "美术类", "ProfessionalCategoryChildren": [],
   "ProfessionalCategoryChildrenScore": {}, "ProfessionalScore": 228, "CulturalScore": 480,
-  "EnglishScore": 95, "ChineseScore": 100, "Province": "江苏"})";
+  "EnglishScore": 95, "ChineseScore": 100, "Province": "北京"})";
 
 constexpr const char* kResponseExample = R"({
   "items": [{"schoolCode": "6101", "schoolName": "星澜美术学院", "majorCode": "130402",
@@ -53,37 +53,39 @@ constexpr const char* kResponseExample = R"({
 
 void ScoreSimulateController::RegisterRoutes(web::RouterGroup& api) {
   auto group = api.group("/user/score");
-  group.add(web::Route::Post("/simulate")
-                .doc("用户分数", "试算成绩（不保存）")
-                .param(web::QueryParam<std::int64_t>("size", "返回前多少条（最多100）")
-                           .defaultsTo(kSimulatedRows))
-                .params(ListFilterParams())
-                .body<scores::SaveScoreRequest>()
-                .bodyExample(kBodyExample)
-                .answer<recommend::UserMajorList>()
-                .answerExample(kResponseExample)
-                .handle([this](web::Context& c) { Simulate(c); }));
+  auto simulate = web::Route::Post("/simulate")
+                      .doc("用户分数", "试算成绩（不保存）")
+                      .param(web::QueryParam<std::int64_t>("size", "返回前多少条（最多100）")
+                                 .defaultsTo(kSimulatedRows))
+                      .params(ListFilterParams())
+                      .body<scores::SaveScoreRequest>()
+                      .bodyExample(kBodyExample)
+                      .answer<recommend::UserMajorList>()
+                      .answerExample(kResponseExample);
+  for (const auto refusal : scores::kTrackRefusals) simulate.error(400, refusal);
+  group.add(simulate.handle([this](web::Context& c) { Simulate(c); }));
 }
 
 void ScoreSimulateController::Simulate(web::Context& c) {
   // The body first: a bad submission answers exactly as saving it would.
-  auto req = scores::ReadScoreSubmission(c);
-  if (!req) return common::Error(c, 400, req.error().message);
+  auto submitted = scores::ReadScoreSubmission(c, *db_);
+  if (!submitted) return common::Error(c, submitted.error());
+  const scores::SaveScoreRequest* req = &submitted->Request;
   recommend::RecommendQuery query;
   if (auto bad = ReadListFilters(c, query)) return common::Error(c, 400, *bad);
   const long long size = web::QueryInt(c, "size", std::to_string(kSimulatedRows));
   query.Size = static_cast<int>(std::clamp<long long>(size, INT_MIN, INT_MAX));
-  const engine::StudentScore score{req->ProfessionalCategory, req->CognitioPolyclinic,
-                                   req->CulturalScore,        req->ProfessionalScore,
-                                   req->EnglishScore,         req->Province,
-                                   req->SubjectList};
+  engine::StudentScore score{req->ProfessionalCategory, req->CognitioPolyclinic, req->CulturalScore,
+                             req->ProfessionalScore,    req->EnglishScore,       req->Province,
+                             req->SubjectList};
+  engine::SetComposite(score, submitted->Rule.Composite);  // as the save would store it
   auto page = recommender_.List(score, std::move(query));
   if (!page) return common::Error(c, 500, page.error());
   common::Success(c, recommend::ListOf(std::move(*page)));
 }
 
 std::unique_ptr<ScoreSimulateController> NewScoreSimulateController(db::Database& db) {
-  return std::make_unique<ScoreSimulateController>(recommend::WhatIfRecommender(db));
+  return std::make_unique<ScoreSimulateController>(db, recommend::WhatIfRecommender(db));
 }
 
 }  // namespace modules::recommend

@@ -10,14 +10,16 @@ namespace modules::recommend {
 
 class ScoreSimulateController {
  public:
-  explicit ScoreSimulateController(recommend::WhatIfRecommender recommender)
-      : recommender_(std::move(recommender)) {}
+  // The province rules a submission is validated under are read on `db`.
+  ScoreSimulateController(db::Database& db, recommend::WhatIfRecommender recommender)
+      : db_(&db), recommender_(std::move(recommender)) {}
 
   void RegisterRoutes(web::RouterGroup& api);
 
   void Simulate(web::Context& c);
 
  private:
+  db::Database* db_;
   recommend::WhatIfRecommender recommender_;
 };
 

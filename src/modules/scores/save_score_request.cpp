@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "common/column_lengths.hpp"
@@ -62,6 +63,84 @@ bool Contains(const auto& range, std::string_view value) {
   return std::find(std::begin(range), std::end(range), value) != std::end(range);
 }
 
+// The new-gaokao tracks: 3+1+2 names its 首选 subject in the track and two 再选 subjects; 3+3
+// names "综合" and three subjects (技术 only in the province that examines it).
+constexpr std::string_view kPhysicsTrack = "物理类";
+constexpr std::string_view kHistoryTrack = "历史类";
+constexpr std::string_view kCombinedTrack = "综合";
+constexpr std::array<std::string_view, 4> kSecondChoices = {"化学", "生物", "政治", "地理"};
+// The six subjects of 3+3, then 技术, which only kTechnologyProvince examines.
+constexpr std::array<std::string_view, 7> kThreeOfSix = {"物理", "化学", "生物", "政治",
+                                                         "历史", "地理", "技术"};
+constexpr std::string_view kTechnologyProvince = "浙江";
+
+enum class TrackSystem { Old, ThreePlusOnePlusTwo, ThreePlusThree };
+
+TrackSystem TrackSystemOf(std::string_view name) {
+  if (name == admissions::kTrackSystem312) return TrackSystem::ThreePlusOnePlusTwo;
+  if (name == admissions::kTrackSystem33) return TrackSystem::ThreePlusThree;
+  return TrackSystem::Old;
+}
+
+// 思想政治 is the full name of 政治; both name one subject.
+std::string_view SubjectName(std::string_view subject) {
+  return subject == "思想政治" ? std::string_view("政治") : subject;
+}
+
+// Whether `subjects` are exactly `count` different ones among `allowed`.
+bool DifferentAmong(const std::vector<std::string>& subjects, std::size_t count,
+                    const auto& allowed) {
+  if (subjects.size() != count) return false;
+  std::set<std::string_view> seen;
+  for (const auto& s : subjects)
+    if (!Contains(allowed, SubjectName(s)) || !seen.insert(SubjectName(s)).second) return false;
+  return true;
+}
+
+base::Status CheckTrack(TrackSystem system, std::string_view track) {
+  switch (system) {
+    case TrackSystem::ThreePlusOnePlusTwo:
+      if (track != kPhysicsTrack && track != kHistoryTrack)
+        return base::Fail("考试类型必须是'物理类'或'历史类'");
+      return {};
+    case TrackSystem::ThreePlusThree:
+      if (track != kCombinedTrack) return base::Fail("考试类型必须是'综合'");
+      return {};
+    case TrackSystem::Old:
+      break;
+  }
+  if (track != kLiberalArts && track != kSciences)
+    return base::Fail("考试类型必须是'文科'或'理科'");
+  return {};
+}
+
+base::Status CheckElectives(TrackSystem system, const std::vector<std::string>& subjects,
+                            std::string_view province) {
+  switch (system) {
+    case TrackSystem::ThreePlusOnePlusTwo:
+      // The 首选 subject is named by the track, never among these.
+      if (!DifferentAmong(subjects, 2, kSecondChoices))
+        return base::Fail("选考科目必须是化学、生物、政治、地理中的两门");
+      return {};
+    case TrackSystem::ThreePlusThree: {
+      const bool withTechnology = province == kTechnologyProvince;
+      const auto allowed = std::span(kThreeOfSix).first(withTechnology ? 7 : 6);
+      if (!DifferentAmong(subjects, 3, allowed)) {
+        return base::Fail(withTechnology
+                              ? "选考科目必须是物理、化学、生物、政治、历史、地理、技术中的三门"
+                              : "选考科目必须是物理、化学、生物、政治、历史、地理中的三门");
+      }
+      return {};
+    }
+    case TrackSystem::Old:
+      break;
+  }
+  if (subjects.size() > 3) return base::Fail("选考科目有且最多只能传三个值");
+  for (const auto& s : subjects)
+    if (!Contains(kElectiveSubjects, s)) return base::Fail("选考科目参数有误");
+  return {};
+}
+
 }  // namespace
 
 double ScoreOf(const ScoreMap& scores, std::string_view name) {
@@ -90,8 +169,8 @@ const record::Description<SaveScoreRequest>& SaveScoreRequest::Describe() {
       "dto.SaveScoreRequest",
       {},
       {
-          Stored(F{"CognitioPolyclinic", {}, "CognitioPolyclinic", &R::CognitioPolyclinic, {}, "考试类型(文科/理科)", kRequired}, "cognitio_polyclinic"),
-          Stored(F{"SubjectList", {}, "SubjectList", &R::SubjectList, {}, "选考科目", kPresent}, "subjects"),
+          Stored(F{"CognitioPolyclinic", {}, "CognitioPolyclinic", &R::CognitioPolyclinic, {}, "考试类型: 文科/理科；3+1+2 省份 物理类/历史类；3+3 省份 综合", kRequired}, "cognitio_polyclinic"),
+          Stored(F{"SubjectList", {}, "SubjectList", &R::SubjectList, {}, "选考科目: 文理 至多三门(地理/政治/历史/化学/生物)；3+1+2 再选两门(化学/生物/政治/地理)；3+3 三门(物理/化学/生物/政治/历史/地理，浙江另有技术)", kPresent}, "subjects"),
           Stored(F{"ProfessionalCategory", {}, "ProfessionalCategory", &R::ProfessionalCategory, {}, "专业类别", kRequired}, "professional_category"),
           Stored(F{"ProfessionalCategoryChildren", {}, "ProfessionalCategoryChildren", &R::ProfessionalCategoryChildren, {}, "专业子级", kPresent}, "professional_category_children"),
           F{"ProfessionalCategoryChildrenScore", {}, "ProfessionalCategoryChildrenScore", &R::ProfessionalCategoryChildrenScore, {}, "专业子级成绩", kPresent},
@@ -111,13 +190,13 @@ base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& bod
   return req;
 }
 
-base::Status SaveScoreRequest::Validate() {
+base::Status SaveScoreRequest::Validate(std::string_view trackSystem) {
+  const TrackSystem system = TrackSystemOf(trackSystem);
   // 0. stored text fits its column
   if (auto st = record::CheckTextLengths(*this); !st) return st;
 
-  // 1. subject track
-  if (CognitioPolyclinic != kLiberalArts && CognitioPolyclinic != kSciences)
-    return base::Fail("考试类型必须是'文科'或'理科'");
+  // 1. subject track, as the province's track system names them
+  if (auto st = CheckTrack(system, CognitioPolyclinic); !st) return st;
 
   // 2. sub-categories only exist for performance and music
   if (HasSubCategories(ProfessionalCategory)) {
@@ -128,9 +207,7 @@ base::Status SaveScoreRequest::Validate() {
   }
 
   // 3, 4. electives
-  if (SubjectList.size() > 3) return base::Fail("选考科目有且最多只能传三个值");
-  for (const auto& s : SubjectList)
-    if (!Contains(kElectiveSubjects, s)) return base::Fail("选考科目参数有误");
+  if (auto st = CheckElectives(system, SubjectList, Province); !st) return st;
 
   // 5. headline scores
   if (!isValidScore(ProfessionalScore, kProfessionalMax))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "modules/admissions/zq_province_rule.hpp"
 #include "record/description.hpp"
 #include "record/json_value.hpp"
 
@@ -39,9 +40,11 @@ struct SaveScoreRequest {
 
   static const record::Description<SaveScoreRequest>& Describe();
 
-  // First failing rule's message, or success. Empties ProfessionalCategoryChildren for a
-  // category without sub-categories (that change stays, also when a later rule fails).
-  base::Status Validate();
+  // First failing rule's message, or success. The tracks and electives follow the track
+  // system of the score's province ("文理", "3+1+2" or "3+3"; any other text: "文理").
+  // Empties ProfessionalCategoryChildren for a category without sub-categories (that change
+  // stays, also when a later rule fails).
+  base::Status Validate(std::string_view trackSystem = admissions::kTrackSystemOld);
 
  private:
   [[nodiscard]] base::Status validateProfessionalConsistency() const;

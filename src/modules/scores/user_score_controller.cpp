@@ -40,7 +40,7 @@ constexpr const char* kScoreViewExample =
     R"("professionalCategory":"美术类","professionalCategoryChildren":[],)"
     R"("professionalCategoryChildrenScore":{},"professionalScore":228,"culturalScore":480,)"
     R"("englishScore":100,"chineseScore":100,"province":"北京","state":"1",)"
-    R"("calculationTableName":"zq_calculation_major_2025_2"})";
+    R"("calculationTableName":"zq_calculation_major_2025_2","compositeScore":0})";
 
 void RegisterScoreBounds() {
   namespace dto = scores;
@@ -85,11 +85,12 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
                 .param(ScoreIdParam())
                 .answer<UserScoreVO>()
                 .handle([this](web::Context& c) { GetByID(c); }));
-  group.add(web::Route::Post("/save-score")
-                .doc(kTag, "保存用户成绩")
-                .body<scores::SaveScoreRequest>()
-                .answer<UserScoreVO>()
-                .handle([this](web::Context& c) { SaveUserScore(c); }));
+  auto save = web::Route::Post("/save-score")
+                  .doc(kTag, "保存用户成绩")
+                  .body<scores::SaveScoreRequest>()
+                  .answer<UserScoreVO>();
+  for (const auto refusal : kTrackRefusals) save.error(400, refusal);
+  group.add(save.handle([this](web::Context& c) { SaveUserScore(c); }));
   group.add(web::Route::Put("/:id/activate")
                 .doc(kTag, "激活历史成绩")
                 .param(ScoreIdParam())
@@ -104,9 +105,9 @@ void UserScoreController::RegisterRoutes(web::RouterGroup& api) {
 }
 
 void UserScoreController::SaveUserScore(web::Context& c) {
-  auto req = ReadScoreSubmission(c);
-  if (!req) return common::Error(c, 400, req.error().message);
-  auto saved = userScoreService_->SaveUserScore(std::move(*req));
+  auto submitted = ReadScoreSubmission(c, *db_);
+  if (!submitted) return common::Error(c, submitted.error());
+  auto saved = userScoreService_->SaveUserScore(std::move(submitted->Request), submitted->Rule);
   if (!saved) return common::Error(c, 500, saved.error().wrap("保存失败"));
   common::Success(c, common::RawJson{record::ToJson(*saved)});
 }
@@ -144,13 +145,13 @@ void UserScoreController::Delete(web::Context& c) {
 }
 
 std::unique_ptr<UserScoreController> NewUserScoreController(
-    std::shared_ptr<const scores::UserScoreService> scores) {
-  return std::make_unique<UserScoreController>(std::move(scores));
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores) {
+  return std::make_unique<UserScoreController>(db, std::move(scores));
 }
 
 std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis) {
   return NewUserScoreController(
-      std::make_shared<const scores::UserScoreService>(scores::NewUserScoreService(db, redis)));
+      db, std::make_shared<const scores::UserScoreService>(scores::NewUserScoreService(db, redis)));
 }
 
 }  // namespace modules::scores

@@ -11,9 +11,11 @@ namespace modules::scores {
 
 class UserScoreController {
  public:
-  // The score service is the process's one: it remembers the active scores it has seen.
-  explicit UserScoreController(std::shared_ptr<const scores::UserScoreService> userScoreService)
-      : userScoreService_(std::move(userScoreService)) {}
+  // The score service is the process's one: it remembers the active scores it has seen. The
+  // province rules a submission is validated under are read on `db`.
+  UserScoreController(db::Database& db,
+                      std::shared_ptr<const scores::UserScoreService> userScoreService)
+      : db_(&db), userScoreService_(std::move(userScoreService)) {}
 
   void RegisterRoutes(web::RouterGroup& api);
 
@@ -25,11 +27,12 @@ class UserScoreController {
   void Delete(web::Context& c);    // one of the caller's scores that is not the active one
 
  private:
+  db::Database* db_;
   std::shared_ptr<const scores::UserScoreService> userScoreService_;
 };
 
 std::unique_ptr<UserScoreController> NewUserScoreController(db::Database& db, cache::Redis& redis);
 std::unique_ptr<UserScoreController> NewUserScoreController(
-    std::shared_ptr<const scores::UserScoreService> scores);
+    db::Database& db, std::shared_ptr<const scores::UserScoreService> scores);
 
 }  // namespace modules::scores

@@ -138,19 +138,35 @@ scores::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) 
   v.Province = rec.Province;
   v.State = rec.State;
   v.CalculationTableName = rec.CalculationTableName;
+  v.CompositeScore = rec.CompositeScore;
   return v;
+}
+
+base::Result<scores::ScoreRule> UserScoreService::RuleOf(const std::string& province,
+                                                         const std::string& category) const {
+  return rules_.Of(*db_, province, category);
 }
 
 base::Result<scores::UserScoreVO> UserScoreService::SaveUserScore(
     scores::SaveScoreRequest req) const {
+  auto rule = RuleOf(req.Province, req.ProfessionalCategory);
+  if (!rule) return rule.error();
+  return SaveUserScore(std::move(req), *rule);
+}
+
+base::Result<scores::UserScoreVO> UserScoreService::SaveUserScore(
+    scores::SaveScoreRequest req, const scores::ScoreRule& rule) const {
   const auto started = std::chrono::steady_clock::now();
-  if (auto st = req.Validate(); !st) {
+  if (auto st = req.Validate(rule.TrackSystem); !st) {
     common::metrics::ObserveSave("invalid", std::chrono::steady_clock::now() - started);
     return st.error();
   }
 
   auto rec = convertDtoToEntity(req);
   rec.CalculationTableName = config::CalculationTable();
+  if (rule.Composite)
+    rec.CompositeScore =
+        engine::CompositeOf(*rule.Composite, rec.CulturalScore, rec.ProfessionalScore);
 
   auto saved = [&]() -> base::Result<scores::UserScoreVO> {
     // Saves of different students touch neighbouring index ranges; without gap locks they do
@@ -158,7 +174,7 @@ base::Result<scores::UserScoreVO> UserScoreService::SaveUserScore(
     auto tx = db_->begin(db::Database::Isolation::ReadCommitted);
     if (!tx) return tx.error().wrap("开启事务失败");
     try {
-      return saveInTransaction(*tx, rec);
+      return saveInTransaction(*tx, rec, rule);
     } catch (const std::exception& e) {
       return Recover(*tx, e.what());
     } catch (...) {
@@ -170,8 +186,8 @@ base::Result<scores::UserScoreVO> UserScoreService::SaveUserScore(
   return saved;
 }
 
-base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(db::Transaction& tx,
-                                                                      ZqUserScore& rec) const {
+base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(
+    db::Transaction& tx, ZqUserScore& rec, const scores::ScoreRule& rule) const {
   // A failed step returns and the caller drops the transaction, which rolls it back.
   const auto fail = [](const base::Error& error, std::string_view step) {
     return error.wrap(step);
@@ -189,10 +205,10 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(db::Transa
   if (auto st = pruneRetired(tx, rec.CreateBy); !st) return fail(st.error(), "清理旧成绩失败");
 
   auto view = convertEntityToVo(rec);
-  const engine::StudentScore score{view.ProfessionalCategory, view.CognitioPolyclinic,
-                                   view.CulturalScore,        view.ProfessionalScore,
-                                   view.EnglishScore,         view.Province,
-                                   view.SubjectList,          rec.CompositeScore};
+  engine::StudentScore score{view.ProfessionalCategory, view.CognitioPolyclinic, view.CulturalScore,
+                             view.ProfessionalScore,    view.EnglishScore,       view.Province,
+                             view.SubjectList};
+  engine::SetComposite(score, rule.Composite);  // the same figure as rec.CompositeScore
   // The engine reads and writes on this transaction: the rows stand or fall with the score.
   auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");

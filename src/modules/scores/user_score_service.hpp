@@ -19,6 +19,7 @@
 #include "modules/engine/candidate_selector.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/scores/save_score_request.hpp"
+#include "modules/scores/score_rule.hpp"
 #include "modules/scores/user_score_vo.hpp"
 
 namespace modules::scores {
@@ -50,10 +51,17 @@ class UserScoreService {
         userScoreMapper_(db),
         lastActive_(std::make_shared<base::LruCache<std::string, admissions::ZqUserScore>>(4096)) {}
 
-  // Validates, retires the owner's active score, stores the new one and its calculation rows in
-  // one transaction and refreshes the cache. `req.CreateBy` is the owner. Once the transaction
-  // committed, the save succeeds whatever the cache did.
+  // Looks up the rule of the score's province, validates under it, retires the owner's active
+  // score, stores the new one (with its composite score when the rule makes one) and its
+  // calculation rows in one transaction and refreshes the cache. `req.CreateBy` is the owner.
+  // Once the transaction committed, the save succeeds whatever the cache did.
   base::Result<scores::UserScoreVO> SaveUserScore(scores::SaveScoreRequest req) const;
+  // The same under the rule the caller already looked up for this request.
+  base::Result<scores::UserScoreVO> SaveUserScore(scores::SaveScoreRequest req,
+                                                  const scores::ScoreRule& rule) const;
+  // The rule of the province and category of a score (see ScoreRuleReader), read on the pool.
+  base::Result<scores::ScoreRule> RuleOf(const std::string& province,
+                                         const std::string& category) const;
   // The active score: the cached record while it names the active score id, else the table's.
   base::Result<scores::UserScoreVO> GetActiveByID(const std::string& userID) const;
   // The user's active score as last seen by this service (in memory), else as Redis holds it,
@@ -89,7 +97,8 @@ class UserScoreService {
   // lock), writes its calculation rows, replaces the cached active score and commits; rolls back
   // on any failure. A failing cache does not fail the save.
   base::Result<scores::UserScoreVO> saveInTransaction(db::Transaction& tx,
-                                                      admissions::ZqUserScore& rec) const;
+                                                      admissions::ZqUserScore& rec,
+                                                      const scores::ScoreRule& rule) const;
   // The answer to a save whose COMMIT failed: the saved score when the table shows that it was
   // committed after all, else the failure.
   base::Result<scores::UserScoreVO> afterFailedCommit(const base::Error& error,
@@ -108,6 +117,7 @@ class UserScoreService {
   admissions::ZqUserScoreMapper userScoreMapper_;
   // The active score each user was last seen with, shared by the copies of this service.
   std::shared_ptr<base::LruCache<std::string, admissions::ZqUserScore>> lastActive_;
+  scores::ScoreRuleReader rules_;
   engine::CandidateSelector candidateSelector_;
   engine::ProbabilityPass probabilityPass_;
   engine::CalculationRowWriter calculationRowWriter_;

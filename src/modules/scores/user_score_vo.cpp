@@ -25,6 +25,7 @@ const record::Description<UserScoreVO>& UserScoreVO::Describe() {
           F{"Province", {}, "province", &R::Province},
           F{"State", {}, "state", &R::State},
           F{"CalculationTableName", {}, "calculationTableName", &R::CalculationTableName},
+          F{"CompositeScore", {}, "compositeScore", &R::CompositeScore, {}, "综合分：按考生省份当年该专业类别的规则由文化、专业成绩折算；省份无规则时为 0"},
       }};
   // clang-format on
   return description;

@@ -25,6 +25,7 @@ struct UserScoreVO {
   std::string Province;
   std::string State;
   std::string CalculationTableName;
+  double CompositeScore = 0;  // the province's 综合分 of the score's category; 0: no rule
 
   static const record::Description<UserScoreVO>& Describe();
 };
