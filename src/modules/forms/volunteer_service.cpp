@@ -310,7 +310,10 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
 
 base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
     const std::string& id, const std::string& ownerID) const {
-  auto loaded = LoadWithFacts(*db_, id, ownerID, true);
+  // Subject requirements belong to the provinces' rules: with provinces off the check is as it
+  // always was.
+  const bool provincesOn = !config::HomeProvince().empty();
+  auto loaded = LoadWithFacts(*db_, id, ownerID, provincesOn);
   if (!loaded) return loaded.error();
   auto& form = loaded->Form;
 
@@ -333,10 +336,12 @@ base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
   }
   if (score.has_value()) {
     const auto& s = *score;
-    const auto held = engine::SubjectsHeld(s.CognitioPolyclinic, SubjectsOf(s.Subjects));
-    facts.MissingSubjects.reserve(form.Entries.size());
-    for (const auto& f : loaded->Facts)
-      facts.MissingSubjects.push_back(engine::MissingSubjects(f.SubjectRequirement, held));
+    if (provincesOn) {
+      const auto held = engine::SubjectsHeld(s.CognitioPolyclinic, SubjectsOf(s.Subjects));
+      facts.MissingSubjects.reserve(form.Entries.size());
+      for (const auto& f : loaded->Facts)
+        facts.MissingSubjects.push_back(engine::MissingSubjects(f.SubjectRequirement, held));
+    }
     auto rows = mapper_.FindRecommendations(s.ID, TableOf(s.CalculationTableName));
     if (!rows) return rows.error().wrap("查询推荐专业失败");
     std::map<std::string, const ZqCalculationMajor*> byID;
