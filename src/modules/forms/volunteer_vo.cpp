@@ -121,7 +121,8 @@ const record::Description<GeneratedVolunteerVO>& GeneratedVolunteerVO::Describe(
                           "shortfall",
                           &R::Shortfall,
                           {},
-                          "不足的档位及缺少的专业数（risky、stable、safe），无不足时为 {}"})};
+                          "不足的档位及缺少的专业数（risky、stable、safe；按院校专业组填报时为"
+                          "专业组数），无不足时为 {}"})};
   return description;
 }
 
