@@ -350,6 +350,14 @@ TEST_F(VolunteerGroupTest, GeneratedFormHoldsWholeGroupsInBlocksAndItsCheckNames
   EXPECT_EQ(GroupsOf(stored.Data()), expected);
   EXPECT_EQ(record::ToJson(*stored.Data().find("groups")), record::ToJson(*form.find("groups")));
 
+  // The download names each major's group right after its school.
+  const auto csv = Call("GET", "/api/user/volunteer/" + id + "/export?format=csv");
+  ASSERT_EQ(csv.status, 200) << csv.raw;
+  EXPECT_NE(csv.raw.find("志愿序号,院校代码,院校名称,专业组代码,专业代码,专业名称,"),
+            std::string::npos)
+      << csv.raw;
+  EXPECT_NE(csv.raw.find("3," + Code("B") + ",,01,B1,专业B1,"), std::string::npos) << csv.raw;
+
   // B1 needs 物理, which a 历史类 student with 化学 and 生物 lacks; C1's 思想政治 is missing too.
   std::string message;
   EXPECT_EQ(Advice(id, &message),
