@@ -174,7 +174,7 @@ base::Result<forms::VolunteerVO> VolunteerService::Create(
       NewForm(req.VolunteerName, score->ID, admissions::FormOrigin::Manual, ownerID, at);
   std::vector<ZqVolunteerRecord> entries;
   if (req.Entries) {
-    auto shape = ShapeOf(ScopeOf(*score));
+    auto shape = ShapeOf(*db_, ScopeOf(*score));
     if (!shape) return shape.error().wrap("查询省份规则失败");
     auto resolved = ResolveEntries(*req.Entries, score->ID, TableOf(score->CalculationTableName),
                                    *shape, ownerID);
@@ -207,7 +207,7 @@ base::Result<forms::VolunteerVO> VolunteerService::Update(
     // A form whose score is gone follows no province's rule.
     FormShape shape;
     if (score->has_value()) {
-      auto shaped = ShapeOf(ScopeOf(**score));
+      auto shaped = ShapeOf(*db_, ScopeOf(**score));
       if (!shaped) return shaped.error().wrap("查询省份规则失败");
       shape = std::move(shaped).value();
     }
@@ -249,7 +249,7 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
   auto score = scores_->GetActiveByID(ownerID);
   if (!score) return score.error();
   const std::string table = TableOf(score->CalculationTableName);
-  auto shape = ShapeOf(ScopeOf(*score));
+  auto shape = ShapeOf(*db_, ScopeOf(*score));
   if (!shape) return shape.error().wrap("查询省份规则失败");
   // In a province of 院校专业组 the counts are of groups.
   if (shape->Groups && counts.Risky + counts.Stable + counts.Safe > shape->MaxGroups)
@@ -284,7 +284,7 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
   GeneratedPicks picks;
   if (shape->Groups) {
     const auto plans = PlanKeysOf(bestFirst);
-    auto facts = FactsFor(shape->Plans, plans);
+    auto facts = FactsFor(*db_, shape->Plans, plans);
     if (!facts) return facts.error().wrap("查询招生计划失败");
     picks = PickGroupsForForm(bestFirst, GroupKeysOf(plans, *facts), counts, marks, max);
   } else {
@@ -442,29 +442,29 @@ base::Result<VolunteerService::LoadedForm> VolunteerService::LoadWithFacts(
 
   // A form whose score is gone follows no province's rule: it shows its entries alone.
   if (!loaded.Score.has_value()) return loaded;
-  auto shape = ShapeOf(ScopeOf(*loaded.Score));
+  auto shape = ShapeOf(ex, ScopeOf(*loaded.Score));
   if (!shape) return shape.error().wrap("查询省份规则失败");
   loaded.Shape = std::move(shape).value();
   out.FormUnit = loaded.Shape.Unit;
   if (!withFacts && !loaded.Shape.Groups) return loaded;
   const auto plans = PlanKeysOf(out.Entries);
-  auto facts = FactsFor(loaded.Shape.Plans, plans);
+  auto facts = FactsFor(ex, loaded.Shape.Plans, plans);
   if (!facts) return facts.error().wrap("查询招生计划失败");
   loaded.Facts = std::move(facts).value();
   if (loaded.Shape.Groups) out.Groups = GroupEntries(out.Entries, GroupKeysOf(plans, loaded.Facts));
   return loaded;
 }
 
-base::Result<FormShape> VolunteerService::ShapeOf(const PlanScope& score) const {
-  return ShapeOfForms(*db_, score, MaxVolunteerEntries());
+base::Result<FormShape> VolunteerService::ShapeOf(db::Executor& ex, const PlanScope& score) const {
+  return ShapeOfForms(ex, score, MaxVolunteerEntries());
 }
 
 base::Result<std::vector<PlanFacts>> VolunteerService::FactsFor(
-    const PlanScope& scope, const std::vector<PlanKey>& entries) const {
+    db::Executor& ex, const PlanScope& scope, const std::vector<PlanKey>& entries) const {
   std::vector<std::string> schools;
   schools.reserve(entries.size());
   for (const auto& e : entries) schools.push_back(std::get<0>(e));
-  auto byPlan = planMapper_.FactsOf(*db_, scope, schools);
+  auto byPlan = planMapper_.FactsOf(ex, scope, schools);
   if (!byPlan) return byPlan.error();
   std::vector<PlanFacts> out;
   out.reserve(entries.size());
@@ -509,7 +509,7 @@ base::Result<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntries(
 
   if (shape.Groups) {
     const auto plans = PlanKeysOf(chosen);
-    auto facts = FactsFor(shape.Plans, plans);
+    auto facts = FactsFor(*db_, shape.Plans, plans);
     if (!facts) return facts.error().wrap("查询招生计划失败");
     std::vector<std::int64_t> fctj;
     fctj.reserve(req.size());

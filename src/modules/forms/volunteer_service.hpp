@@ -83,10 +83,10 @@ class VolunteerService {
                                                        const std::string& ownerID,
                                                        bool withFacts) const;
   // How the forms of a score of this province, category and track are made up.
-  [[nodiscard]] base::Result<FormShape> ShapeOf(const PlanScope& score) const;
+  [[nodiscard]] base::Result<FormShape> ShapeOf(db::Executor& ex, const PlanScope& score) const;
   // The plan facts of each of these entries (school, major, enrollment code).
   [[nodiscard]] base::Result<std::vector<PlanFacts>> FactsFor(
-      const PlanScope& scope, const std::vector<PlanKey>& entries) const;
+      db::Executor& ex, const PlanScope& scope, const std::vector<PlanKey>& entries) const;
   // The form's score when it is still stored (its owner's), else nullopt.
   [[nodiscard]] base::Result<std::optional<admissions::ZqUserScore>> ScoreOf(
       const admissions::ZqVolunteer& form) const;
