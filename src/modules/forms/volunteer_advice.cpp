@@ -16,8 +16,19 @@ namespace {
 
 namespace rec = recommend;
 
+using Unit = std::vector<std::size_t>;  // positions of the entries of one choice
+
 rec::Band BandOfEntry(const forms::VolunteerEntryVO& e) {
   return rec::BandOf(e.EnrollProbability);
+}
+
+// The choices of the form: its groups, or each entry on its own.
+std::vector<Unit> UnitsOf(const FormFacts& form) {
+  if (!form.Groups.empty()) return form.Groups;
+  std::vector<Unit> units;
+  units.reserve(form.Entries.size());
+  for (std::size_t i = 0; i < form.Entries.size(); ++i) units.push_back({i});
+  return units;
 }
 
 // The indexs of the entries for which `pick(position)` holds.
@@ -29,46 +40,89 @@ std::vector<std::int64_t> IndexsWhere(const FormFacts& form,
   return out;
 }
 
+// "第2志愿缺少化学, 第5志愿缺少化学或生物".
+std::string MissingSubjectsText(const FormFacts& form) {
+  std::string out;
+  for (std::size_t i = 0; i < form.Entries.size() && i < form.MissingSubjects.size(); ++i) {
+    const auto& missing = form.MissingSubjects[i];
+    if (missing.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += "第" + std::to_string(form.Entries[i].Indexs) + "志愿缺少";
+    for (std::size_t m = 0; m < missing.size(); ++m) out += (m ? "、" : "") + missing[m];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<forms::VolunteerAdviceVO> AdviseOn(const FormFacts& form) {
   const auto& entries = form.Entries;
+  const auto units = UnitsOf(form);
   std::vector<forms::VolunteerAdviceVO> advice;
   const auto add = [&advice](std::string code, std::string message,
                              std::vector<std::int64_t> indexs) {
     advice.push_back({std::move(code), std::move(message), std::move(indexs)});
   };
   const auto bandAt = [&entries](std::size_t i) { return BandOfEntry(entries[i]); };
+  // A group's chance is its best major's: any of them taking the student admits them.
+  std::vector<rec::Band> unitBand;
+  std::vector<std::size_t> unitOf(entries.size(), 0);
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    rec::Band best = rec::Band::Hard;
+    for (const auto i : units[u]) {
+      best = std::max(best, bandAt(i));
+      unitOf[i] = u;
+    }
+    unitBand.push_back(best);
+  }
+  // The entries of the units for which `pick(unit)` holds.
+  const auto indexsOfUnits = [&](const std::function<bool(std::size_t)>& pick) {
+    return IndexsWhere(form, [&](std::size_t i) { return pick(unitOf[i]); });
+  };
 
-  if (std::none_of(entries.begin(), entries.end(),
-                   [](const auto& e) { return BandOfEntry(e) == rec::Band::Safe; }))
+  if (std::none_of(unitBand.begin(), unitBand.end(),
+                   [](rec::Band b) { return b == rec::Band::Safe; }))
     add("no_safe", "志愿单中没有可保底的志愿，建议至少填报一个可保底专业", {});
 
-  const auto reaching = IndexsWhere(form, [&](std::size_t i) {
-    return bandAt(i) == rec::Band::Hard || bandAt(i) == rec::Band::Risky;
+  const auto reaching = std::count_if(unitBand.begin(), unitBand.end(), [](rec::Band b) {
+    return b == rec::Band::Hard || b == rec::Band::Risky;
   });
-  if (reaching.size() * 2 > entries.size())
+  if (static_cast<std::size_t>(reaching) * 2 > units.size())
     add("too_risky", "可冲击和难录取的志愿超过一半，整体风险偏高，建议增加较稳妥和可保底的专业",
-        reaching);
+        indexsOfUnits([&](std::size_t u) {
+          return unitBand[u] == rec::Band::Hard || unitBand[u] == rec::Band::Risky;
+        }));
 
-  if (auto hard = IndexsWhere(form, [&](std::size_t i) { return bandAt(i) == rec::Band::Hard; });
+  if (auto hard = indexsOfUnits([&](std::size_t u) { return unitBand[u] == rec::Band::Hard; });
       !hard.empty())
     add("hard", "这些志愿属于难录取，录取希望很小", std::move(hard));
 
-  // An entry stands out of order when a later entry lies in a lower band.
-  std::vector<int> lowestAfter(entries.size(), INT_MAX);
-  for (std::size_t i = entries.size(); i-- > 1;)
-    lowestAfter[i - 1] = std::min(lowestAfter[i], static_cast<int>(bandAt(i)));
-  if (auto early = IndexsWhere(
-          form, [&](std::size_t i) { return static_cast<int>(bandAt(i)) > lowestAfter[i]; });
-      !early.empty())
+  // A choice stands out of order when a later choice lies in a lower band; inside a group a
+  // major does when a later major of the group does (the first major that takes the student
+  // admits them, so a safer one earlier hides the ones after it).
+  std::vector<int> lowestAfter(units.size(), INT_MAX);
+  for (std::size_t u = units.size(); u-- > 1;)
+    lowestAfter[u - 1] = std::min(lowestAfter[u], static_cast<int>(unitBand[u]));
+  std::set<std::size_t> early;
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    if (static_cast<int>(unitBand[u]) > lowestAfter[u])
+      early.insert(units[u].begin(), units[u].end());
+    if (form.Groups.empty()) continue;
+    int lowest = INT_MAX;
+    for (auto it = units[u].rbegin(); it != units[u].rend(); ++it) {
+      if (static_cast<int>(bandAt(*it)) > lowest) early.insert(*it);
+      lowest = std::min(lowest, static_cast<int>(bandAt(*it)));
+    }
+  }
+  if (!early.empty())
     add("order", "录取概率较高的志愿排在了概率较低的志愿之前，建议按冲、稳、保的顺序排列",
-        std::move(early));
+        IndexsWhere(form, [&](std::size_t i) { return early.count(i) > 0; }));
 
   if (form.StaleScore)
     add("stale_score",
         "志愿单所依据的成绩已不是当前使用的成绩，录取概率可能已变化，建议重新生成或检查", {});
 
+  // A group's reassignment is stored on each of its entries.
   if (auto refusing = IndexsWhere(form, [&](std::size_t i) { return entries[i].Fctj == 0; });
       !refusing.empty())
     add("no_reassignment", "这些志愿不服从调剂，增加了退档的风险", std::move(refusing));
@@ -78,8 +132,18 @@ std::vector<forms::VolunteerAdviceVO> AdviseOn(const FormFacts& form) {
       !unmet.empty())
     add("limit_not_met", "这些志愿的最低分数要求未达到", std::move(unmet));
 
+  if (auto unmet = IndexsWhere(form,
+                               [&](std::size_t i) {
+                                 return i < form.MissingSubjects.size() &&
+                                        !form.MissingSubjects[i].empty();
+                               });
+      !unmet.empty())
+    add("subject_not_met", "这些志愿的选考科目要求未满足: " + MissingSubjectsText(form),
+        std::move(unmet));
+
+  // Several choices of one school (for groups: several of its groups).
   std::map<std::string, int> perSchool;
-  for (const auto& e : entries) ++perSchool[e.SchoolCode];
+  for (const auto& unit : units) ++perSchool[entries[unit.front()].SchoolCode];
   if (auto shared =
           IndexsWhere(form, [&](std::size_t i) { return perSchool[entries[i].SchoolCode] > 1; });
       !shared.empty())

@@ -17,13 +17,32 @@ common::table_export::Table VolunteerTable(const VolunteerExport& form) {
                    {"专业代码", 12},       {"专业名称", 24}, {"批次", 12},
                    {"录取概率", 10, true}, {"档位", 10},     {"服从调剂", 10},
                    {"评估说明", 40}};
-  for (const auto& e : form.Form.Entries) {
-    table.rows.push_back({static_cast<double>(e.Indexs), e.SchoolCode, e.SchoolName, e.MajorCode,
-                          e.MajorName, e.Batch, e.EnrollProbability,
-                          e.ProbabilityKnown ? e.Band : std::string(recommend::kUnknownBandWord),
-                          std::string(e.Fctj == 1 ? "是" : "否"),
-                          std::string(engine::reason::Text(e.ProbabilityReason))});
+  const auto rowOf = [](const VolunteerEntryVO& e) {
+    return std::vector<te::Cell>{
+        static_cast<double>(e.Indexs),
+        e.SchoolCode,
+        e.SchoolName,
+        e.MajorCode,
+        e.MajorName,
+        e.Batch,
+        e.EnrollProbability,
+        e.ProbabilityKnown ? e.Band : std::string(recommend::kUnknownBandWord),
+        std::string(e.Fctj == 1 ? "是" : "否"),
+        std::string(engine::reason::Text(e.ProbabilityReason))};
+  };
+  if (!form.Form.Groups) {
+    for (const auto& e : form.Form.Entries) table.rows.push_back(rowOf(e));
+    return table;
   }
+  // A form of groups says which group each major belongs to, right after the school.
+  constexpr std::size_t kGroupColumn = 3;
+  table.columns.insert(table.columns.begin() + kGroupColumn, te::Column{"专业组代码", 12});
+  for (const auto& group : *form.Form.Groups)
+    for (const auto& e : group.Majors) {
+      auto row = rowOf(e);
+      row.insert(row.begin() + kGroupColumn, group.GroupCode);
+      table.rows.push_back(std::move(row));
+    }
   return table;
 }
 

@@ -71,7 +71,9 @@ const record::Description<SaveVolunteerRequest>& SaveVolunteerRequest::Describe(
             "entries",
             record::Nest(&R::Entries),
             {},
-            "志愿，按填报顺序（修改时省略表示不改志愿，空列表表示清空）"},
+            "志愿，按填报顺序（修改时省略表示不改志愿，空列表表示清空）。按院校专业组填报的省份："
+            "每个专业一条，同一专业组的专业须连续填报、每组最多 6 个、组数不超过该省规则的志愿数"
+            "上限，组内各条的服从调剂须一致（即该组的服从调剂）"},
       }};
   return description;
 }
@@ -83,9 +85,24 @@ const record::Description<BandCounts>& BandCounts::Describe() {
       "dto.BandCounts",
       {},
       {
-          F{"Risky", {}, "risky", &R::Risky, {}, "可冲击专业数（默认 3）"},
-          F{"Stable", {}, "stable", &R::Stable, {}, "较稳妥专业数（默认 5）"},
-          F{"Safe", {}, "safe", &R::Safe, {}, "可保底专业数（默认 2）"},
+          F{"Risky",
+            {},
+            "risky",
+            &R::Risky,
+            {},
+            "可冲击专业数（按院校专业组填报时为专业组数；默认 3）"},
+          F{"Stable",
+            {},
+            "stable",
+            &R::Stable,
+            {},
+            "较稳妥专业数（按院校专业组填报时为专业组数；默认 5）"},
+          F{"Safe",
+            {},
+            "safe",
+            &R::Safe,
+            {},
+            "可保底专业数（按院校专业组填报时为专业组数；默认 2）"},
       }};
   return description;
 }
@@ -126,7 +143,13 @@ const record::Description<GenerateVolunteerRequest>& GenerateVolunteerRequest::D
       {
           Stored(F{"VolunteerName", {}, "volunteerName", &R::VolunteerName, {}, "志愿单名称"},
                  admissions::ZqVolunteer::TableName(), "volunteer_name"),
-          F{"Counts", {}, "counts", record::Nest(&R::Counts), {}, "每个档位的专业数"},
+          F{"Counts",
+            {},
+            "counts",
+            record::Nest(&R::Counts),
+            {},
+            "每个档位的专业数；按院校专业组填报的省份为专业组数（合计不超过该省规则的志愿数上限），"
+            "每组取该组录取概率最高的至多 6 个专业，专业组的档位取组内录取概率最高的专业"},
           F{"Filters", {}, "filters", record::Nest(&R::Filters), {}, "推荐专业列表的筛选条件"},
       }};
   return description;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,9 +18,12 @@
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_limits.hpp"
 #include "modules/engine/score_rules.hpp"
+#include "modules/engine/subject_requirement.hpp"
 #include "modules/forms/recommendation_index.hpp"
 #include "modules/forms/volunteer_advice.hpp"
 #include "modules/forms/volunteer_generation.hpp"
+#include "modules/forms/volunteer_group_generation.hpp"
+#include "modules/forms/volunteer_groups.hpp"
 #include "modules/recommend/probability_band.hpp"
 #include "modules/recommend/recommend_params.hpp"
 #include "record/time.hpp"
@@ -99,6 +103,46 @@ std::string TableOf(const std::string& tableName) {
   return tableName.empty() ? config::CalculationTable() : tableName;
 }
 
+// The subjects of a stored score, as the save joined them.
+std::vector<std::string> SubjectsOf(const std::string& joined) {
+  std::vector<std::string> out;
+  for (std::size_t start = 0; start <= joined.size();) {
+    const auto end = std::min(joined.find(',', start), joined.size());
+    if (end > start) out.push_back(joined.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+template <typename Score>
+PlanScope ScopeOf(const Score& score) {
+  return {score.Province, score.ProfessionalCategory, score.CognitioPolyclinic};
+}
+
+std::vector<GroupKey> GroupKeysOf(const std::vector<PlanKey>& entries,
+                                  const std::vector<PlanFacts>& facts) {
+  std::vector<GroupKey> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    keys.push_back({std::get<0>(entries[i]), facts[i].GroupCode});
+  return keys;
+}
+
+template <typename Entry>
+std::vector<PlanKey> PlanKeysOf(const std::vector<Entry>& entries) {
+  std::vector<PlanKey> keys;
+  keys.reserve(entries.size());
+  for (const auto& e : entries) keys.emplace_back(e.SchoolCode, e.MajorCode, e.EnrollmentCode);
+  return keys;
+}
+
+std::vector<PlanKey> PlanKeysOf(const std::vector<const ZqCalculationMajor*>& rows) {
+  std::vector<PlanKey> keys;
+  keys.reserve(rows.size());
+  for (const auto* r : rows) keys.emplace_back(r->SchoolCode, r->MajorCode, r->EnrollmentCode);
+  return keys;
+}
+
 }  // namespace
 
 std::int64_t MaxVolunteerForms() {
@@ -130,8 +174,10 @@ base::Result<forms::VolunteerVO> VolunteerService::Create(
       NewForm(req.VolunteerName, score->ID, admissions::FormOrigin::Manual, ownerID, at);
   std::vector<ZqVolunteerRecord> entries;
   if (req.Entries) {
-    auto resolved =
-        ResolveEntries(*req.Entries, score->ID, TableOf(score->CalculationTableName), ownerID);
+    auto shape = ShapeOf(*db_, ScopeOf(*score));
+    if (!shape) return shape.error().wrap("查询省份规则失败");
+    auto resolved = ResolveEntries(*req.Entries, score->ID, TableOf(score->CalculationTableName),
+                                   *shape, ownerID);
     if (!resolved) return resolved.error();
     entries = std::move(resolved).value();
     for (auto& e : entries) e.VolunteerID = form.ID;
@@ -158,7 +204,14 @@ base::Result<forms::VolunteerVO> VolunteerService::Update(
     auto score = ScoreOf(form);
     if (!score) return score.error().wrap("查询成绩记录失败");
     const std::string table = TableOf(score->has_value() ? (*score)->CalculationTableName : "");
-    auto resolved = ResolveEntries(*req.Entries, form.ScoreID, table, ownerID);
+    // A form whose score is gone follows no province's rule.
+    FormShape shape;
+    if (score->has_value()) {
+      auto shaped = ShapeOf(*db_, ScopeOf(**score));
+      if (!shaped) return shaped.error().wrap("查询省份规则失败");
+      shape = std::move(shaped).value();
+    }
+    auto resolved = ResolveEntries(*req.Entries, form.ScoreID, table, shape, ownerID);
     if (!resolved) return resolved.error();
     entries = std::move(resolved).value();
     for (auto& e : entries) e.VolunteerID = form.ID;
@@ -196,6 +249,11 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
   auto score = scores_->GetActiveByID(ownerID);
   if (!score) return score.error();
   const std::string table = TableOf(score->CalculationTableName);
+  auto shape = ShapeOf(*db_, ScopeOf(*score));
+  if (!shape) return shape.error().wrap("查询省份规则失败");
+  // In a province of 院校专业组 the counts are of groups.
+  if (shape->Groups && counts.Risky + counts.Stable + counts.Safe > shape->MaxGroups)
+    return base::Invalid(fmt::format("院校专业组数量超过上限: 最多{}个", shape->MaxGroups));
 
   // The majors the list shows for these filters, in its order, each once.
   namespace rec = recommend;
@@ -222,9 +280,17 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
     if (const auto* row = index.Find(major.SchoolCode, major.MajorCode, major.EnrollmentCode))
       bestFirst.push_back(row);
 
-  const auto picks = PickForForm(bestFirst, counts,
-                                 MarksOf(score->ChineseScore, score->EnglishScore,
-                                         score->CulturalScore, score->ProfessionalScore));
+  const auto marks = MarksOf(score->ChineseScore, score->EnglishScore, score->CulturalScore,
+                             score->ProfessionalScore);
+  GeneratedPicks picks;
+  if (shape->Groups) {
+    const auto plans = PlanKeysOf(bestFirst);
+    auto facts = FactsFor(*db_, shape->Plans, plans);
+    if (!facts) return facts.error().wrap("查询招生计划失败");
+    picks = PickGroupsForForm(bestFirst, GroupKeysOf(plans, *facts), counts, marks, max);
+  } else {
+    picks = PickForForm(bestFirst, counts, marks);
+  }
   const auto at = record::Time::Now();
   ZqVolunteer form =
       NewForm(req.VolunteerName, score->ID, admissions::FormOrigin::Generated, ownerID, at);
@@ -245,20 +311,38 @@ base::Result<forms::GeneratedVolunteerVO> VolunteerService::Generate(
 
 base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
     const std::string& id, const std::string& ownerID) const {
-  auto loaded = Load(*db_, id, ownerID);
+  // Subject requirements belong to the provinces' rules: with provinces off the check is as it
+  // always was.
+  const bool provincesOn = !config::HomeProvince().empty();
+  auto loaded = LoadWithFacts(*db_, id, ownerID, provincesOn);
   if (!loaded) return loaded.error();
-  auto& form = loaded.value();
+  auto& form = loaded->Form;
 
   auto activeID = scoreMapper_.ActiveIDOfUser(ownerID);
   if (!activeID) return activeID.error().wrap("查询成绩记录失败");
-  auto score = ScoreOf(form);
-  if (!score) return score.error().wrap("查询成绩记录失败");
+  const auto& score = loaded->Score;
 
   FormFacts facts;
   facts.StaleScore = *activeID != form.ScoreID;
   facts.MeetsLimits.assign(form.Entries.size(), true);
-  if (score->has_value()) {
-    const auto& s = **score;
+  if (form.Groups) {
+    // The groups hold the entries in order.
+    std::size_t next = 0;
+    for (const auto& group : *form.Groups) {
+      std::vector<std::size_t> positions(group.Majors.size());
+      std::iota(positions.begin(), positions.end(), next);
+      next += positions.size();
+      facts.Groups.push_back(std::move(positions));
+    }
+  }
+  if (score.has_value()) {
+    const auto& s = *score;
+    if (provincesOn) {
+      const auto held = engine::SubjectsHeld(s.CognitioPolyclinic, SubjectsOf(s.Subjects));
+      facts.MissingSubjects.reserve(form.Entries.size());
+      for (const auto& f : loaded->Facts)
+        facts.MissingSubjects.push_back(engine::MissingSubjects(f.SubjectRequirement, held));
+    }
     auto rows = mapper_.FindRecommendations(s.ID, TableOf(s.CalculationTableName));
     if (!rows) return rows.error().wrap("查询推荐专业失败");
     std::map<std::string, const ZqCalculationMajor*> byID;
@@ -322,20 +406,29 @@ base::Result<VolunteerExport> VolunteerService::Export(const std::string& id,
 
 base::Result<forms::VolunteerVO> VolunteerService::Load(db::Executor& ex, const std::string& id,
                                                         const std::string& ownerID) const {
+  auto loaded = LoadWithFacts(ex, id, ownerID, false);
+  if (!loaded) return loaded.error();
+  return std::move(loaded->Form);
+}
+
+base::Result<VolunteerService::LoadedForm> VolunteerService::LoadWithFacts(
+    db::Executor& ex, const std::string& id, const std::string& ownerID, bool withFacts) const {
   auto found = mapper_.FindOfOwner(ex, id, ownerID);
   if (!found) return found.error().wrap("查询志愿单失败");
   if (!found->has_value()) return FormNotFound();
-  forms::VolunteerVO out;
+  LoadedForm loaded;
+  auto& out = loaded.Form;
   static_cast<ZqVolunteer&>(out) = std::move(**found);
   auto score = ScoreOf(out);
   if (!score) return score.error().wrap("查询成绩记录失败");
+  loaded.Score = std::move(score).value();
   auto entries = mapper_.FindEntries(
-      ex, id, TableOf(score->has_value() ? (*score)->CalculationTableName : ""));
+      ex, id, TableOf(loaded.Score.has_value() ? loaded.Score->CalculationTableName : ""));
   if (!entries) return entries.error().wrap("查询志愿失败");
   // The stored calculation row says whether its probability was assessed (a score of a category
   // without a model, saved before rows kept their reason, has none of its own).
-  const bool withoutModel =
-      score->has_value() && engine::IsProbabilityExemptCategory((*score)->ProfessionalCategory);
+  const bool withoutModel = loaded.Score.has_value() &&
+                            engine::IsProbabilityExemptCategory(loaded.Score->ProfessionalCategory);
   for (auto& e : *entries) {
     if (withoutModel && e.ProbabilityReason.empty())
       e.ProbabilityReason = engine::reason::kCategoryWithoutModel;
@@ -347,6 +440,39 @@ base::Result<forms::VolunteerVO> VolunteerService::Load(db::Executor& ex, const 
     e.StudentConvertedScore = ForPeople(e.StudentConvertedScore);
   }
   out.Entries = std::move(*entries);
+
+  // A form whose score is gone follows no province's rule: it shows its entries alone.
+  if (!loaded.Score.has_value()) return loaded;
+  auto shape = ShapeOf(ex, ScopeOf(*loaded.Score));
+  if (!shape) return shape.error().wrap("查询省份规则失败");
+  loaded.Shape = std::move(shape).value();
+  out.FormUnit = loaded.Shape.Unit;
+  if (!withFacts && !loaded.Shape.Groups) return loaded;
+  const auto plans = PlanKeysOf(out.Entries);
+  auto facts = FactsFor(ex, loaded.Shape.Plans, plans);
+  if (!facts) return facts.error().wrap("查询招生计划失败");
+  loaded.Facts = std::move(facts).value();
+  if (loaded.Shape.Groups) out.Groups = GroupEntries(out.Entries, GroupKeysOf(plans, loaded.Facts));
+  return loaded;
+}
+
+base::Result<FormShape> VolunteerService::ShapeOf(db::Executor& ex, const PlanScope& score) const {
+  return ShapeOfForms(ex, score, MaxVolunteerEntries());
+}
+
+base::Result<std::vector<PlanFacts>> VolunteerService::FactsFor(
+    db::Executor& ex, const PlanScope& scope, const std::vector<PlanKey>& entries) const {
+  std::vector<std::string> schools;
+  schools.reserve(entries.size());
+  for (const auto& e : entries) schools.push_back(std::get<0>(e));
+  auto byPlan = planMapper_.FactsOf(ex, scope, schools);
+  if (!byPlan) return byPlan.error();
+  std::vector<PlanFacts> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) {
+    const auto it = byPlan->find(e);
+    out.push_back(it == byPlan->end() ? PlanFacts{} : it->second);
+  }
   return out;
 }
 
@@ -357,7 +483,7 @@ base::Result<std::optional<admissions::ZqUserScore>> VolunteerService::ScoreOf(
 
 base::Result<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntries(
     const std::vector<forms::VolunteerEntryRequest>& req, const std::string& scoreID,
-    const std::string& tableName, const std::string& ownerID) const {
+    const std::string& tableName, const FormShape& shape, const std::string& ownerID) const {
   if (static_cast<std::int64_t>(req.size()) > MaxVolunteerEntries())
     return base::Invalid("志愿数量超过上限");
   for (const auto& e : req)
@@ -381,6 +507,17 @@ base::Result<std::vector<ZqVolunteerRecord>> VolunteerService::ResolveEntries(
   for (std::size_t i = 0; i < req.size(); ++i)
     if (!seen.insert(chosen[i]).second) repeated.push_back(&req[i]);
   if (!repeated.empty()) return base::Invalid("志愿重复: " + CodesOf(repeated));
+
+  if (shape.Groups) {
+    const auto plans = PlanKeysOf(chosen);
+    auto facts = FactsFor(*db_, shape.Plans, plans);
+    if (!facts) return facts.error().wrap("查询招生计划失败");
+    std::vector<std::int64_t> fctj;
+    fctj.reserve(req.size());
+    for (const auto& e : req) fctj.push_back(e.Fctj);
+    if (auto st = CheckGroupLayout(GroupKeysOf(plans, *facts), fctj, shape.MaxGroups); !st)
+      return st.error();
+  }
 
   const auto at = record::Time::Now();
   std::vector<ZqVolunteerRecord> out;

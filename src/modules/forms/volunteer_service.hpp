@@ -11,6 +11,8 @@
 #include "cache/redis.hpp"
 #include "db/database.hpp"
 #include "modules/admissions/zq_user_score_mapper.hpp"
+#include "modules/forms/form_plan_mapper.hpp"
+#include "modules/forms/form_shape.hpp"
 #include "modules/forms/student_volunteer_mapper.hpp"
 #include "modules/forms/volunteer_requests.hpp"
 #include "modules/forms/volunteer_vo.hpp"
@@ -30,7 +32,8 @@ struct VolunteerExport {
   std::string ScoreLine;  // e.g. "依据成绩：美术类 文科，专业 228 分，文化 480 分"
 };
 
-// Entries one form may hold: volunteer.max_entries, 96 when unset.
+// Entries one form may hold: volunteer.max_entries, 96 when unset. A form of 院校专业组 holds
+// at most its province rule's max_entries groups, and this many majors in all.
 std::int64_t MaxVolunteerEntries();
 // Forms one student may keep: volunteer.max_forms, 50 when unset.
 std::int64_t MaxVolunteerForms();
@@ -65,16 +68,33 @@ class VolunteerService {
                                                      const std::string& ownerID) const;
 
  private:
-  // The stored form of the owner with its entries and their bands, read on `ex`.
+  // A stored form with what its answer and its check are made of.
+  struct LoadedForm {
+    forms::VolunteerVO Form;
+    std::optional<admissions::ZqUserScore> Score;  // nullopt once deleted
+    FormShape Shape;
+    std::vector<PlanFacts> Facts;  // per entry; filled when asked for (else when grouped)
+  };
+
+  // The stored form of the owner with its entries and their bands (and groups), read on `ex`.
   [[nodiscard]] base::Result<forms::VolunteerVO> Load(db::Executor& ex, const std::string& id,
                                                       const std::string& ownerID) const;
+  [[nodiscard]] base::Result<LoadedForm> LoadWithFacts(db::Executor& ex, const std::string& id,
+                                                       const std::string& ownerID,
+                                                       bool withFacts) const;
+  // How the forms of a score of this province, category and track are made up.
+  [[nodiscard]] base::Result<FormShape> ShapeOf(db::Executor& ex, const PlanScope& score) const;
+  // The plan facts of each of these entries (school, major, enrollment code).
+  [[nodiscard]] base::Result<std::vector<PlanFacts>> FactsFor(
+      db::Executor& ex, const PlanScope& scope, const std::vector<PlanKey>& entries) const;
   // The form's score when it is still stored (its owner's), else nullopt.
   [[nodiscard]] base::Result<std::optional<admissions::ZqUserScore>> ScoreOf(
       const admissions::ZqVolunteer& form) const;
-  // The entry rows for `req` checked against the recommendations of `score`.
+  // The entry rows for `req` checked against the recommendations of `score` and, on a form of
+  // groups, against the groups' rules.
   [[nodiscard]] base::Result<std::vector<admissions::ZqVolunteerRecord>> ResolveEntries(
       const std::vector<forms::VolunteerEntryRequest>& req, const std::string& scoreID,
-      const std::string& tableName, const std::string& ownerID) const;
+      const std::string& tableName, const FormShape& shape, const std::string& ownerID) const;
   // Inserts the form and its entries in one transaction.
   [[nodiscard]] base::Status InsertForm(admissions::ZqVolunteer& form,
                                         std::vector<admissions::ZqVolunteerRecord>& entries) const;
@@ -83,6 +103,7 @@ class VolunteerService {
   std::shared_ptr<const scores::UserScoreService> scores_;
   admissions::ZqUserScoreMapper scoreMapper_;
   forms::StudentVolunteerMapper mapper_;
+  forms::FormPlanMapper planMapper_;
   recommend::MajorRecommender recommender_;
 };
 

@@ -45,15 +45,67 @@ const record::Description<VolunteerSummaryVO>& VolunteerSummaryVO::Describe() {
   return description;
 }
 
+const record::Description<VolunteerGroupVO>& VolunteerGroupVO::Describe() {
+  using R = VolunteerGroupVO;
+  using F = record::Field<R>;
+  constexpr record::FieldFlags kNullable{.nullable = true, .nullableInModel = true};
+  static const record::Description<R> description{
+      "vo.VolunteerGroupVO",
+      {},
+      {
+          F{"SchoolCode", {}, "schoolCode", &R::SchoolCode, {}, "院校代码"},
+          F{"GroupCode",
+            {},
+            "groupCode",
+            &R::GroupCode,
+            {},
+            "专业组代码（招生计划未标注专业组时为 null）",
+            kNullable},
+          F{"SchoolName", {}, "schoolName", &R::SchoolName, {}, "院校名称"},
+          F{"Fctj", {}, "fctj", &R::Fctj, {}, "本专业组服从调剂（0 否，1 是）"},
+          F{"Band",
+            {},
+            "band",
+            &R::Band,
+            {},
+            "专业组档位：取组内可评估专业中录取概率最高者的档位；均无法评估时为 null",
+            kNullable},
+          F{"Majors",
+            {},
+            "majors",
+            record::Nest(&R::Majors),
+            {},
+            "组内专业（最多 6 个），按志愿顺序；与 entries 中的志愿相同"},
+      }};
+  return description;
+}
+
 const record::Description<VolunteerVO>& VolunteerVO::Describe() {
   using R = VolunteerVO;
   using F = record::Field<R>;
+  constexpr record::FieldFlags kNullable{.nullable = true, .nullableInModel = true};
   static const record::Description<R> description{
       "vo.VolunteerVO",
       {},
       record::Fields<R>(
           record::InheritAll<R, admissions::ZqVolunteer>(),
-          F{"Entries", {}, "entries", record::Nest(&R::Entries), {}, "志愿，按志愿顺序"})};
+          F{"Entries", {}, "entries", record::Nest(&R::Entries), {}, "志愿，按志愿顺序"},
+          F{"FormUnit",
+            {},
+            "formUnit",
+            &R::FormUnit,
+            {},
+            "志愿填报单位（成绩所在省份当年该类别的规则：院校专业组、专业+院校、院校+专业）；"
+            "未启用省份、没有规则或招生计划没有专业组时为 null",
+            kNullable},
+          F{"Groups",
+            {},
+            "groups",
+            record::Nest(&R::Groups),
+            {},
+            "按院校专业组填报时的专业组，按志愿顺序（组内专业同样出现在 entries 中）；"
+            "其他填报单位为 null",
+            kNullable})};
   return description;
 }
 
@@ -69,7 +121,8 @@ const record::Description<GeneratedVolunteerVO>& GeneratedVolunteerVO::Describe(
                           "shortfall",
                           &R::Shortfall,
                           {},
-                          "不足的档位及缺少的专业数（risky、stable、safe），无不足时为 {}"})};
+                          "不足的档位及缺少的专业数（risky、stable、safe；按院校专业组填报时为"
+                          "专业组数），无不足时为 {}"})};
   return description;
 }
 
@@ -86,7 +139,9 @@ const record::Description<VolunteerAdviceVO>& VolunteerAdviceVO::Describe() {
             &R::Code,
             {},
             "no_safe、too_risky、hard、order、stale_score、no_reassignment、limit_not_met、"
-            "duplicate_school、unknown_probability、mixed_batch"},
+            "subject_not_met、duplicate_school、unknown_probability、mixed_batch；"
+            "按院校专业组填报时，档位、顺序、风险、调剂和同校各项按专业组判断，"
+            "indexs 为所涉专业组的全部志愿"},
           F{"Message", {}, "message", &R::Message, {}, "建议"},
           F{"Indexs", {}, "indexs", &R::Indexs, {}, "涉及的志愿顺序"},
       }};

@@ -2,6 +2,7 @@
 // What the student's application-form endpoints answer: a form in the list, a form with its
 // entries, a generated form with what it lacks, and one piece of advice on a form.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,25 @@ struct VolunteerSummaryVO : admissions::ZqVolunteer {
   static const record::Description<VolunteerSummaryVO>& Describe();
 };
 
-// A form with its entries in order.
+// One 院校专业组 of a form: a school's group with its majors in order and whether the student
+// accepts reassignment inside it.
+struct VolunteerGroupVO {
+  std::string SchoolCode;
+  std::string GroupCode;  // empty (null) when the plans name no group
+  std::string SchoolName;
+  std::int64_t Fctj = 0;
+  std::string Band;  // of its best major whose chances are known; empty (null) when none is
+  std::vector<VolunteerEntryVO> Majors;
+
+  static const record::Description<VolunteerGroupVO>& Describe();
+};
+
+// A form with its entries in order; a form of a province that fills forms by 院校专业组 also
+// shows them grouped (the entries stay, in the same order).
 struct VolunteerVO : admissions::ZqVolunteer {
   std::vector<VolunteerEntryVO> Entries;
+  std::string FormUnit;  // the province rule's form unit; empty (null) when no rule applies
+  std::optional<std::vector<VolunteerGroupVO>> Groups;
 
   static const record::Description<VolunteerVO>& Describe();
 };
