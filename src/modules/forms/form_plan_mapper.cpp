@@ -3,27 +3,14 @@
 #include <set>
 #include <string>
 
-#include "config/season.hpp"
 #include "db/value.hpp"
+#include "modules/engine/exam_province.hpp"
 
 namespace modules::forms {
 
 namespace {
 
 constexpr std::string_view kPlans = "zq_school_major";
-
-// The condition that keeps the scope's province: a plan belongs to its exam_province, an empty
-// one to the home province. Nothing when provinces are off or the plans have no province.
-void AppendProvinceCondition(const db::Executor& ex, const PlanScope& scope, std::string& sql,
-                             db::Args& args) {
-  const std::string& home = config::HomeProvince();
-  if (home.empty() || !ex.hasColumn(kPlans, "exam_province")) return;
-  const std::string& province = scope.Province.empty() ? home : scope.Province;
-  sql += province == home ? " AND (p.exam_province = ? OR p.exam_province IS NULL OR "
-                            "p.exam_province = '')"
-                          : " AND p.exam_province = ?";
-  args.emplace_back(province);
-}
 
 }  // namespace
 
@@ -54,7 +41,7 @@ base::Result<std::map<PlanKey, PlanFacts>> FormPlanMapper::FactsOf(
     sql += " AND p.category = ?";
     args.emplace_back(scope.Category);
   }
-  AppendProvinceCondition(ex, scope, sql, args);
+  engine::AppendExamProvinceCondition(ex, kPlans, "p", scope.Province, sql, args);
   sql += " AND p.school_code IN (";
   for (const auto& code : schools) {
     sql += code == *schools.begin() ? "?" : ", ?";
