@@ -54,12 +54,21 @@ base::Status CheckWeight(std::string_view weightKey, double weight, std::string_
   return {};
 }
 
+// A rule is found by these texts. The table's collation ignores trailing spaces: "北京 " would be
+// the same key as "北京" to every look-up, yet another one to a comparison of the texts.
+base::Status CheckKeyText(std::string_view key, const std::string& text) {
+  if (text.empty()) return base::Invalid(std::string(key) + "不能为空");
+  if (Trimmed(text).size() != text.size())
+    return base::Invalid(std::string(key) + "不能以空格开头或结尾");
+  return {};
+}
+
 }  // namespace
 
 base::Status CheckProvinceRule(const ZqProvinceRule& rule) {
-  if (rule.Province.empty()) return base::Invalid("province不能为空");
+  if (auto st = CheckKeyText("province", rule.Province); !st) return st;
   if (!config::IsYear(rule.Year)) return base::Invalid("year必须是四位数字的年份，如 2026");
-  if (rule.MajorType.empty()) return base::Invalid("majorType不能为空");
+  if (auto st = CheckKeyText("majorType", rule.MajorType); !st) return st;
   if (!OneOf(kTrackSystems, rule.TrackSystem))
     return base::Invalid("trackSystem必须是" + Alternatives(kTrackSystems));
   if (!rule.FormUnit.empty() && !OneOf(kFormUnits, rule.FormUnit))
