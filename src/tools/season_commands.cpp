@@ -90,6 +90,12 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
       if (!config::IsYear(options.replaceYear))
         return Usage("--replace-year needs a four-digit year, not \"" + options.replaceYear +
                      "\"; nothing written");
+    } else if (a == "--province") {
+      if (i + 1 >= args.size()) return Usage("--province needs a province");
+      options.province = args[++i];
+      // As with --replace-year: an empty value must not mean "every province".
+      if (options.province.empty())
+        return Usage("--province needs a province, not \"\"; nothing written");
     } else if (a.starts_with("--")) {
       return Usage("unknown argument " + a);
     } else if (!set) {
@@ -123,8 +129,10 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
     const std::string table(TableOf(*set));
     std::cout << (options.dryRun ? "dry run: " : "") << outcome->rows << " rows "
               << (options.dryRun ? "would be imported into " : "imported into ") << table;
-    if (!options.replaceYear.empty())
+    if (!options.replaceYear.empty()) {
       std::cout << ", replacing " << outcome->replaced << " rows of " << options.replaceYear;
+      if (!options.province.empty()) std::cout << " of " << options.province;
+    }
     std::cout << (options.dryRun ? "; nothing written" : "") << std::endl;
     return 0;
   });
@@ -178,11 +186,12 @@ int RunSeasonCommand(const std::vector<std::string>& args, int argc, char** argv
 const char* SeasonUsage() {
   return "       artadvisor-admin [-c config.yaml] new-season --table NAME\n"
          "       artadvisor-admin [-c config.yaml] import DATA FILE.csv [--dry-run]\n"
-         "                        [--replace-year YEAR]\n"
+         "                        [--replace-year YEAR] [--province NAME]\n"
          "       artadvisor-admin [-c config.yaml] export DATA FILE.csv [--chinese-header]\n"
          "       DATA is plans, history, control-lines or province-rules (the optional\n"
          "       zq_province_rule table: schema upgrade creates it); a header names columns by\n"
-         "       JSON key, column name or Chinese label (--chinese-header writes the labels)\n";
+         "       JSON key, column name or Chinese label (--chinese-header writes the labels);\n"
+         "       --province: every row is of that exam province, and only its rows are replaced\n";
 }
 
 }  // namespace tools

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/id_utils.hpp"
+#include "config/config.hpp"
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/admissions/province_rule_mapper.hpp"
@@ -309,6 +311,79 @@ TEST_F(ProvinceDataImportTest, NewPlanHistoryAndLineColumnsRoundTrip) {
   EXPECT_EQ(Rows<adm::ZqSchoolMajor>("school_code", m).size(), 3u);
 }
 
+// --province keeps a replacement to one province's rows: a row without an exam province is the
+// home province's, and a file row of another province is a problem of its line.
+TEST_F(ProvinceDataImportTest, ReplacingOneProvinceKeepsTheOthersRows) {
+  RequireRuleTable();
+  RequireProvinceColumns();
+  const auto saved = config::AppConfig();
+  auto cfg = saved;
+  cfg.Season.HomeProvince = "北京";
+  config::SetAppConfig(cfg);
+  struct Restore {
+    config::AppConfigRecord saved;
+    ~Restore() { config::SetAppConfig(saved); }
+  } restore{saved};
+
+  const SeasonDataService service(*db_);
+  const std::string m = Marker();
+  const std::string header =
+      "year,professionalCategory,category,batch,culturalScore,examProvince\n";
+  const auto line = [&](const std::string& score, const std::string& province) {
+    return std::string(kYear) + "," + m + ",本科线,本科," + score + "," + province + "\n";
+  };
+  ASSERT_TRUE(service
+                  .Import(DataSet::ControlLines,
+                          header + line("401", "北京") + line("402", "") + line("403", "江苏"), {})
+                  ->problems.empty());
+  const auto scores = [&] {
+    std::multiset<std::string> out;
+    for (const auto& l : Rows<adm::ZqHistoryScoreControlLine>("professional_category", m))
+      out.insert(l.ExamProvince + ":" + std::to_string(static_cast<int>(l.CulturalScore)));
+    return out;
+  };
+  auto jiangsu = Replacing(kYear);
+  jiangsu.province = "江苏";
+  const auto other = service.Import(DataSet::ControlLines, header + line("410", "北京"), jiangsu);
+  ASSERT_TRUE(other.ok()) << other.error().message;
+  EXPECT_EQ(other->problems,
+            std::vector<std::string>{
+                "line 2: province \"北京\" is not the province being imported (江苏)"});
+  const auto replaced =
+      service.Import(DataSet::ControlLines, header + line("413", "江苏"), jiangsu);
+  ASSERT_TRUE(replaced.ok()) << replaced.error().message;
+  ASSERT_TRUE(replaced->problems.empty()) << replaced->problems.front();
+  EXPECT_EQ(replaced->replaced, 1u);
+  EXPECT_EQ(scores(), (std::multiset<std::string>{"北京:401", ":402", "江苏:413"}));
+
+  auto home = Replacing(kYear);
+  home.province = "北京";
+  const auto homeReplaced = service.Import(DataSet::ControlLines, header + line("420", ""), home);
+  ASSERT_TRUE(homeReplaced.ok()) << homeReplaced.error().message;
+  ASSERT_TRUE(homeReplaced->problems.empty()) << homeReplaced->problems.front();
+  EXPECT_EQ(homeReplaced->replaced, 2u) << "the home province's rows with and without its name";
+  EXPECT_EQ(scores(), (std::multiset<std::string>{":420", "江苏:413"}));
+
+  // The rules name their province in a column of their own.
+  const std::string rules = "province,year,majorType,trackSystem\n";
+  ASSERT_TRUE(service
+                  .Import(DataSet::ProvinceRules,
+                          rules + province_ + "," + kYear + ",美术类,文理\n其他" + province_ + "," +
+                              kYear + ",美术类,3+1+2\n",
+                          {})
+                  ->problems.empty());
+  auto ours = Replacing(kYear);
+  ours.province = province_;
+  const auto rule = service.Import(DataSet::ProvinceRules,
+                                   rules + province_ + "," + kYear + ",美术类,3+3\n", ours);
+  ASSERT_TRUE(rule.ok()) << rule.error().message;
+  ASSERT_TRUE(rule->problems.empty()) << rule->problems.front();
+  EXPECT_EQ(rule->replaced, 1u);
+  ASSERT_EQ(Rules().size(), 1u);
+  EXPECT_EQ(Rules()[0].TrackSystem, "3+3");
+  EXPECT_EQ(Rows<adm::ZqProvinceRule>("province", "其他" + province_).size(), 1u);
+}
+
 // On the documented tables alone: the rule table is refused with the way out, the export leaves
 // the optional columns out (and reads back), a file naming one is refused by its header.
 TEST(ProvinceDataWithoutNewSchema, NothingNamesTheMissingTableOrColumns) {
@@ -340,6 +415,15 @@ TEST(ProvinceDataWithoutNewSchema, NothingNamesTheMissingTableOrColumns) {
                 "artadvisor-admin schema upgrade adds it)",
                 "line 1: column \"groupCode\" is not in zq_school_major (an optional column: "
                 "artadvisor-admin schema upgrade adds it)"}));
+
+  ImportOptions jiangsu;
+  jiangsu.province = "江苏";
+  const auto byProvince = service.Import(
+      DataSet::History, "year,schoolCode,majorName,majorType,category,batch\n", jiangsu);
+  ASSERT_FALSE(byProvince.ok());
+  EXPECT_EQ(byProvince.error().message,
+            "--province: zq_history_major_enroll has no exam_province column (artadvisor-admin "
+            "schema upgrade adds it)");
 
   const auto plain = service.Import(
       DataSet::Plans, "院校代码,专业名称,专业类别,科类,录取批次\nS1,绘画,美术类,文科,本科\n", {});

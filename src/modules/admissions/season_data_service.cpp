@@ -41,6 +41,9 @@ struct RowRules {
   std::string T::*year = nullptr;
   base::Status (*check)(const T&) = nullptr;
   std::string (*key)(const T&) = nullptr;
+  std::string T::*province = nullptr;  // the exam province a row is of
+  std::string_view provinceColumn{};
+  bool provinceOptional = false;  // an optional column; empty = the home province
 };
 
 base::Status CheckPlan(const ZqSchoolMajor& plan) {
@@ -48,22 +51,47 @@ base::Status CheckPlan(const ZqSchoolMajor& plan) {
 }
 
 RowRules<ZqSchoolMajor> RulesFor(const ZqSchoolMajor*) {
-  return {{"schoolCode", "majorName", "majorType", "category", "batch"}, nullptr, &CheckPlan};
+  return {.required = {"schoolCode", "majorName", "majorType", "category", "batch"},
+          .check = &CheckPlan,
+          .province = &ZqSchoolMajor::ExamProvince,
+          .provinceColumn = "exam_province",
+          .provinceOptional = true};
 }
 RowRules<ZqHistoryMajorEnroll> RulesFor(const ZqHistoryMajorEnroll*) {
-  return {{"year", "schoolCode", "majorName", "majorType", "category", "batch"},
-          &ZqHistoryMajorEnroll::Year};
+  return {.required = {"year", "schoolCode", "majorName", "majorType", "category", "batch"},
+          .year = &ZqHistoryMajorEnroll::Year,
+          .province = &ZqHistoryMajorEnroll::ExamProvince,
+          .provinceColumn = "exam_province",
+          .provinceOptional = true};
 }
 RowRules<ZqHistoryScoreControlLine> RulesFor(const ZqHistoryScoreControlLine*) {
-  return {{"year", "professionalCategory", "category", "batch"}, &ZqHistoryScoreControlLine::Year};
+  return {.required = {"year", "professionalCategory", "category", "batch"},
+          .year = &ZqHistoryScoreControlLine::Year,
+          .province = &ZqHistoryScoreControlLine::ExamProvince,
+          .provinceColumn = "exam_province",
+          .provinceOptional = true};
 }
 RowRules<ZqProvinceRule> RulesFor(const ZqProvinceRule*) {
   // CheckProvinceRule names the key members itself, in the words of the API.
-  return {{}, &ZqProvinceRule::Year, &CheckProvinceRule, &RuleKeyText};
+  return {.required = {},
+          .year = &ZqProvinceRule::Year,
+          .check = &CheckProvinceRule,
+          .key = &RuleKeyText,
+          .province = &ZqProvinceRule::Province,
+          .provinceColumn = "province"};
+}
+
+// Whether a row of the set is of `province`: a row without an exam province is the home
+// province's.
+template <typename T>
+bool OfProvince(const T& rec, const RowRules<T>& rules, const std::string& province) {
+  const std::string& own = rec.*rules.province;
+  return own == province ||
+         (own.empty() && rules.provinceOptional && province == config::HomeProvince());
 }
 
 template <typename T>
-base::Status CheckRow(const T& rec, const RowRules<T>& rules, const std::string& replaceYear) {
+base::Status CheckRow(const T& rec, const RowRules<T>& rules, const ImportOptions& options) {
   for (const auto key : rules.required) {
     const auto* f = record::detail::BindableField(T::Describe(), key);
     if (f != nullptr && record::detail::IsEmptyMember(*f, rec))
@@ -71,9 +99,13 @@ base::Status CheckRow(const T& rec, const RowRules<T>& rules, const std::string&
   }
   if (rules.check != nullptr)
     if (auto st = rules.check(rec); !st) return st;
+  if (!options.province.empty() && !OfProvince(rec, rules, options.province))
+    return base::Fail(fmt::format("province \"{}\" is not the province being imported ({})",
+                                  rec.*rules.province, options.province));
   if (rules.year == nullptr) return {};
   const std::string& year = rec.*rules.year;
   if (!config::IsYear(year)) return base::Fail("year: \"" + year + "\" is not a four-digit year");
+  const std::string& replaceYear = options.replaceYear;
   if (!replaceYear.empty() && year != replaceYear)
     return base::Fail("year " + year + " is not the year being replaced (" + replaceYear + ")");
   return {};
@@ -142,7 +174,7 @@ class Importer {
       auto st = layout->Read(row.cells, rec);
       // Checked as it will be stored: an empty cell of a member with an insert default is it.
       db::ApplyInsertDefaults(rec);
-      if (st) st = CheckRow(rec, rules, options_.replaceYear);
+      if (st) st = CheckRow(rec, rules, options_);
       if (!st) {
         outcome_.problems.push_back(AtLine(row.line, st.error().message));
       } else {
@@ -168,9 +200,13 @@ class Importer {
     if (!tx) return tx.error().wrap("starting the transaction failed");
     if (!options_.replaceYear.empty()) {
       // Plans have no year column: their table is the admission year's, replaced whole.
-      const std::string yearFilter =
-          RulesFor(static_cast<const T*>(nullptr)).year == nullptr ? "" : options_.replaceYear;
-      auto removed = mapper_.DeleteRows(*tx, table, yearFilter);
+      const auto rules = RulesFor(static_cast<const T*>(nullptr));
+      const std::string yearFilter = rules.year == nullptr ? "" : options_.replaceYear;
+      ProvinceFilter province;
+      if (!options_.province.empty())
+        province = {rules.provinceColumn, options_.province,
+                    rules.provinceOptional && options_.province == config::HomeProvince()};
+      auto removed = mapper_.DeleteRows(*tx, table, yearFilter, province);
       if (!removed) return removed.error().wrap("removing the year's rows failed");
       outcome_.replaced = *removed;
     }
@@ -290,6 +326,11 @@ base::Result<ImportOutcome> SeasonDataService::Import(DataSet set, std::string_v
                         " names another year");
   }
   if (auto st = RequireTableOf(*db_, set); !st) return st.error();
+  // The rules' province is a column of their own; the others' an optional one.
+  if (!options.province.empty() && set != DataSet::ProvinceRules &&
+      !db_->hasColumn(TableOf(set), "exam_province"))
+    return base::Fail("--province: " + std::string(TableOf(set)) +
+                      " has no exam_province column (artadvisor-admin schema upgrade adds it)");
   switch (set) {
     case DataSet::Plans:
       return Importer<ZqSchoolMajor>(*db_, options).Run(csv);

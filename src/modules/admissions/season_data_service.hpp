@@ -26,6 +26,9 @@ std::string_view TableOf(DataSet set);
 struct ImportOptions {
   bool dryRun = false;      // check and load in a transaction that is then rolled back
   std::string replaceYear;  // non-empty: that year's rows are replaced by the file's
+  // Non-empty: every row of the file is of this exam province (a row without one is the home
+  // province's, season.home_province), and --replace-year replaces only this province's rows.
+  std::string province;
   std::function<void(const std::string&)> progress;  // notes on large files; may be empty
 };
 
