@@ -1,5 +1,5 @@
 #pragma once
-// The "/api" group: the three guards and the fourteen controllers, in their fixed order.
+// The "/api" group: the three guards and the fifteen controllers, in their fixed order.
 #include <memory>
 #include <vector>
 
