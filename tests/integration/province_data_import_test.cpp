@@ -77,15 +77,13 @@ class ProvinceDataImportTest : public ::testing::Test {
                     {Marker()});
   }
 
-  void RequireRuleTable() {
-    if (!adm::ProvinceRuleMapper::Available(*db_))
-      GTEST_SKIP() << "the test database has no zq_province_rule (documented tables only)";
-  }
-  void RequireProvinceColumns() {
+  // What the tests of the new data need of the test database (a minimal one lacks it).
+  [[nodiscard]] bool HasRuleTable() const { return adm::ProvinceRuleMapper::Available(*db_); }
+  [[nodiscard]] bool HasProvinceColumns() const {
     for (const char* table :
          {"zq_school_major", "zq_history_major_enroll", "zq_history_score_control_line"})
-      if (!db_->hasColumn(table, "exam_province"))
-        GTEST_SKIP() << table << " has no exam_province (documented tables only)";
+      if (!db_->hasColumn(table, "exam_province")) return false;
+    return true;
   }
 
   // The school code (or category) this run's plans, history and control lines carry.
@@ -138,7 +136,7 @@ class ProvinceDataImportTest : public ::testing::Test {
 };
 
 TEST_F(ProvinceDataImportTest, RulesRoundTripThroughExportAndImportByKeysAndByLabels) {
-  RequireRuleTable();
+  if (!HasRuleTable()) GTEST_SKIP() << "no zq_province_rule (documented tables only)";
   const SeasonDataService service(*db_);
   const std::string csv =
       "province,year,majorType,trackSystem,cultureWeight,professionalWeight,cultureFull,"
@@ -180,7 +178,7 @@ TEST_F(ProvinceDataImportTest, RulesRoundTripThroughExportAndImportByKeysAndByLa
 }
 
 TEST_F(ProvinceDataImportTest, RuleProblemsCarryTheirLineAndNothingIsWritten) {
-  RequireRuleTable();
+  if (!HasRuleTable()) GTEST_SKIP() << "no zq_province_rule (documented tables only)";
   const SeasonDataService service(*db_);
   const std::string header =
       "省份,年份,专业类别,科类制度,文化成绩权重,专业成绩权重,专业满分,综合分保留小数位数\n";
@@ -240,7 +238,7 @@ TEST_F(ProvinceDataImportTest, RuleProblemsCarryTheirLineAndNothingIsWritten) {
 }
 
 TEST_F(ProvinceDataImportTest, NewPlanHistoryAndLineColumnsRoundTrip) {
-  RequireProvinceColumns();
+  if (!HasProvinceColumns()) GTEST_SKIP() << "no exam_province columns (documented tables only)";
   const SeasonDataService service(*db_);
   const std::string m = Marker();
   const auto plans = service.Import(
@@ -314,8 +312,7 @@ TEST_F(ProvinceDataImportTest, NewPlanHistoryAndLineColumnsRoundTrip) {
 // --province keeps a replacement to one province's rows: a row without an exam province is the
 // home province's, and a file row of another province is a problem of its line.
 TEST_F(ProvinceDataImportTest, ReplacingOneProvinceKeepsTheOthersRows) {
-  RequireRuleTable();
-  RequireProvinceColumns();
+  if (!HasRuleTable() || !HasProvinceColumns()) GTEST_SKIP() << "documented tables only";
   const auto saved = config::AppConfig();
   auto cfg = saved;
   cfg.Season.HomeProvince = "北京";
