@@ -22,16 +22,17 @@ std::string DuplicateMessage(const ZqProvinceRule& rule) {
   return RuleKeyText(rule) + " 的省份规则已存在(每个省份、年份、专业类别一条)";
 }
 
+const record::Field<ZqProvinceRule>* FieldOfColumn(std::string_view column) {
+  for (const auto& f : ZqProvinceRule::Describe().fields)
+    if (!f.column.empty() && record::detail::SameColumn(f.column, column)) return &f;
+  return nullptr;
+}
+
 // The stored rule with a partial update's columns applied as the UPDATE will apply them: the
 // last of a repeated column wins, null stores the zero value.
 base::Result<ZqProvinceRule> Patched(ZqProvinceRule rule, const record::JsonObject& fields) {
   for (const auto& [column, value] : fields) {
-    const auto& all = ZqProvinceRule::Describe().fields;
-    const auto* field = [&]() -> const record::Field<ZqProvinceRule>* {
-      for (const auto& f : all)
-        if (!f.column.empty() && record::detail::SameColumn(f.column, column)) return &f;
-      return nullptr;
-    }();
+    const auto* field = FieldOfColumn(column);
     if (field == nullptr) continue;  // refused before (RefuseUnfitFields)
     if (value.isNull()) {
       record::VisitStored(*field, rule, [](auto& m) { m = {}; });
