@@ -34,7 +34,8 @@ constexpr std::size_t kProgressStep = 1000;
 
 // What a row of each data set must hold beyond what its columns accept: the members the engine
 // and the list match on, a year where the table keeps several, what the set checks of a row
-// besides, and the key of a set that keeps one row per key.
+// besides, the key of a set that keeps one row per key, and the member (and column) naming the
+// exam province a row is of (for --province).
 template <typename T>
 struct RowRules {
   std::vector<std::string_view> required;  // JSON keys
