@@ -49,6 +49,7 @@ Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& r
   Register(out, zq::NewResourceController<zq::ZqUserScoreController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqVolunteerController>(db), api);
   Register(out, zq::NewResourceController<zq::ZqVolunteerRecordController>(db), api);
+  Register(out, zq::NewResourceController<zq::ZqProvinceRuleController>(db), api);
   // One score service for every feature that reads a student's active score: what it remembers
   // of them is the same for all.
   const auto scores = std::make_shared<const modules::scores::UserScoreService>(

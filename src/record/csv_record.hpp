@@ -1,7 +1,8 @@
 #pragma once
-// Described records as CSV rows: a header names stored members by JSON key or column, and each
-// cell is read as its member's kind and checked like a JSON body (required members, types, the
-// lengths the columns take). Numbers are written in their shortest form, times in RFC 3339.
+// Described records as CSV rows: a header names stored members by JSON key, column or Chinese
+// label (the short form of the member's description), and each cell is read as its member's kind
+// and checked like a JSON body (required members, types, the lengths the columns take). Numbers
+// are written in their shortest form, times in RFC 3339.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,7 +32,8 @@ inline std::string WithFormulaGuard(std::string text) {
   return StartsLikeFormula(text) ? "'" + text : text;
 }
 inline std::string WithoutFormulaGuard(const std::string& cell) {
-  if (cell.size() > 1 && cell.front() == '\'' && StartsLikeFormula(std::string_view(cell).substr(1)))
+  if (cell.size() > 1 && cell.front() == '\'' &&
+      StartsLikeFormula(std::string_view(cell).substr(1)))
     return cell.substr(1);
   return cell;
 }
@@ -72,7 +74,22 @@ inline bool IsStoredScalar(Kind kind) {
   return kind == Kind::String || kind == Kind::Int || kind == Kind::Double || kind == Kind::Time;
 }
 
+inline std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace detail
+
+// What people call a member: its description up to the first parenthesis ("招生省份(为空: 本省)"
+// gives "招生省份"); empty for a member without a description.
+template <typename T>
+std::string_view CsvLabel(const Field<T>& f) {
+  std::string_view text = f.description;
+  for (const std::string_view open : {"(", "（"}) text = text.substr(0, text.find(open));
+  return detail::TrimSpaces(text);
+}
 
 // The stored members of a record that CSV carries: a column, a JSON key and a scalar kind.
 template <Described T>
@@ -87,18 +104,20 @@ std::vector<const Field<T>*> CsvFields() {
 template <Described T>
 class CsvLayout {
  public:
-  // Each header cell names a member by JSON key or column name, letter case ignored; an
-  // unknown or repeated name fails.
+  // Each header cell names a member by JSON key or column name (letter case ignored) or by its
+  // label (CsvLabel); an unknown or repeated name fails.
   static base::Result<CsvLayout> FromHeader(const std::vector<std::string>& header) {
     const auto fields = CsvFields<T>();
     CsvLayout layout;
     for (const auto& rawName : header) {
-      std::string_view name = rawName;
-      while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+      const std::string_view name = detail::TrimSpaces(rawName);
       const Field<T>* match = nullptr;
-      for (const auto* f : fields)
-        if (detail::SameKey(f->json, name) || detail::SameColumn(f->column, name)) match = f;
+      for (const auto* f : fields) {
+        const std::string_view label = CsvLabel(*f);
+        if (detail::SameKey(f->json, name) || detail::SameColumn(f->column, name) ||
+            (!label.empty() && label == name))
+          match = f;
+      }
       if (match == nullptr) return base::Fail("unknown column \"" + std::string(name) + "\"");
       for (const auto* seen : layout.fields_)
         if (seen == match) return base::Fail("column \"" + std::string(name) + "\" given twice");
@@ -109,6 +128,8 @@ class CsvLayout {
   }
 
   [[nodiscard]] std::size_t width() const { return fields_.size(); }
+  // The member of each column, in the file's order.
+  [[nodiscard]] const std::vector<const Field<T>*>& fields() const { return fields_; }
 
   // Fills `rec` from one row; an empty cell leaves its member unset (zero, or the insert
   // default). Fails with the first problem, named by the member's JSON key.
@@ -132,19 +153,32 @@ class CsvLayout {
   std::vector<const Field<T>*> fields_;
 };
 
-// The header an export writes: the JSON keys of the CSV members.
+// How an export names its columns: by JSON key, or by label (the key where a member has none).
+enum class CsvNames { Keys, Labels };
+
+// The header an export writes for `fields` (some of CsvFields(), in their order).
 template <Described T>
-std::vector<std::string> CsvHeader() {
+std::vector<std::string> CsvHeader(const std::vector<const Field<T>*>& fields,
+                                   CsvNames names = CsvNames::Keys) {
   std::vector<std::string> out;
-  for (const auto* f : CsvFields<T>()) out.emplace_back(f->json);
+  for (const auto* f : fields) {
+    const std::string_view label = CsvLabel(*f);
+    out.emplace_back(names == CsvNames::Labels && !label.empty() ? label : f->json);
+  }
   return out;
 }
 
-// A record's cells under CsvHeader(); a zero time is an empty cell.
+// The header of every CSV member, by JSON key.
 template <Described T>
-std::vector<std::string> CsvCells(const T& rec) {
+std::vector<std::string> CsvHeader() {
+  return CsvHeader<T>(CsvFields<T>());
+}
+
+// A record's cells under CsvHeader(fields); a zero time is an empty cell.
+template <Described T>
+std::vector<std::string> CsvCells(const T& rec, const std::vector<const Field<T>*>& fields) {
   std::vector<std::string> out;
-  for (const auto* f : CsvFields<T>()) {
+  for (const auto* f : fields) {
     std::string cell;
     VisitStored(*f, rec, [&cell](const auto& m) {
       using M = std::remove_cvref_t<decltype(m)>;
@@ -160,6 +194,11 @@ std::vector<std::string> CsvCells(const T& rec) {
     out.push_back(std::move(cell));
   }
   return out;
+}
+
+template <Described T>
+std::vector<std::string> CsvCells(const T& rec) {
+  return CsvCells(rec, CsvFields<T>());
 }
 
 }  // namespace record

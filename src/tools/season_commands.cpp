@@ -19,12 +19,15 @@ namespace {
 
 using modules::admissions::DataSet;
 using modules::admissions::DataSetNamed;
+using modules::admissions::ExportOptions;
 using modules::admissions::ImportOptions;
 using modules::admissions::SeasonDataService;
 using modules::admissions::TableOf;
 
 // A file wrong in every row would bury the first problems, which usually explain the rest.
 constexpr std::size_t kProblemsShown = 100;
+
+constexpr const char* kDataSets = "plans, history, control-lines and province-rules";
 
 int Usage(const std::string& problem) {
   std::cerr << "artadvisor-admin: " << problem << "\n" << SeasonUsage();
@@ -87,11 +90,17 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
       if (!config::IsYear(options.replaceYear))
         return Usage("--replace-year needs a four-digit year, not \"" + options.replaceYear +
                      "\"; nothing written");
+    } else if (a == "--province") {
+      if (i + 1 >= args.size()) return Usage("--province needs a province");
+      options.province = args[++i];
+      // As with --replace-year: an empty value must not mean "every province".
+      if (options.province.empty())
+        return Usage("--province needs a province, not \"\"; nothing written");
     } else if (a.starts_with("--")) {
       return Usage("unknown argument " + a);
     } else if (!set) {
       set = DataSetNamed(a);
-      if (!set) return Usage("import knows plans, history and control-lines, not " + a);
+      if (!set) return Usage(std::string("import knows ") + kDataSets + ", not " + a);
     } else if (path.empty()) {
       path = a;
     } else {
@@ -120,20 +129,37 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
     const std::string table(TableOf(*set));
     std::cout << (options.dryRun ? "dry run: " : "") << outcome->rows << " rows "
               << (options.dryRun ? "would be imported into " : "imported into ") << table;
-    if (!options.replaceYear.empty())
+    if (!options.replaceYear.empty()) {
       std::cout << ", replacing " << outcome->replaced << " rows of " << options.replaceYear;
+      if (!options.province.empty()) std::cout << " of " << options.province;
+    }
     std::cout << (options.dryRun ? "; nothing written" : "") << std::endl;
     return 0;
   });
 }
 
 int Export(const std::vector<std::string>& args, int argc, char** argv) {
-  if (args.size() != 3) return Usage("export needs a table and a CSV file");
-  const auto set = DataSetNamed(args[1]);
-  if (!set) return Usage("export knows plans, history and control-lines, not " + args[1]);
-  const std::string& path = args[2];
+  std::optional<DataSet> set;
+  std::string path;
+  ExportOptions options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--chinese-header") {
+      options.labels = true;
+    } else if (a.starts_with("--")) {
+      return Usage("unknown argument " + a);
+    } else if (!set) {
+      set = DataSetNamed(a);
+      if (!set) return Usage(std::string("export knows ") + kDataSets + ", not " + a);
+    } else if (path.empty()) {
+      path = a;
+    } else {
+      return Usage("unexpected argument " + a);
+    }
+  }
+  if (!set || path.empty()) return Usage("export needs a data set and a CSV file");
   return WithDatabase(argc, argv, [&](const SeasonDataService& service) {
-    auto csv = service.Export(*set);
+    auto csv = service.Export(*set, options);
     if (!csv)
       return Fail("reading " + std::string(TableOf(*set)) + " failed: " + csv.error().message);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -159,9 +185,13 @@ int RunSeasonCommand(const std::vector<std::string>& args, int argc, char** argv
 
 const char* SeasonUsage() {
   return "       artadvisor-admin [-c config.yaml] new-season --table NAME\n"
-         "       artadvisor-admin [-c config.yaml] import plans|history|control-lines FILE.csv\n"
-         "                        [--dry-run] [--replace-year YEAR]\n"
-         "       artadvisor-admin [-c config.yaml] export plans|history|control-lines FILE.csv\n";
+         "       artadvisor-admin [-c config.yaml] import DATA FILE.csv [--dry-run]\n"
+         "                        [--replace-year YEAR] [--province NAME]\n"
+         "       artadvisor-admin [-c config.yaml] export DATA FILE.csv [--chinese-header]\n"
+         "       DATA is plans, history, control-lines or province-rules (the optional\n"
+         "       zq_province_rule table: schema upgrade creates it); a header names columns by\n"
+         "       JSON key, column name or Chinese label (--chinese-header writes the labels);\n"
+         "       --province: every row is of that exam province, and only its rows are replaced\n";
 }
 
 }  // namespace tools

@@ -105,6 +105,12 @@ std::vector<Op> ExpectedOperations() {
        "ZqVolunteerRecord",
        false,
        {"获取志愿明细列表", "获取单个志愿明细", "创建志愿明细", "更新志愿明细", "删除志愿明细"}},
+      {"/zq-province-rules",
+       "省份规则",
+       "ZqProvinceRule",
+       true,
+       {"获取省份规则列表", "获取单个省份规则", "创建省份规则", "更新省份规则", "删除省份规则",
+        "批量创建省份规则", "批量删除省份规则"}},
   };
   for (const auto& r : resources) {
     const std::string rec = "entity." + r.record;
@@ -245,7 +251,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 75u);
+  ASSERT_EQ(expected.size(), 83u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -318,10 +324,10 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 75u);
+  EXPECT_EQ(seen.size(), 83u);
 }
 
-TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
+TEST_F(ApiDocTest, GroupsUnderTheirTagsAndGuardsAllButTheLogins) {
   std::set<std::string> tags;
   std::set<std::string> open;
   ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
@@ -334,7 +340,8 @@ TEST_F(ApiDocTest, GroupsUnderTheTenTagsAndGuardsAllButTheLogins) {
     if (!bearer) open.insert(method + " " + path);
   });
   EXPECT_EQ(tags, (std::set<std::string>{"认证", "用户管理", "院校专业", "历年招生", "计算专业",
-                                         "用户分数", "志愿", "志愿明细", "用户专业", "用户志愿"}));
+                                         "用户分数", "志愿", "志愿明细", "用户专业", "用户志愿",
+                                         "省份规则"}));
   EXPECT_EQ(open, (std::set<std::string>{"post /sys/auth/login", "post /user/auth/login"}));
 
   const auto* bearer = doc_.find("securityDefinitions");
@@ -360,7 +367,7 @@ TEST_F(ApiDocTest, EveryModelReferenceResolvesToADefinedObject) {
         "controller.UserLoginRequest", "controller.LoginResponse",
         "controller.UpdatePasswordRequest", "dto.SaveScoreRequest", "entity.ZqSchoolMajor",
         "entity.ZqHistoryMajorEnroll", "entity.ZqCalculationMajor", "entity.ZqUserScore",
-        "entity.ZqVolunteer", "entity.ZqVolunteerRecord", "vo.UserScoreVO",
+        "entity.ZqVolunteer", "entity.ZqVolunteerRecord", "entity.ZqProvinceRule", "vo.UserScoreVO",
         "controller.UserMajorPage", "dto.UserMajorDTO"}) {
     SCOPED_TRACE(model);
     const auto* def = definitions_->find(model);
@@ -456,6 +463,46 @@ TEST_F(ApiDocTest, ProbabilityKeysListTheirValues) {
       EXPECT_TRUE(prop->find("x-nullable")->asBool()) << key;
     }
   }
+}
+
+// The province rules' closed value sets and the rounding's bounds are in their model; every
+// operation of the resource shows the answer of a database without the table, and the writes the
+// refusals of their checks.
+TEST_F(ApiDocTest, ProvinceRulesDocumentTheirValuesAndTheMissingTable) {
+  const auto& props = *definitions_->find("entity.ZqProvinceRule")->find("properties");
+  const auto values = [&](const char* key) {
+    std::vector<std::string> out;
+    for (const auto& v : props.find(key)->find("enum")->asArray()) out.push_back(Text(&v));
+    return out;
+  };
+  EXPECT_EQ(values("trackSystem"), (std::vector<std::string>{"文理", "3+1+2", "3+3"}));
+  EXPECT_EQ(values("formUnit"),
+            (std::vector<std::string>{"院校专业组", "专业+院校", "院校+专业", ""}));
+  EXPECT_EQ(values("formRule"), (std::vector<std::string>{"平行", "顺序", ""}));
+  EXPECT_EQ(props.find("roundDigits")->find("minimum")->asDouble(), 0);
+  EXPECT_EQ(props.find("roundDigits")->find("maximum")->asDouble(), 4);
+
+  const std::string missing =
+      "数据库缺少可选表 zq_province_rule，请先运行 artadvisor-admin schema upgrade";
+  int operations = 0;
+  ForEachOperation([&](const std::string& method, const std::string& path, const JsonValue& op) {
+    if (path.rfind("/zq-province-rules", 0) != 0) return;
+    ++operations;
+    SCOPED_TRACE(method + " " + path);
+    const auto& responses = *op.find("responses");
+    const auto* unavailable = responses.find("503");
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_EQ(Text(unavailable->find("examples")->find("application/json")->find("message")),
+              missing);
+    EXPECT_NE(Text(unavailable->find("description")).find("服务暂不可用"), std::string::npos);
+    const bool writes = method == "put" || method == "patch" || (method == "post");
+    const std::string refusals =
+        Text(responses.find("400") ? responses.find("400")->find("description") : nullptr);
+    EXPECT_EQ(refusals.find("校验失败: trackSystem必须是文理、3+1+2或3+3") != std::string::npos,
+              writes)
+        << refusals;
+  });
+  EXPECT_EQ(operations, 8);
 }
 
 TEST(ApiDoc, OperationWithoutErrorAnswersHasTheOkAnswerOnly) {

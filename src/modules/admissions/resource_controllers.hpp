@@ -1,5 +1,5 @@
 #pragma once
-// The controllers of the six admissions resources: the generic controller over each resource's
+// The controllers of the admissions resources: the generic controller over each resource's
 // service and its row of the resource table. Each is instantiated in a file of its own
 // (zq_*_controller.cpp) so that they compile in parallel.
 #include <memory>
@@ -19,6 +19,8 @@ using ZqUserScoreController = GenericController<admissions::ZqUserScoreService, 
 using ZqVolunteerController = GenericController<admissions::ZqVolunteerService, kVolunteers>;
 using ZqVolunteerRecordController =
     GenericController<admissions::ZqVolunteerRecordService, kVolunteerRecords>;
+using ZqProvinceRuleController =
+    GenericController<admissions::ZqProvinceRuleService, kProvinceRules>;
 
 extern template class GenericController<admissions::ZqSchoolMajorService, kSchoolMajors>;
 extern template class GenericController<admissions::ZqHistoryMajorEnrollService, kHistoryEnrolls>;
@@ -26,6 +28,7 @@ extern template class GenericController<admissions::ZqCalculationMajorService, k
 extern template class GenericController<admissions::ZqUserScoreService, kUserScores>;
 extern template class GenericController<admissions::ZqVolunteerService, kVolunteers>;
 extern template class GenericController<admissions::ZqVolunteerRecordService, kVolunteerRecords>;
+extern template class GenericController<admissions::ZqProvinceRuleService, kProvinceRules>;
 
 // A resource's controller working on `db`.
 template <typename Controller>

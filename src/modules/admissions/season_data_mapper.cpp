@@ -11,10 +11,22 @@ constexpr std::size_t kIDsPerLookup = 1000;
 }
 
 base::Result<std::uint64_t> SeasonDataMapper::DeleteRows(db::Executor& ex, std::string_view table,
-                                                         std::string_view year) const {
-  const std::string sql = "DELETE FROM " + db::QuoteIdentifier(table);
-  if (year.empty()) return ex.exec(sql);
-  return ex.exec(sql + " WHERE `year` = ?", {std::string(year)});
+                                                         std::string_view year,
+                                                         const ProvinceFilter& province) const {
+  std::string sql = "DELETE FROM " + db::QuoteIdentifier(table) + " WHERE 1=1";
+  db::Args args;
+  if (!year.empty()) {
+    sql += " AND `year` = ?";
+    args.emplace_back(std::string(year));
+  }
+  if (!province.column.empty()) {
+    const std::string column = db::QuoteIdentifier(province.column);
+    sql += " AND (" + column + " = ?";
+    if (province.withEmpty) sql += " OR " + column + " IS NULL OR " + column + " = ''";
+    sql += ")";
+    args.emplace_back(province.value);
+  }
+  return ex.exec(sql, args);
 }
 
 base::Result<std::set<std::string>> SeasonDataMapper::ExistingIDs(

@@ -15,11 +15,20 @@
 
 namespace modules::admissions {
 
+// The rows of one province: `column` holds `value`, or (when `withEmpty`) is empty or NULL.
+struct ProvinceFilter {
+  std::string_view column;  // empty: no filter
+  std::string value;
+  bool withEmpty = false;
+};
+
 class SeasonDataMapper {
  public:
-  // Deletes the rows whose `year` is `year`, or every row when `year` is empty; returns how many.
+  // Deletes the rows whose `year` is `year` (every row when `year` is empty) of the province
+  // the filter names; returns how many.
   [[nodiscard]] base::Result<std::uint64_t> DeleteRows(db::Executor& ex, std::string_view table,
-                                                       std::string_view year) const;
+                                                       std::string_view year,
+                                                       const ProvinceFilter& province = {}) const;
 
   // The ids of `ids` that the table holds already.
   [[nodiscard]] base::Result<std::set<std::string>> ExistingIDs(
