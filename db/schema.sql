@@ -200,6 +200,7 @@ CREATE TABLE IF NOT EXISTS `zq_calculation_major_2025_2` (
   `private_probability_operator`     VARCHAR(255) NULL,
   `state`                            VARCHAR(10)  NULL,
   `probability_reason`               VARCHAR(32)  NULL,
+  `probability_model`                VARCHAR(8)   NULL,
   PRIMARY KEY (`id`),
   KEY `idx_calc_score_rank` (`score_id`, `enroll_probability` DESC, `school_code`, `major_code`,
                              `enrollment_code`, `id`, `state`)
@@ -304,6 +305,41 @@ CREATE TABLE IF NOT EXISTS `zq_province_rule` (
   `update_time`         DATETIME(3)  NULL,
   PRIMARY KEY (`id`),
   KEY `idx_province_rule_key` (`province`, `year`, `major_type`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A province's score-to-rank table (一分一段表) of one year, track (category) and art category
+-- (major_type), for one kind of score: how many students had each score and how many had it or
+-- more (newer, optional data: without it the engine compares lines, not ranks).
+CREATE TABLE IF NOT EXISTS `zq_score_rank` (
+  `id`            VARCHAR(64)  NOT NULL,
+  `exam_province` VARCHAR(64)  NULL,
+  `year`          VARCHAR(10)  NULL,
+  `category`      VARCHAR(64)  NULL,
+  `major_type`    VARCHAR(64)  NULL,
+  `score_kind`    VARCHAR(16)  NULL,
+  `score`         DOUBLE       NULL DEFAULT 0,
+  `count`         BIGINT       NULL DEFAULT 0,
+  `cumulative`    BIGINT       NULL DEFAULT 0,
+  PRIMARY KEY (`id`),
+  KEY `idx_score_rank_key` (`exam_province`, `year`, `category`, `major_type`, `score_kind`,
+                            `score`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- How well each probability model's bands came true when a past year was replayed
+-- (`artadvisor-admin backtest`): per province, year, model and band, the mean predicted
+-- probability, the admitted share and the number of simulated students (newer, optional).
+CREATE TABLE IF NOT EXISTS `zq_model_calibration` (
+  `id`             VARCHAR(64)  NOT NULL,
+  `exam_province`  VARCHAR(64)  NULL,
+  `year`           VARCHAR(10)  NULL,
+  `model`          VARCHAR(8)   NULL,
+  `band`           VARCHAR(16)  NULL,
+  `predicted_mean` DOUBLE       NULL DEFAULT 0,
+  `observed_rate`  DOUBLE       NULL DEFAULT 0,
+  `count`          BIGINT       NULL DEFAULT 0,
+  `create_time`    DATETIME(3)  NULL,
+  PRIMARY KEY (`id`),
+  KEY `idx_model_calibration_key` (`exam_province`, `model`, `band`, `year`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Schools; read only through joins.

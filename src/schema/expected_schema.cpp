@@ -6,7 +6,9 @@
 #include "modules/admissions/zq_calculation_major.hpp"
 #include "modules/admissions/zq_history_major_enroll.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_model_calibration.hpp"
 #include "modules/admissions/zq_province_rule.hpp"
+#include "modules/admissions/zq_score_rank.hpp"
 #include "modules/admissions/zq_school_major.hpp"
 #include "modules/admissions/zq_user_score.hpp"
 #include "modules/admissions/zq_volunteer.hpp"
@@ -96,6 +98,8 @@ std::vector<ExpectedTable> ExpectedTables(std::string_view calculationTable) {
       TableOf<zq::ZqVolunteer>(),
       TableOf<zq::ZqVolunteerRecord>(),
       OptionalTableOf<zq::ZqProvinceRule>(),
+      OptionalTableOf<zq::ZqScoreRank>(),
+      OptionalTableOf<zq::ZqModelCalibration>(),
       TextColumns("zq_school", {"id", "school_name", "school_icon", "province", "school_nature",
                                 "institution_type"}),
       TextColumns("zq_school_child", {"id", "school_id", "school_name", "school_code"}),
@@ -139,6 +143,14 @@ std::vector<RecommendedIndex> RecommendedIndexes(std::string_view calculationTab
        "idx_province_rule_key",
        {{"province"}, {"year"}, {"major_type"}},
        "读取省份当年的招生规则"},
+      {"zq_score_rank",
+       "idx_score_rank_key",
+       {{"exam_province"}, {"year"}, {"category"}, {"major_type"}, {"score_kind"}, {"score"}},
+       "按省份、年份、科类和类别读取一分一段表"},
+      {"zq_model_calibration",
+       "idx_model_calibration_key",
+       {{"exam_province"}, {"model"}, {"band"}, {"year"}},
+       "按档位读取模型回测的实际录取比例"},
       {calc,
        "idx_calc_score_rank",
        {{"score_id"},

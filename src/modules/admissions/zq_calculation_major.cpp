@@ -35,6 +35,9 @@ const record::Description<ZqCalculationMajor>& ZqCalculationMajor::Describe() {
           F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {},
             "概率无法评估的原因: no_rule, no_history, no_main_subject_score, fixed_value, "
             "category_without_model, no_control_line；为空表示已评估",
+            record::FieldFlags{.optionalColumn = true}},
+          F{"ProbabilityModel", "probability_model", "probabilityModel", &R::ProbabilityModel, {},
+            "概率所用的模型: line(录取线差), rank(位次)；为空表示未评估",
             record::FieldFlags{.optionalColumn = true}})});
   // clang-format on
   return description;

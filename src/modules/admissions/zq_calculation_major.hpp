@@ -23,6 +23,7 @@ struct ZqCalculationMajor : MajorPlan {
   // Why the probability is not an assessment (engine/probability_reason.hpp); empty when it is.
   // An optional column: a table made before it keeps working without it.
   std::string ProbabilityReason;
+  std::string ProbabilityModel;  // "line" | "rank"; newer, optional column
 
   static constexpr std::string_view TableName() { return "zq_calculation_major_2025_2"; }
   // The season's table (season.calculation_table), where new rows go and the resource reads.
