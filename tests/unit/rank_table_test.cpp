@@ -68,6 +68,13 @@ TEST(RankModel, IsTheNormalOfTheRankMarginAndFallsAsTheRankWorsens) {
   EXPECT_DOUBLE_EQ(e::SpreadOf({1000}, 300).sigma, 300);
   EXPECT_DOUBLE_EQ(e::SpreadOf({10000, 10001}, 0).sigma, 500.025);  // 5% of the mean rank
   EXPECT_DOUBLE_EQ(e::RankModelProbability(100, {}, 50), 0);
+
+  // The province-wide spread: the median of the majors with two years or more.
+  EXPECT_DOUBLE_EQ(e::ProvinceDefaultSigma({{1000}, {1000, 1200}}),
+                   e::SpreadOf({1000, 1200}, 0).sigma);
+  EXPECT_DOUBLE_EQ(e::ProvinceDefaultSigma({{1000, 1100}, {1000, 1200}, {2000, 2400}, {5}}),
+                   e::SpreadOf({1000, 1200}, 0).sigma);
+  EXPECT_DOUBLE_EQ(e::ProvinceDefaultSigma({{1000}}), 0);
 }
 
 }  // namespace

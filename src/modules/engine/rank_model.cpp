@@ -29,6 +29,17 @@ RankSpread SpreadOf(const std::vector<double>& lineRanks, double fallbackSigma) 
   return {std::max(sd, Floor(mean)), false};
 }
 
+double ProvinceDefaultSigma(const std::vector<std::vector<double>>& lineRanksOfMajors) {
+  std::vector<double> spreads;
+  for (const auto& ranks : lineRanksOfMajors)
+    if (ranks.size() >= 2) spreads.push_back(SpreadOf(ranks, 0).sigma);
+  if (spreads.empty()) return 0;
+  const auto middle = spreads.begin() + static_cast<std::ptrdiff_t>(spreads.size() / 2);
+  std::nth_element(spreads.begin(), middle, spreads.end());
+  if (spreads.size() % 2 == 1) return *middle;
+  return (*middle + *std::max_element(spreads.begin(), middle)) / 2;
+}
+
 double RankModelProbability(double studentRank, const std::vector<double>& lineRanks,
                             double sigma) {
   if (lineRanks.empty() || !(sigma > 0)) return 0;

@@ -20,6 +20,11 @@ inline constexpr double kMinRankSigma = 20;
 inline constexpr double kRelativeRankSigmaFloor = 0.05;
 RankSpread SpreadOf(const std::vector<double>& lineRanks, double fallbackSigma);
 
+// The province-wide spread for majors with one year of line ranks: the median of the spreads of
+// the majors that have two years or more (`lineRanksOfMajors`, one list per major), 0 when none
+// has (SpreadOf's floor then holds).
+double ProvinceDefaultSigma(const std::vector<std::vector<double>>& lineRanksOfMajors);
+
 // Φ((mean(lineRanks) − studentRank) / sigma) × 100, held within [0, 95] as the line model's
 // probabilities are; 0 without line ranks.
 double RankModelProbability(double studentRank, const std::vector<double>& lineRanks, double sigma);
