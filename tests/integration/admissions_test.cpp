@@ -388,6 +388,27 @@ TEST_F(AdmissionsTest, PartialUpdateOfTheFullFamily) {
     EXPECT_EQ(bad.status, 400) << u.body;
     EXPECT_EQ(bad.message(), u.message) << u.body;
   }
+  // A value its column cannot hold is refused as a create refuses it, before any statement; a
+  // number given as text, or null, is stored as the column converts it.
+  const struct {
+    std::string body;
+    int status;
+    std::string message;
+  } values[] = {
+      {R"({"plan_num":"abc"})", 400, "参数错误: plan_num的值类型不符"},
+      {R"({"plan_num":[1]})", 400, "参数错误: plan_num的值类型不符"},
+      {R"({"update_time":"yesterday"})", 400, "参数错误: update_time的值类型不符"},
+      {R"({"major_name":{"a":1}})", 400, "参数错误: major_name的值类型不符"},
+      {R"({"plan_num":"8"})", 200, "success"},
+      {R"({"update_time":"2026-06-01 08:00:00","cultural_control_line":null})", 200, "success"},
+  };
+  for (const auto& v : values) {
+    Answer answer = call("PATCH", path, v.body);
+    EXPECT_EQ(answer.status, v.status) << v.body << " " << answer.message();
+    EXPECT_EQ(answer.message(), v.message) << v.body;
+  }
+  EXPECT_EQ(Str(call("GET", path).data(), "planNum"), "8");
+
   // Column names compare as MySQL compares them.
   EXPECT_EQ(call("PATCH", path, R"({"MAJOR_NAME":"雕塑"})").status, 200);
   EXPECT_EQ(Str(call("GET", path).data(), "schoolName"), "甲校");
@@ -514,6 +535,40 @@ TEST_F(AdmissionsTest, BatchCreateOnTheCallersTransaction) {
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM zq_calculation_major_2025_2 WHERE score_id = ?", marker),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// A season year is four digits wherever it is written, as the yearly import requires: a year
+// the engine compares as text would otherwise be stored and never read.
+TEST_F(AdmissionsTest, AMalformedYearIsRefusedOnEveryWrite) {
+  Answer created = call("POST", "/zq-history-enrolls", R"({"schoolCode":"Y1","year":"2024"})");
+  ASSERT_EQ(created.status, 200);
+  const std::string id = Str(created.data(), "id");
+  forget("zq_history_major_enroll", id);
+  const std::string path = "/zq-history-enrolls/" + id;
+  const std::string refusal = "校验失败: year必须是四位数字的年份，如 2026";
+  struct Case {
+    const char* method;
+    std::string path, body;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/zq-history-enrolls", R"({"schoolCode":"Y2","year":"abcd"})"},
+      {"PUT", path, R"({"schoolCode":"Y1","year":"24"})"},
+      {"PATCH", path, R"({"year":"abcd"})"},
+      {"PATCH", path, R"({"YEAR":"2024-"})"},
+      {"POST", "/zq-history-enrolls/batch", R"([{"schoolCode":"Y3","year":"２０２４"}])"},
+  };
+  for (const auto& c : cases) {
+    Answer refused = call(c.method, c.path, c.body);
+    EXPECT_EQ(refused.status, 400) << c.method << " " << c.body;
+    EXPECT_EQ(refused.message(), refusal) << c.body;
+  }
+  EXPECT_EQ(Str(call("GET", path).data(), "year"), "2024");
+  EXPECT_EQ(call("PATCH", path, R"({"year":"2025"})").status, 200);
+  EXPECT_EQ(Str(call("GET", path).data(), "year"), "2025");
 }
 
 }  // namespace

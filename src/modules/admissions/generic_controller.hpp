@@ -116,6 +116,7 @@ class GenericController {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
     if (common::RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+    if (common::RefuseMalformedYearOf(c, rec)) return;
     auto created = service_.Create(std::move(rec));
     if (!created) return AnswerFailure(c, created.error());
     common::Success(c, *created);
@@ -127,6 +128,7 @@ class GenericController {
     Record rec{};
     if (!web::BindJson(c, rec)) return common::Error(c, 400, kBindError);
     if (common::RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+    if (common::RefuseMalformedYearOf(c, rec)) return;
     rec.ID = c.param("id");
     if (auto st = service_.Update(rec); !st) return AnswerFailure(c, st.error());
     common::Success(c, rec);
@@ -157,6 +159,7 @@ class GenericController {
     if (!records) return common::Error(c, 400, kBindError);
     for (const auto& rec : *records) {
       if (common::RefuseTooLong(c, record::CheckTextLengths(rec))) return;
+      if (common::RefuseMalformedYearOf(c, rec)) return;
     }
     if (auto st = service_.BatchCreate("", *records); !st) return AnswerFailure(c, st.error());
     common::Success(c);
