@@ -20,6 +20,7 @@
 #include "config/season.hpp"
 #include "config/server_options.hpp"
 #include "docs/swagger.hpp"
+#include "middleware/auth.hpp"
 #include "middleware/cors.hpp"
 #include "ops/health_routes.hpp"
 #include "ops/metrics_routes.hpp"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
 
   auto api = engine.group("/api");
   const auto controllers = app::RegisterApi(api, *database, *redis);
+  engine.setContinueScreen(middleware::SessionContinueScreen(*controllers.sessions, "/api/"));
 
   const std::int64_t port = cfg.Server.Port == 0 ? kDefaultPort : cfg.Server.Port;
   web::ServerOptions serverOptions = config::ServerLimits(cfg.Server);

@@ -1,5 +1,7 @@
 #include "middleware/auth.hpp"
 
+#include <boost/beast/core/string.hpp>
+
 #include "common/context.hpp"
 #include "common/response.hpp"
 #include "web/route_doc.hpp"
@@ -45,6 +47,18 @@ web::Handler AuthMiddleware(const common::SessionStore& sessions) {
     }
     c.set(common::kLoginUserKey, std::move(*user));
     c.next();
+  };
+}
+
+web::ContinueScreen SessionContinueScreen(const common::SessionStore& sessions,
+                                          std::string apiPrefix) {
+  return [&sessions, prefix = std::move(apiPrefix)](const web::Request& request,
+                                                    const web::RouteInfo& route) {
+    if (!route.path.starts_with(prefix) || !route.doc.secured) return true;
+    for (const auto& [name, value] : request.headers)
+      if (boost::beast::iequals(name, "Authorization") && !value.empty())
+        return sessions.Find(BearerToken(value)).ok();
+    return false;
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/session_store.hpp"
 #include "web/context.hpp"
+#include "web/engine.hpp"
 
 namespace middleware {
 
@@ -18,5 +19,11 @@ std::string BearerToken(std::string_view authorization);
 // header, 401 "登录已失效，请重新登录" when the token resolves to no session, 503 when the
 // session store is unavailable.
 web::Handler AuthMiddleware(const common::SessionStore& sessions);
+
+// The guard's verdict before a body is read (web::ContinueScreen, for "Expect: 100-continue"):
+// false for a route under `apiPrefix` that is not open when the request has no token or one that
+// resolves to no session (or the store cannot be asked), so the guard refuses it without its body.
+web::ContinueScreen SessionContinueScreen(const common::SessionStore& sessions,
+                                          std::string apiPrefix);
 
 }  // namespace middleware

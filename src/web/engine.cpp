@@ -141,6 +141,16 @@ bool Engine::mayBlock(const Request& request) const {
   return match.has_value() && !routes_[match->route].doc.neverBlocks;
 }
 
+bool Engine::mayContinue(const Request& headers) const {
+  if (!continueScreen_) return true;
+  const TargetParts target = SplitTarget(headers.target);
+  const auto decoded =
+      target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
+  const auto match =
+      FindRoute(*router_, headers.method, decoded ? std::string_view(*decoded) : target.path);
+  return !match || continueScreen_(headers, routes_[match->route]);
+}
+
 Response Engine::serve(Request request) {
   freeze();
   std::string ip = clientIp(request);

@@ -1,6 +1,7 @@
 #pragma once
 // Routing: trees per method, fixed segments over ":param" over "*catchall"; global middleware,
 // groups with their own middleware, trailing-slash redirects and the plain 404.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,12 @@ class RouterGroup {
 
 class Router;
 
+// Whether a request whose client waits for "100 Continue" may send its body, judged on its
+// method, target and header fields and the route it matched: false when the route's own guards
+// would refuse it anyway. It may block (it asks the session store): the server calls it on the
+// worker pool.
+using ContinueScreen = std::function<bool(const Request&, const RouteInfo&)>;
+
 struct EngineOptions {
   // Peers (IPs or CIDRs) whose X-Forwarded-For / X-Real-IP headers are believed.
   std::vector<std::string> trustedProxies;
@@ -77,6 +84,13 @@ class Engine : public RouterGroup {
   // an I/O thread.
   [[nodiscard]] bool mayBlock(const Request& request) const;
 
+  // Set at start-up, before the first request is served.
+  void setContinueScreen(ContinueScreen screen) { continueScreen_ = std::move(screen); }
+  [[nodiscard]] bool screensContinue() const { return static_cast<bool>(continueScreen_); }
+  // The screen's verdict for a request of headers only; true for one no route matches (its 404
+  // does not depend on the body either way) or without a screen.
+  [[nodiscard]] bool mayContinue(const Request& headers) const;
+
   // Serves one request through redirect check, global middleware and the route chain.
   // Exceptions from handlers propagate (the recovery middleware catches them).
   Response serve(Request request);
@@ -96,6 +110,7 @@ class Engine : public RouterGroup {
   void freeze();
 
   EngineOptions options_;
+  ContinueScreen continueScreen_;
   HandlerChain global_;
   std::unique_ptr<Router> router_;
   std::vector<RouteInfo> routes_;

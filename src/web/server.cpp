@@ -230,17 +230,55 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return onReadError(ec);
     if (FramingIsAmbiguous(*parser_)) return writeError(400, "Bad Request");
     const auto& req = parser_->get();
-    // Clients that ask first ("Expect: 100-continue") wait for this before sending the body.
+    // Clients that ask first ("Expect: 100-continue") wait for this before sending the body,
+    // and are told no first when the route's guards would refuse them (no login): a body nobody
+    // may send is never read.
     if (beast::iequals(req[http::field::expect], "100-continue") && !parser_->is_done()) {
-      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
-                        [self = shared_from_this()](beast::error_code wec, std::size_t) {
-                          if (wec) return self->close();
-                          self->readBody();
-                        });
+      if (!state_.engine.screensContinue()) return sendContinue();
+      clearDeadline();
+      enter(Stage::Busy);
+      asio::post(state_.workers, [self = shared_from_this(), headers = RequestOfHeader(),
+                                  version = req.version()]() mutable {
+        if (self->state_.engine.mayContinue(headers)) {
+          return asio::post(self->socket_.get_executor(), [self] {
+            self->enter(Stage::Reading);
+            self->armDeadline(self->state_.options.readTimeout);
+            self->sendContinue();
+          });
+        }
+        // The guards answer as they always do (the same refusal, logged, with its CORS headers);
+        // the unread body ends the connection.
+        auto response = self->serve(std::move(headers)).first;
+        asio::post(self->socket_.get_executor(),
+                   [self, response = std::move(response), version]() mutable {
+                     self->write(std::move(response), false, version, false);
+                   });
+      });
       return;
     }
     readBody();
+  }
+
+  void sendContinue() {
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
+                      [self = shared_from_this()](beast::error_code wec, std::size_t) {
+                        if (wec) return self->close();
+                        self->readBody();
+                      });
+  }
+
+  // The request as its header tells it: method, target, fields and the peer; no body.
+  Request RequestOfHeader() const {
+    const auto& msg = parser_->get();
+    Request request;
+    request.method = std::string(msg.method_string());
+    request.target = std::string(msg.target());
+    request.headers.reserve(static_cast<std::size_t>(std::distance(msg.begin(), msg.end())));
+    for (const auto& field : msg)
+      request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    request.peerIp = peerIp_;
+    return request;
   }
 
   void readBody() {
@@ -266,14 +304,8 @@ class Session : public std::enable_shared_from_this<Session> {
     clearDeadline();
     enter(Stage::Busy);
     auto& msg = parser_->get();
-    Request request;
-    request.method = std::string(msg.method_string());
-    request.target = std::string(msg.target());
-    request.headers.reserve(static_cast<std::size_t>(std::distance(msg.begin(), msg.end())));
-    for (const auto& field : msg)
-      request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    Request request = RequestOfHeader();
     request.body = std::move(msg.body());
-    request.peerIp = peerIp_;
     const bool keepAlive = msg.keep_alive();
     const unsigned version = msg.version();
     const bool isHead = msg.method() == http::verb::head;

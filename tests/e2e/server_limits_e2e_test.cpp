@@ -10,13 +10,18 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "common/login_user.hpp"
+#include "modules/accounts/redis_session_store.hpp"
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
+#include "support/test_env.hpp"
 
 namespace {
 
@@ -146,6 +151,53 @@ TEST(ServerLimitsE2E, SettingOutOfRangeStopsStartUpNamingTheKey) {
               std::string::npos)
         << service.stdoutText();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A client that asks before sending its body ("Expect: 100-continue") is told no first when the
+// login guard would refuse it: the refusal comes without a "100 Continue" and the body is never
+// read. An open route, or a token with a session, is told to go on.
+TEST(ServerLimitsE2E, ContinueIsSentOnlyToRequestsTheLoginGuardLetsThrough) {
+  ServiceProcess service;
+  auto redis = test_support::OpenTestRedis();
+  const modules::accounts::RedisSessionStore sessions(*redis);
+  const std::string token = "continue-" + std::to_string(::getpid());
+  common::LoginUser user;
+  user.ID = "continue-user";
+  user.Username = "continue-user";
+  ASSERT_TRUE(sessions.Save(token, user).ok());
+
+  const auto ask = [&](const std::string& path, const std::string& authorization) {
+    std::string head = "POST " + path +
+                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                       "Content-Length: 2\r\nExpect: 100-continue\r\n";
+    if (!authorization.empty()) head += "Authorization: " + authorization + "\r\n";
+    auto connection = std::make_unique<RawConnection>(service.port());
+    connection->send(head + "\r\n");
+    return connection;
+  };
+  for (const std::string& authorization : {std::string(), std::string("Bearer no-such-token")}) {
+    SCOPED_TRACE(authorization);
+    auto refused = ask("/api/user/score/save-score", authorization);
+    const auto answer = refused->readUntilClosed();
+    ASSERT_TRUE(answer.has_value()) << "the connection stayed open";
+    EXPECT_TRUE(answer->starts_with("HTTP/1.1 401 ")) << *answer;
+    EXPECT_EQ(answer->find("100 Continue"), std::string::npos) << *answer;
+  }
+  for (const auto& [path, authorization] :
+       {std::pair{std::string(kLogin), std::string()},
+        std::pair{std::string("/api/user/score/save-score"), "Bearer " + token}}) {
+    SCOPED_TRACE(path);
+    auto allowed = ask(path, authorization);
+    EXPECT_TRUE(allowed->readUntil("HTTP/1.1 100 Continue\r\n\r\n"));
+    allowed->send("{}");
+    EXPECT_TRUE(allowed->readUntil("HTTP/1.1 400 "));  // the body was read and judged
+  }
+  (void)redis->del("login:token:" + token);
+  (void)redis->del(modules::accounts::RedisSessionStore::AccountKey(user.ID));
 }
 
 }  // namespace
