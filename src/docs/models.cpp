@@ -43,10 +43,14 @@ std::string PropertySchema(const record::ModelMember& p) {
     return description.empty() ? head : head + ',' + description;
   };
   switch (p.kind) {
-    case record::Kind::String:
-      return withDescription(R"("type":"string")");
+    case record::Kind::String: {
+      std::string head = R"("type":"string")";
+      if (p.nonEmpty) head += R"(,"minLength":1)";
+      if (p.maxLength > 0) head += R"(,"maxLength":)" + std::to_string(p.maxLength);
+      return withDescription(head);
+    }
     case record::Kind::Int:
-      return withDescription(R"("type":"integer")");
+      return withDescription(R"("type":"integer","format":"int64")");
     case record::Kind::Double:
       return withDescription(R"("type":"number")");
     case record::Kind::Bool:

@@ -349,7 +349,19 @@ json::object Definitions() {
       values.emplace_back(nullptr);
       prop->as_object()["x-nullable"] = true;
     }
-    prop->as_object()["enum"] = std::move(values);
+    json::object& target = prop->as_object();
+    if (auto* items = target.if_contains("items"); items != nullptr && items->is_object()) {
+      items->as_object()["enum"] = std::move(values);  // a list: each item is one of them
+    } else if (auto* map = target.if_contains("additionalProperties");
+               map != nullptr && map->is_object()) {
+      // A map: its keys are the values, each holding what the map holds.
+      json::object keys;
+      for (const auto& v : e.values) keys[v] = map->as_object();
+      target["properties"] = std::move(keys);
+      target["additionalProperties"] = false;
+    } else {
+      target["enum"] = std::move(values);
+    }
   }
   for (const auto& [name, example] : ModelExamples()) {
     if (auto* def = definitions.if_contains(name); def != nullptr && def->is_object())

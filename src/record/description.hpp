@@ -45,6 +45,8 @@ class Nested {
   [[nodiscard]] virtual Shape shape() const = 0;
   [[nodiscard]] virtual std::string_view model() const = 0;  // the nested record's model
   [[nodiscard]] virtual ModelSource modelSource() const = 0;
+  // Whether it is written as null when absent (an optional member).
+  [[nodiscard]] virtual bool mayBeNull() const = 0;
   virtual void write(std::string& out, const T& rec) const = 0;
   // Reads a non-null JSON value into the member; fails on a value of the wrong shape.
   virtual base::Status read(const JsonValue& v, T& rec) const = 0;
@@ -147,6 +149,7 @@ class RebasedNested final : public Nested<Derived> {
   [[nodiscard]] Shape shape() const override { return inner_->shape(); }
   [[nodiscard]] std::string_view model() const override { return inner_->model(); }
   [[nodiscard]] ModelSource modelSource() const override { return inner_->modelSource(); }
+  [[nodiscard]] bool mayBeNull() const override { return inner_->mayBeNull(); }
   void write(std::string& out, const Derived& rec) const override { inner_->write(out, rec); }
   base::Status read(const JsonValue& v, Derived& rec) const override {
     return inner_->read(v, rec);

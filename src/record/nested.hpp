@@ -24,6 +24,7 @@ template <Described U>
 struct NestedTraits<U> {
   using Record = U;
   static constexpr Shape kShape = Shape::One;
+  static constexpr bool kMayBeNull = false;
   static void Write(std::string& out, const U& v) { WriteJson(out, v); }
   static base::Status Read(const JsonValue& json, U& v) { return FromJson(json, v); }
 };
@@ -32,6 +33,7 @@ template <Described U>
 struct NestedTraits<std::vector<U>> {
   using Record = U;
   static constexpr Shape kShape = Shape::List;
+  static constexpr bool kMayBeNull = false;
   static void Write(std::string& out, const std::vector<U>& v) {
     out.push_back('[');
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -52,6 +54,7 @@ template <Described U>
 struct NestedTraits<std::map<std::string, U>> {
   using Record = U;
   static constexpr Shape kShape = Shape::Map;
+  static constexpr bool kMayBeNull = false;
   static void Write(std::string& out, const std::map<std::string, U>& v) {
     out.push_back('{');
     bool first = true;
@@ -81,6 +84,7 @@ template <typename M>
 struct NestedTraits<std::optional<M>> {
   using Record = typename NestedTraits<M>::Record;
   static constexpr Shape kShape = NestedTraits<M>::kShape;
+  static constexpr bool kMayBeNull = true;
   static void Write(std::string& out, const std::optional<M>& v) {
     if (v)
       NestedTraits<M>::Write(out, *v);
@@ -105,6 +109,7 @@ class NestedMember final : public Nested<T> {
   [[nodiscard]] ModelSource modelSource() const override {
     return &ModelOf<typename Traits::Record>;
   }
+  [[nodiscard]] bool mayBeNull() const override { return Traits::kMayBeNull; }
   void write(std::string& out, const T& rec) const override { Traits::Write(out, rec.*ptr_); }
   base::Status read(const JsonValue& v, T& rec) const override {
     return Traits::Read(v, rec.*ptr_);

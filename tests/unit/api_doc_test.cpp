@@ -14,9 +14,19 @@
 #include <vector>
 
 #include "cache/redis.hpp"
+#include "common/column_lengths.hpp"
 #include "db/database.hpp"
 #include "docs/models.hpp"
 #include "docs/swagger.hpp"
+#include "modules/accounts/sys_user.hpp"
+#include "modules/admissions/zq_calculation_major.hpp"
+#include "modules/admissions/zq_history_major_enroll.hpp"
+#include "modules/admissions/zq_province_rule.hpp"
+#include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_user_score.hpp"
+#include "modules/admissions/zq_volunteer.hpp"
+#include "modules/admissions/zq_volunteer_record.hpp"
+#include "modules/scores/save_score_request.hpp"
 #include "record/json_value.hpp"
 #include "routes.hpp"
 #include "web/engine.hpp"
@@ -590,10 +600,18 @@ TEST_F(ApiDocTest, ScoreLimitsAndOwnErrorMessagesAreDocumented) {
     EXPECT_EQ(p.find("minimum")->asDouble(), 0);
     EXPECT_EQ(p.find("maximum")->asDouble(), l.maximum);
   }
-  const auto* children =
-      props.find("ProfessionalCategoryChildrenScore")->find("additionalProperties");
-  ASSERT_NE(children, nullptr);
-  EXPECT_EQ(children->find("maximum")->asDouble(), 300);
+  // The sub-category scores: only the sub-categories the validation knows, each 0 to 300.
+  const auto& children = *props.find("ProfessionalCategoryChildrenScore");
+  ASSERT_NE(children.find("additionalProperties"), nullptr);
+  EXPECT_TRUE(children.find("additionalProperties")->isBool());
+  const auto* keys = children.find("properties");
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->asObject().size(), modules::scores::SubCategoryNames().size());
+  for (const auto& name : modules::scores::SubCategoryNames()) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(keys->find(name), nullptr);
+    EXPECT_EQ(keys->find(name)->find("maximum")->asDouble(), 300);
+  }
 
   const auto message = [&](const std::string& path, const std::string& method,
                            const std::string& status) {
@@ -738,6 +756,98 @@ TEST(ApiDoc, QuotesInDescriptionsKeepTheDocumentValid) {
   EXPECT_EQ(at({"paths", "/quoted", "get", "tags", "0"}), text);
   EXPECT_EQ(at({"paths", "/quoted", "get", "parameters", "0", "description"}), text);
   EXPECT_EQ(at({"definitions", "test.QuotedRecord", "properties", "name", "description"}), text);
+}
+
+}  // namespace
+
+namespace {
+
+// The description's bounds and values are the service's own: each stored text's maxLength is
+// its column's length (db/schema.sql, as the write checks read it), and the score's enumerated
+// tracks and subjects are exactly what its validation takes.
+template <typename R>
+void ExpectColumnLengths(const JsonValue& definitions) {
+  const auto& d = R::Describe();
+  SCOPED_TRACE(std::string(d.model));
+  const auto* props = definitions.find(d.model)->find("properties");
+  ASSERT_NE(props, nullptr);
+  for (const auto& f : d.fields) {
+    if (f.column.empty() || f.json.empty() || f.kind() != record::Kind::String) continue;
+    SCOPED_TRACE(std::string(f.column));
+    const auto length = common::ColumnLengthOf(d.table, f.column);
+    ASSERT_TRUE(length.has_value()) << "a stored text without a column length";
+    const auto* maxLength = props->find(f.json)->find("maxLength");
+    if (length->chars == 0) {
+      EXPECT_EQ(maxLength, nullptr) << "TEXT is bounded in bytes, not characters";
+    } else {
+      ASSERT_NE(maxLength, nullptr);
+      EXPECT_EQ(maxLength->asInt(), static_cast<std::int64_t>(length->chars));
+    }
+  }
+}
+
+TEST_F(ApiDocTest, BoundsAndValuesAreTheServicesOwn) {
+  namespace zq = modules::admissions;
+  ExpectColumnLengths<modules::accounts::SysUser>(*definitions_);
+  ExpectColumnLengths<zq::ZqSchoolMajor>(*definitions_);
+  ExpectColumnLengths<zq::ZqHistoryMajorEnroll>(*definitions_);
+  ExpectColumnLengths<zq::ZqCalculationMajor>(*definitions_);
+  ExpectColumnLengths<zq::ZqUserScore>(*definitions_);
+  ExpectColumnLengths<zq::ZqVolunteer>(*definitions_);
+  ExpectColumnLengths<zq::ZqVolunteerRecord>(*definitions_);
+  ExpectColumnLengths<zq::ZqProvinceRule>(*definitions_);
+
+  const auto& request = *definitions_->find("dto.SaveScoreRequest")->find("properties");
+  EXPECT_EQ(request.find("CognitioPolyclinic")->find("maxLength")->asInt(), 64);
+  EXPECT_EQ(request.find("CognitioPolyclinic")->find("minLength")->asInt(), 1);
+  const auto texts = [](const JsonValue* values) {
+    std::vector<std::string> out;
+    for (const auto& v : values->asArray()) out.push_back(v.asString());
+    return out;
+  };
+  // A track is documented exactly when one track system accepts it.
+  const auto tracks = texts(request.find("CognitioPolyclinic")->find("enum"));
+  const auto valid = [](const std::string& track, std::vector<std::string> subjects,
+                        std::string_view system, std::string province = "北京") {
+    modules::scores::SaveScoreRequest r;
+    r.CognitioPolyclinic = track;
+    r.SubjectList = std::move(subjects);
+    r.ProfessionalCategory = "美术类";
+    r.Province = std::move(province);
+    return r.Validate(system).ok();
+  };
+  const auto acceptedTrack = [&](const std::string& track) {
+    return valid(track, {}, "文理") || valid(track, {"化学", "地理"}, "3+1+2") ||
+           valid(track, {"化学", "生物", "地理"}, "3+3");
+  };
+  for (const auto& track : tracks) EXPECT_TRUE(acceptedTrack(track)) << track;
+  EXPECT_FALSE(acceptedTrack("艺术类"));
+  EXPECT_EQ(tracks.size(), 5u);
+  // A subject is documented exactly when some track system takes it.
+  const auto subjects = texts(request.find("SubjectList")->find("items")->find("enum"));
+  const auto acceptedSubject = [&](const std::string& s) {
+    return valid("文科", {s}, "文理") ||
+           valid("物理类", {s, s == "地理" ? "化学" : "地理"}, "3+1+2") ||
+           valid("综合", {s, s == "地理" ? "化学" : "地理", s == "生物" ? "物理" : "生物"}, "3+3",
+                 "浙江");
+  };
+  for (const auto& s : subjects) EXPECT_TRUE(acceptedSubject(s)) << s;
+  EXPECT_FALSE(acceptedSubject("音乐"));
+  EXPECT_EQ(subjects.size(), 8u);
+
+  // Logins take no empty name or password.
+  const auto& login = *definitions_->find("controller.LoginRequest")->find("properties");
+  EXPECT_EQ(login.find("username")->find("minLength")->asInt(), 1);
+  EXPECT_EQ(login.find("password")->find("minLength")->asInt(), 1);
+  // Whatever the service writes as null is marked so.
+  const auto nullable = [&](const char* model, const char* member) {
+    const auto* v = definitions_->find(model)->find("properties")->find(member)->find("x-nullable");
+    return v != nullptr && v->asBool();
+  };
+  EXPECT_TRUE(nullable("entity.SysUser", "birthday"));
+  EXPECT_TRUE(nullable("entity.SysUser", "createTime"));
+  EXPECT_TRUE(nullable("controller.UserMajorList", "items"));
+  EXPECT_TRUE(nullable("dto.MajorExplanationDTO", "reason"));
 }
 
 }  // namespace

@@ -72,10 +72,12 @@ TEST(CommonPage, ModelsAreNamedAfterTheirRowsUnlessGivenAName) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 
-  EXPECT_EQ(docs::RecordSchema(record::ModelOf<common::Page<PageRow>>().members),
-            R"({"type":"object","properties":{)"
-            R"("list":{"type":"array","items":{"$ref":"#/definitions/entity.PageRow"}},)"
-            R"("total":{"type":"integer"},"page":{"type":"integer"},"size":{"type":"integer"}}})");
+  EXPECT_EQ(
+      docs::RecordSchema(record::ModelOf<common::Page<PageRow>>().members),
+      R"({"type":"object","properties":{)"
+      R"("list":{"type":"array","items":{"$ref":"#/definitions/entity.PageRow"}},)"
+      R"("total":{"type":"integer","format":"int64"},"page":{"type":"integer","format":"int64"},)"
+      R"("size":{"type":"integer","format":"int64"}}})");
 }
 
 }  // namespace

@@ -107,14 +107,15 @@ TEST(RecordNested, ModelSchemaFollowsTheDescription) {
   for (const auto& [name, text] : docs::Models())
     if (name == "test.Sheet") schema = text;
   EXPECT_EQ(schema, R"({"type":"object","required":["title","tags","scores"],"properties":{)"
-                    R"("title":{"type":"string","description":"标题"},)"
+                    R"("title":{"type":"string","minLength":1,"description":"标题"},)"
                     R"("tags":{"type":"array","items":{"type":"string"},"description":"标签"},)"
                     R"("scores":{"type":"object","additionalProperties":{"type":"number"}},)"
                     R"("head":{"$ref":"#/definitions/test.Line"},)"
                     R"("lines":{"type":"array","items":{"$ref":"#/definitions/test.Line"}},)"
-                    R"("byYear":{"type":"object","description":"按年",)"
+                    // An optional member is written as null when absent.
+                    R"("byYear":{"type":"object","x-nullable":true,"description":"按年",)"
                     R"("additionalProperties":{"$ref":"#/definitions/test.Line"}},)"
-                    R"("count":{"type":"integer"}}})");
+                    R"("count":{"type":"integer","format":"int64"}}})");
 }
 
 struct Base {

@@ -143,6 +143,29 @@ base::Status CheckElectives(TrackSystem system, const std::vector<std::string>& 
 
 }  // namespace
 
+std::vector<std::string> AcceptedTracks() {
+  return {std::string(kLiberalArts), std::string(kSciences), std::string(kPhysicsTrack),
+          std::string(kHistoryTrack), std::string(kCombinedTrack)};
+}
+
+std::vector<std::string> AcceptedSubjects() {
+  std::vector<std::string> out;
+  const auto add = [&out](std::string_view s) {
+    if (!Contains(out, s)) out.emplace_back(s);
+  };
+  for (const auto s : kElectiveSubjects) add(s);
+  for (const auto s : kSecondChoices) add(s);
+  for (const auto s : kThreeOfSix) add(s);
+  add("思想政治");  // the full name of 政治
+  return out;
+}
+
+std::vector<std::string> SubCategoryNames() {
+  std::vector<std::string> out;
+  for (const auto& s : kSubCategories) out.emplace_back(s.name);
+  return out;
+}
+
 double ScoreOf(const ScoreMap& scores, std::string_view name) {
   for (const auto& [n, s] : scores)
     if (n == name) return s;

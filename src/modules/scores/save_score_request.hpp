@@ -58,4 +58,10 @@ base::Result<SaveScoreRequest> BindSaveScoreRequest(const record::JsonValue& bod
 // 0 <= score <= max; NaN is invalid.
 bool isValidScore(double score, double max);
 
+// What Validate accepts under some track system, for the API description (the same lists it
+// checks with): the tracks, the elective subjects, the sub-categories that take a score.
+std::vector<std::string> AcceptedTracks();
+std::vector<std::string> AcceptedSubjects();
+std::vector<std::string> SubCategoryNames();
+
 }  // namespace modules::scores

@@ -57,6 +57,13 @@ void RegisterScoreBounds() {
 
 void RegisterModelFacts() {
   RegisterScoreBounds();
+  // The values the validation takes, from its own lists; the sub-category scores' keys too.
+  docs::SetPropertyEnum({kRequestModel, "CognitioPolyclinic", scores::AcceptedTracks()});
+  docs::SetPropertyEnum({kRequestModel, "SubjectList", scores::AcceptedSubjects()});
+  docs::SetPropertyEnum(
+      {kRequestModel, "ProfessionalCategoryChildren", scores::SubCategoryNames()});
+  docs::SetPropertyEnum(
+      {kRequestModel, "ProfessionalCategoryChildrenScore", scores::SubCategoryNames()});
   docs::RegisterModelExample(kRequestModel, kSaveScoreExample);
   docs::RegisterModelExample(kViewModel, kScoreViewExample);
 }
