@@ -1,4 +1,5 @@
 #include "support/service_process.hpp"
+#include "support/api_conformance.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -134,6 +135,9 @@ ServiceProcess::~ServiceProcess() {
     ::kill(pid_, SIGKILL);
     reap(true);
   }
+  // Every answer this service gave is one the API description describes.
+  for (const auto& mismatch : ConformanceMismatches())
+    ADD_FAILURE() << "the API description does not describe an answer: " << mismatch;
   if (::testing::Test::HasFailure()) {
     std::cerr << "[service] files of the failed run kept in " << dir_.string() << "\n";
     return;
@@ -237,7 +241,9 @@ ExitStatus ServiceProcess::stop(int signal, std::chrono::milliseconds timeout) {
 }
 
 HttpResponse ServiceProcess::send(const HttpRequest& request) const {
-  return SendHttp(port_, request);
+  HttpResponse response = SendHttp(port_, request);
+  RecordAnswer(request, response);
+  return response;
 }
 
 HttpResponse ServiceProcess::get(const std::string& target, HeaderList headers) const {
