@@ -402,8 +402,10 @@ TEST_F(ApiDocTest, ListParametersCarryEnumerationsExamplesAndErrorAnswers) {
   std::map<std::string, std::vector<std::string>> enums;
   for (const auto& p : get->find("parameters")->asArray()) {
     const std::string name = Text(p.find("name"));
+    // Optional filters carry none: "Try it out" would send them all and narrow the list to
+    // nothing.
     if (name != "page" && name != "size") {
-      EXPECT_NE(p.find("x-example"), nullptr) << name;
+      EXPECT_EQ(p.find("x-example"), nullptr) << name;
     }
     if (const auto* values = p.find("enum"))
       for (const auto& v : values->asArray()) enums[name].push_back(Text(&v));
@@ -559,7 +561,11 @@ TEST_F(ApiDocTest, EveryOperationHasExamplesAndItsErrorAnswers) {
     bool readsInput = false;
     for (const auto& p : op.find("parameters")->asArray()) {
       readsInput = true;
-      EXPECT_NE(p.find("x-example"), nullptr) << Text(p.find("name"));
+      // What must be given has an example; an optional filter may go without one.
+      const auto* required = p.find("required");
+      if (required != nullptr && required->asBool()) {
+        EXPECT_NE(p.find("x-example"), nullptr) << Text(p.find("name"));
+      }
       if (Text(p.find("in")) == "path") {
         // A 404 unless the operation says how it answers an unknown id instead.
         const bool noted = Text(op.find("description")).find("ID 不存在时") != std::string::npos;

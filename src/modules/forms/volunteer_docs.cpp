@@ -69,8 +69,10 @@ web::Param IdParam() {
 
 web::Route VolunteerRoute(VolunteerOperation operation) {
   const std::string saveExample =
-      R"({"volunteerName":"我的志愿单","entries":[{"schoolCode":"10001","majorCode":"130401",)"
-      R"("enrollmentCode":"E01","fctj":1}]})";
+      // Two majors the demo data recommends to the README's student: "Try it out" saves them.
+      R"({"volunteerName":"我的志愿单","entries":[{"schoolCode":"3563","majorCode":"130406",)"
+      R"("enrollmentCode":"356369","fctj":1},{"schoolCode":"2940","majorCode":"130503",)"
+      R"("enrollmentCode":"294082","fctj":0}]})";
   using web::Route;
   switch (operation) {
     case VolunteerOperation::List:

@@ -23,19 +23,19 @@ web::Param CodeParam(std::string name, std::string description, std::string exam
 
 void MajorEligibilityController::RegisterRoutes(web::RouterGroup& api) {
   auto group = api.group("/user/major");
-  group.add(
-      web::Route::Get("/eligibility")
-          .doc("用户专业", "查询当前成绩的选科是否满足专业的选科要求")
-          .param(CodeParam("schoolCode", "院校代码", "6101").required())
-          .param(CodeParam("majorCode", "专业代码", "130402").required())
-          .param(CodeParam("enrollmentCode", "招生代码（为空: 该院校专业的任一招生计划）", "01"))
-          .answer<recommend::MajorEligibilityDTO>()
-          .answerExample(kAnswerExample)
-          .error(400, "参数错误: schoolCode")
-          .error(400, "参数错误: majorCode")
-          .error(404, kNoSuchPlan)
-          .error(500, "未找到激活的成绩记录")
-          .handle([this](web::Context& c) { Check(c); }));
+  group.add(web::Route::Get("/eligibility")
+                .doc("用户专业", "查询当前成绩的选科是否满足专业的选科要求")
+                .param(CodeParam("schoolCode", "院校代码", "3563").required())
+                .param(CodeParam("majorCode", "专业代码", "130406").required())
+                .param(CodeParam("enrollmentCode", "招生代码（为空: 该院校专业的任一招生计划）",
+                                 "356369"))
+                .answer<recommend::MajorEligibilityDTO>()
+                .answerExample(kAnswerExample)
+                .error(400, "参数错误: schoolCode")
+                .error(400, "参数错误: majorCode")
+                .error(404, kNoSuchPlan)
+                .error(500, "未找到激活的成绩记录")
+                .handle([this](web::Context& c) { Check(c); }));
 }
 
 void MajorEligibilityController::Check(web::Context& c) {

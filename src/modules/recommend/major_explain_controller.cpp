@@ -74,16 +74,16 @@ void RegisterExplanationModel() {
 void MajorExplainController::RegisterRoutes(web::RouterGroup& api) {
   RegisterExplanationModel();
   auto group = api.group("/user/major");
-  group.add(
-      web::Route::Get("/explain")
-          .doc("用户专业", "解释推荐专业的录取概率")
-          .param(CodeParam("schoolCode", "院校代码", "6101").required())
-          .param(CodeParam("majorCode", "专业代码", "130402").required())
-          .param(CodeParam("enrollmentCode", "招生代码（同一院校专业有多个招生代码时必填）", "01"))
-          .answer<recommend::MajorExplanationDTO>()
-          .answerExample(kResponseExample)
-          .error(404, kNotListed)
-          .handle([this](web::Context& c) { Explain(c); }));
+  group.add(web::Route::Get("/explain")
+                .doc("用户专业", "解释推荐专业的录取概率")
+                .param(CodeParam("schoolCode", "院校代码", "3563").required())
+                .param(CodeParam("majorCode", "专业代码", "130406").required())
+                .param(CodeParam("enrollmentCode", "招生代码（同一院校专业有多个招生代码时必填）",
+                                 "356369"))
+                .answer<recommend::MajorExplanationDTO>()
+                .answerExample(kResponseExample)
+                .error(404, kNotListed)
+                .handle([this](web::Context& c) { Explain(c); }));
 }
 
 void MajorExplainController::Explain(web::Context& c) {

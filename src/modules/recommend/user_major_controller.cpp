@@ -68,26 +68,27 @@ std::vector<std::string> Words(std::span<const std::string_view> words) {
 
 std::vector<web::Param> ListFilterParams() {
   namespace rec = recommend;
-  const auto param = [](std::string name, std::string description, std::string example) {
-    return web::QueryParam<std::string>(std::move(name), std::move(description))
-        .example(std::move(example));
+  // No example values: the documentation UI fills a parameter's example into "Try it out", and
+  // filters filled in together would narrow any student's list to nothing. The descriptions and
+  // enumerations say what each takes.
+  const auto param = [](std::string name, std::string description) {
+    return web::QueryParam<std::string>(std::move(name), std::move(description));
   };
   auto bands = Words(rec::kBandWords);
   bands.emplace_back(rec::kUnknownBandWord);
   return {
-      param("keyword", "专业名称或院校名称关键词", "美术"),
-      param("batch", "录取批次（比较时忽略“批”字：本科批即本科）", "本科"),
+      param("keyword", "专业名称或院校名称关键词，如 美术"),
+      param("batch", "录取批次（比较时忽略“批”字：本科批即本科），如 本科"),
       param("probability",
             "录取概率档位：难录取、可冲击、较稳妥、可保底（按存储的概率），或无法评估（概率未经评估"
-            "的专业）",
-            "较稳妥")
+            "的专业）")
           .oneOf(std::move(bands)),
-      param("province", "院校省份，逗号分隔表示任一", "江苏,浙江"),
-      param("schoolNature", "办学性质，逗号分隔表示任一", "公办"),
-      param("institutionType", "院校类型，逗号分隔表示任一", "艺术类"),
-      param("majorTypeChild", "专业子类，逗号分隔表示任一", "美术学"),
-      param("sort", "排序字段（默认 probability）", "planNum").oneOf(Words(rec::kSortValues)),
-      param("order", "排序方向（probability、planNum 默认 desc，schoolCode 默认 asc）", "asc")
+      param("province", "院校省份，逗号分隔表示任一，如 江苏,浙江"),
+      param("schoolNature", "办学性质，逗号分隔表示任一，如 公办"),
+      param("institutionType", "院校类型，逗号分隔表示任一，如 艺术类"),
+      param("majorTypeChild", "专业子类，逗号分隔表示任一，如 美术学"),
+      param("sort", "排序字段（默认 probability）").oneOf(Words(rec::kSortValues)),
+      param("order", "排序方向（probability、planNum 默认 desc，schoolCode 默认 asc）")
           .oneOf(Words(rec::kOrderValues)),
   };
 }
