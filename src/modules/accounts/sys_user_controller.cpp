@@ -26,6 +26,11 @@ using UserPage = common::Page<accounts::SysUser>;
 void RegisterFieldsModel() {
   docs::RegisterModel(kFieldsModel, R"({"type":"object","description":"列名到新值的映射",)"
                                     R"("additionalProperties":true})");
+  // A new account a create takes as it stands: a password that meets the policy.
+  docs::RegisterModelExample(
+      std::string(CreateSysUserRequest::Describe().model),
+      R"({"username":"zhangsan","realname":"张三","phone":"13800000009",)"
+      R"("email":"zhangsan@example.com","sex":1,"password":"Init-pass-2026"})");
 }
 
 // A stored change whose sessions could not be ended is the session store's fault: 503.

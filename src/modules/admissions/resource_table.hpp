@@ -39,9 +39,13 @@ struct ResourceInfo {
 inline constexpr ResourceInfo kSchoolMajors{"/zq-school-majors", "院校专业", Family::Full,
     {"获取院校专业列表", "获取单个院校专业", "创建院校专业", "更新院校专业", "删除院校专业",
      "批量创建院校专业", "批量删除院校专业"}};
+// The history rows: a year is four digits on every write.
+inline constexpr std::string_view kYearRefusals[] = {"校验失败: year必须是四位数字的年份，如 2026"};
+void DescribeHistoryEnrollModel();
 inline constexpr ResourceInfo kHistoryEnrolls{"/zq-history-enrolls", "历年招生", Family::Full,
     {"获取历年招生列表", "获取单个历年招生记录", "创建历年招生记录", "更新历年招生记录", "删除历年招生记录",
-     "批量创建历年招生记录", "批量删除历年招生记录"}};
+     "批量创建历年招生记录", "批量删除历年招生记录"},
+    {}, kYearRefusals, &DescribeHistoryEnrollModel};
 inline constexpr ResourceInfo kCalculationMajors{"/zq-calculation-majors", "计算专业", Family::Full,
     {"获取计算专业列表", "获取单个计算专业", "创建计算专业", "更新计算专业", "删除计算专业",
      "批量创建计算专业", "批量删除计算专业"}};

@@ -19,8 +19,9 @@ std::vector<std::string> Texts(const Values& values, bool emptyAllowed) {
 }
 
 constexpr const char* kExample =
-    R"({"id":"rule-js-2026-art","province":"江苏","year":"2026","majorType":"美术与设计类",)"
-    R"("trackSystem":"3+1+2","cultureWeight":0.5,"professionalWeight":0.5,"cultureFull":750,)"
+    // A province the demo data holds no rule of, so that a create takes it as it stands.
+    R"({"id":"rule-zj-2026-art","province":"浙江","year":"2026","majorType":"美术与设计类",)"
+    R"("trackSystem":"3+3","cultureWeight":0.5,"professionalWeight":0.5,"cultureFull":750,)"
     R"("professionalFull":300,"scaleTo":750,"roundDigits":2,"tieBreak":"文化,专业,语文,外语",)"
     R"("formUnit":"院校专业组","maxEntries":40,"formRule":"平行","createBy":"",)"
     R"("createTime":"2026-03-01T09:00:00+08:00","updateBy":"",)"
