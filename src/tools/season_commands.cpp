@@ -131,13 +131,14 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
               << (options.dryRun ? "would be imported into " : "imported into ") << table;
     if (*set == DataSet::Ranks) {
       // Each table of the file replaces the one stored under its key.
-      std::cout << " (" << outcome->tables << " tables), replacing " << outcome->replaced
+      std::cout << " (" << outcome->tables << " table(s), replacing " << outcome->replaced
                 << " stored rows";
       if (!options.replaceYear.empty()) {
         std::cout << " of " << options.replaceYear;
         if (!options.province.empty()) std::cout << " of " << options.province;
         std::cout << " and of the tables it holds";
       }
+      std::cout << ")";
     } else if (!options.replaceYear.empty()) {
       std::cout << ", replacing " << outcome->replaced << " rows of " << options.replaceYear;
       if (!options.province.empty()) std::cout << " of " << options.province;
