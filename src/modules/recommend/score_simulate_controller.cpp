@@ -48,7 +48,8 @@ constexpr const char* kResponseExample = R"({
     "probabilityKnown": true, "probabilityReason": null, "band": "可冲击",
     "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1"}],
   "probCount": {"hard": 310, "risky": 41, "stable": 52, "safe": 19, "unknown": 96},
-  "total": 422, "notice": null, "ranking": 1530, "equivalentScores": {"2025": 478.5, "2024": 473}})";
+  "total": 422, "notice": null,
+  "ranking": 1700, "equivalentScores": {"2025": 478.15, "2024": 468.77}})";
 
 }  // namespace
 

@@ -42,7 +42,7 @@ constexpr const char* kScoreViewExample =
     R"("professionalCategoryChildrenScore":{},"professionalScore":228,"culturalScore":480,)"
     R"("englishScore":100,"chineseScore":100,"province":"北京","state":"1",)"
     R"("calculationTableName":"zq_calculation_major_2025_2","compositeScore":0,)"
-    R"("ranking":1530,"equivalentScores":{"2025":478.5,"2024":473}})";
+    R"("ranking":1700,"equivalentScores":{"2025":478.15,"2024":468.77}})";
 
 void RegisterScoreBounds() {
   namespace dto = scores;
