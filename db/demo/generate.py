@@ -20,6 +20,11 @@ The second province, 江苏 (3+1+2 tracks 物理类 and 历史类, composite sco
 history and control lines, all with exam_province "江苏". It draws from a random generator of its
 own, so the home province's rows are the same with or without it.
 
+Both provinces' score-to-rank tables (zq_score_rank: 北京's cultural and professional, 江苏's
+composite, per year 2023 to 2026, track and art category) come from rank_tables.py: simulated
+cohorts that hold the history's admission lines. They are drawn last, from generators of their
+own, so every other row is the same with or without them.
+
 Every row id starts with "demo-", so the loader can count and replace exactly these rows.
 
 The history margins are drawn around what an ordinary student clears, so that a 美术类 student
@@ -29,15 +34,20 @@ the engine will give the reference students.
 
 Usage: generate.py            SQL on standard output (one transaction)
        generate.py --csv DIR  the yearly tables as CSV files for `artadvisor-admin import`:
-                              DIR/plans.csv, DIR/history.csv, DIR/control-lines.csv, and the
-                              second province's in DIR/江苏/ (with its province-rules.csv)
+                              DIR/plans.csv, DIR/history.csv, DIR/control-lines.csv,
+                              DIR/ranks.csv, and the second province's in DIR/江苏/ (with its
+                              province-rules.csv)
        generate.py --schools  SQL of the school tables only (what the CSV files do not hold)
        generate.py --summary  digest of the data set (stored in update_by of the rows; one line
                               "version" for the home province, one "province 江苏" for the
-                              second), then the number of demo rows per table
+                              second; "ranks" the checksum of the rank tables, which have no
+                              update_by: rank_tables.CHECKSUM_SQL computes it in the database),
+                              then the number of demo rows per table
        generate.py --check    band counts of the reference students
        --home-only            with any of these: the home province alone, for a database without
                               the optional province columns and rule table
+       --no-ranks             with any of these: no rank tables, for a database without the
+                              optional zq_score_rank table
 """
 
 import argparse
@@ -51,9 +61,12 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import engine_check  # noqa: E402
+import rank_tables  # noqa: E402
 import second_province  # noqa: E402
 
 SEED = 20260601
+# The rank tables' generators, one per province.
+RANK_SEEDS = {"北京": 20260603, "江苏": 20260604}
 CREATED = "2025-12-01 09:00:00"
 CREATED_BY = "demo"
 ID_PREFIX = "demo-"
@@ -238,6 +251,7 @@ CSV_FILES = {
     "zq_school_major": "plans.csv",
     "zq_history_major_enroll": "history.csv",
     "zq_history_score_control_line": "control-lines.csv",
+    rank_tables.TABLE: "ranks.csv",
 }
 SCHOOL_TABLES = ("zq_school", "zq_school_child", "zq_school_research_teaching")
 
@@ -601,21 +615,75 @@ class SecondProvinceData(second_province.SecondProvince):
         self.version = stamp_version(self.tables())
 
 
-class DemoSet:
-    """The home province, and the second one unless `home_only`."""
+# Students of a cohort per (art category, track) of each province.
+HOME_COHORTS = {
+    ("美术类", "文科"): 4200, ("美术类", "理科"): 2600,
+    ("体育类", "文科"): 1800, ("体育类", "理科"): 2400,
+    ("表演类", "文科"): 2000, ("表演类", "理科"): 1300,
+    ("音乐类", "文科"): 1900, ("音乐类", "理科"): 1300,
+}
+SECOND_COHORTS = {
+    ("美术与设计类", "物理类"): 3500, ("美术与设计类", "历史类"): 6000,
+    ("音乐类", "物理类"): 1400, ("音乐类", "历史类"): 2400,
+    ("舞蹈类", "物理类"): 1000, ("舞蹈类", "历史类"): 1500,
+    ("表演类", "物理类"): 1000, ("表演类", "历史类"): 1600,
+    ("播音与主持类", "物理类"): 1500, ("播音与主持类", "历史类"): 2600,
+    ("书法类", "物理类"): 800, ("书法类", "历史类"): 1200,
+}
 
-    def __init__(self, home_only=False):
+
+def home_rank_tables(home):
+    """北京's tables: rows without an exam province are its rows, the tables name it."""
+    province = engine_check.HOME_PROVINCE
+    return rank_tables.Cohorts(
+        province, ID_PREFIX, random.Random(RANK_SEEDS[province]), HOME_COHORTS,
+        lambda category, track, year: line_of(category, track, "本科", year),
+        (rank_tables.KIND_CULTURAL, rank_tables.KIND_PROFESSIONAL), home.history)
+
+
+def second_rank_tables(second):
+    return rank_tables.Cohorts(
+        second.province, second_province.ID_PREFIX, random.Random(RANK_SEEDS[second.province]),
+        SECOND_COHORTS,
+        lambda category, track, year: second_province.line_of(category, track, "本科", year),
+        (rank_tables.KIND_COMPOSITE,), second.history,
+        lambda year, category, cultural, professional: rank_tables.service_composite(
+            cultural, professional, second.rule(year, category)))
+
+
+class DemoSet:
+    """The home province, and the second one unless `home_only`; their rank tables unless
+    `no_ranks`."""
+
+    def __init__(self, home_only=False, no_ranks=False):
         self.home = DemoData()
         self.second = None if home_only else SecondProvinceData(self.home)
+        # Drawn after every other row, so that those are the same with or without them.
+        self.ranks = {}  # province data -> its rank_tables.Cohorts
+        if not no_ranks:
+            self.ranks[self.home] = home_rank_tables(self.home)
+            if self.second:
+                self.ranks[self.second] = second_rank_tables(self.second)
 
     def provinces(self):
         return [self.home] + ([self.second] if self.second else [])
+
+    def tables_of(self, province):
+        """(table, rows) of one province in load order, its rank tables last."""
+        ranks = self.ranks.get(province)
+        return province.tables() + ([(rank_tables.TABLE, ranks.rows)] if ranks else [])
+
+    def ranks_checksum(self):
+        digest = 0
+        for ranks in self.ranks.values():
+            digest ^= ranks.checksum()
+        return digest
 
     def row_counts(self):
         """(table, demo rows) in the order the SQL deletes them."""
         counts = {}
         for province in self.provinces():
-            for table, rows in province.tables():
+            for table, rows in self.tables_of(province):
                 counts[table] = counts.get(table, 0) + len(rows)
         return list(counts.items())
 
@@ -623,13 +691,13 @@ class DemoSet:
         """The yearly tables as CSV files; the second province's (with its rules) in a directory
         named for it, since their header has the province columns."""
         os.makedirs(directory, exist_ok=True)
-        for table, rows in self.home.tables():
+        for table, rows in self.tables_of(self.home):
             if table in CSV_FILES:
                 csv_file(os.path.join(directory, CSV_FILES[table]), rows)
         if self.second:
             subdirectory = os.path.join(directory, self.second.province)
             os.makedirs(subdirectory, exist_ok=True)
-            for table, rows in self.second.tables():
+            for table, rows in self.tables_of(self.second):
                 name = CSV_FILES.get(table, "province-rules.csv")
                 csv_file(os.path.join(subdirectory, name), rows)
 
@@ -640,7 +708,7 @@ class DemoSet:
             if only is None or table in only:
                 out.write(f"DELETE FROM `{table}` WHERE id LIKE '{ID_PREFIX}%';\n")
         for province in self.provinces():
-            for table, rows in province.tables():
+            for table, rows in self.tables_of(province):
                 if (only is None or table in only) and rows:
                     write_inserts(out, table, rows)
         out.write("COMMIT;\n")
@@ -707,13 +775,17 @@ def main():
     group.add_argument("--schools", action="store_true", help="SQL of the school tables only")
     parser.add_argument("--home-only", action="store_true",
                         help="the home province alone (no optional province columns needed)")
+    parser.add_argument("--no-ranks", action="store_true",
+                        help="no rank tables (no optional zq_score_rank table needed)")
     args = parser.parse_args()
 
-    data = DemoSet(home_only=args.home_only)
+    data = DemoSet(home_only=args.home_only, no_ranks=args.no_ranks)
     if args.summary:
         print("version", data.home.version)
         if data.second:
             print("province", data.second.province, data.second.version)
+        if data.ranks:
+            print("ranks", data.ranks_checksum())
         for table, count in data.row_counts():
             print(table, count)
     elif args.check:

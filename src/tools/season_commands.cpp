@@ -27,7 +27,7 @@ using modules::admissions::TableOf;
 // A file wrong in every row would bury the first problems, which usually explain the rest.
 constexpr std::size_t kProblemsShown = 100;
 
-constexpr const char* kDataSets = "plans, history, control-lines and province-rules";
+constexpr const char* kDataSets = "plans, history, control-lines, province-rules and ranks";
 
 int Usage(const std::string& problem) {
   std::cerr << "artadvisor-admin: " << problem << "\n" << SeasonUsage();
@@ -129,7 +129,17 @@ int Import(const std::vector<std::string>& args, int argc, char** argv) {
     const std::string table(TableOf(*set));
     std::cout << (options.dryRun ? "dry run: " : "") << outcome->rows << " rows "
               << (options.dryRun ? "would be imported into " : "imported into ") << table;
-    if (!options.replaceYear.empty()) {
+    if (*set == DataSet::Ranks) {
+      // Each table of the file replaces the one stored under its key.
+      std::cout << " (" << outcome->tables << " table(s), replacing " << outcome->replaced
+                << " stored rows";
+      if (!options.replaceYear.empty()) {
+        std::cout << " of " << options.replaceYear;
+        if (!options.province.empty()) std::cout << " of " << options.province;
+        std::cout << " and of the tables it holds";
+      }
+      std::cout << ")";
+    } else if (!options.replaceYear.empty()) {
       std::cout << ", replacing " << outcome->replaced << " rows of " << options.replaceYear;
       if (!options.province.empty()) std::cout << " of " << options.province;
     }
@@ -157,6 +167,7 @@ int Export(const std::vector<std::string>& args, int argc, char** argv) {
       return Usage("unexpected argument " + a);
     }
   }
+  // A file, not standard output: the connection lines are written there.
   if (!set || path.empty()) return Usage("export needs a data set and a CSV file");
   return WithDatabase(argc, argv, [&](const SeasonDataService& service) {
     auto csv = service.Export(*set, options);
@@ -188,10 +199,14 @@ const char* SeasonUsage() {
          "       artadvisor-admin [-c config.yaml] import DATA FILE.csv [--dry-run]\n"
          "                        [--replace-year YEAR] [--province NAME]\n"
          "       artadvisor-admin [-c config.yaml] export DATA FILE.csv [--chinese-header]\n"
-         "       DATA is plans, history, control-lines or province-rules (the optional\n"
-         "       zq_province_rule table: schema upgrade creates it); a header names columns by\n"
-         "       JSON key, column name or Chinese label (--chinese-header writes the labels);\n"
-         "       --province: every row is of that exam province, and only its rows are replaced\n";
+         "       DATA is plans, history, control-lines, province-rules or ranks (the optional\n"
+         "       zq_province_rule and zq_score_rank tables: schema upgrade creates them); a\n"
+         "       header names columns by JSON key, column name or Chinese label\n"
+         "       (--chinese-header writes the labels);\n"
+         "       --province: every row is of that exam province, and only its rows are replaced;\n"
+         "       ranks: per table (province, year, category, majorType, scoreKind) the scores\n"
+         "       fall strictly and cumulative adds up count; each table of the file replaces\n"
+         "       the stored table of its key\n";
 }
 
 }  // namespace tools

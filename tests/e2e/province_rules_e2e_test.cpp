@@ -109,8 +109,9 @@ TEST(ProvinceRulesE2E, TheToolImportsAndExportsThemWithChineseHeaders) {
       << text;
   const auto unknown = RunAdmin(service, "export province-rule " + ShellQuoted(exported.string()));
   EXPECT_EQ(unknown.status, 2) << unknown;
-  EXPECT_NE(unknown.out.find("export knows plans, history, control-lines and province-rules"),
-            std::string::npos)
+  EXPECT_NE(
+      unknown.out.find("export knows plans, history, control-lines, province-rules and ranks"),
+      std::string::npos)
       << unknown;
 }
 

@@ -605,7 +605,12 @@ TEST_F(ExplainSimulateTest, WhatIfEqualsTheSavedFirstPageAndLeavesNoTrace) {
   for (const auto& q : queries) {
     const auto reply = Send(user, "POST", "/api/user/score/simulate?" + Encoded(q), better);
     ASSERT_EQ(reply.status, 200) << q << ": " << reply.message();
-    whatIf.push_back(reply.rawData());
+    // The list's object, then the rank the score would have: none without a rank table.
+    std::string data = reply.rawData();
+    const std::string rank = R"(,"ranking":0,"equivalentScores":{}})";
+    ASSERT_TRUE(data.ends_with(rank))
+        << data.substr(data.size() - std::min<std::size_t>(80, data.size()));
+    whatIf.push_back(data.substr(0, data.size() - rank.size()) + "}");
   }
   EXPECT_EQ(before(), start);
 

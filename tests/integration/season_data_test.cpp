@@ -1,7 +1,8 @@
 // The season's data against the real test MariaDB and Redis: CSV imports that write all rows or
-// none, year replacement, export, a new season's calculation table, and the demo data loaded
-// through CSV files giving the recommendations the demo loader gives, its second province beside
-// the home one. Each test removes what it wrote.
+// none, year replacement, export, rank tables checked in file order and replaced whole, a new
+// season's calculation table, and the demo data loaded through CSV files giving the
+// recommendations the demo loader gives, its second province beside the home one, its rank
+// tables holding the history's lines. Each test removes what it wrote.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +21,14 @@
 #include "db/database.hpp"
 #include "db/records.hpp"
 #include "modules/admissions/province_rule_mapper.hpp"
+#include "modules/admissions/score_rank_check.hpp"
+#include "modules/admissions/score_rank_mapper.hpp"
 #include "modules/admissions/season_data_service.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
+#include "modules/admissions/zq_score_rank.hpp"
 #include "modules/engine/candidate_selector.hpp"
 #include "modules/engine/probability_pass.hpp"
+#include "modules/engine/rank_table_mapper.hpp"
 #include "modules/recommend/major_recommender.hpp"
 #include "modules/scores/save_score_request.hpp"
 #include "modules/scores/user_score_service.hpp"
@@ -38,6 +43,7 @@ using modules::admissions::DataSet;
 using modules::admissions::ImportOptions;
 using modules::admissions::SeasonDataService;
 using modules::admissions::ZqHistoryScoreControlLine;
+using modules::admissions::ZqScoreRank;
 
 constexpr const char* kLinesHeader = "id,year,professionalCategory,category,batch,culturalScore\n";
 // A year no other test or data set uses, so that replacing it touches only this test's rows.
@@ -65,6 +71,8 @@ class SeasonDataTest : public ::testing::Test {
     if (!db_) return;
     (void)db_->exec("DELETE FROM zq_history_score_control_line WHERE professional_category = ?",
                     {category_});
+    if (modules::admissions::ScoreRankMapper::Available(*db_))
+      (void)db_->exec("DELETE FROM zq_score_rank WHERE major_type = ?", {category_});
     for (const auto& table : droppedTables_)
       (void)db_->exec("DROP TABLE IF EXISTS " + db::QuoteIdentifier(table));
   }
@@ -80,6 +88,27 @@ class SeasonDataTest : public ::testing::Test {
     EXPECT_TRUE(rs.ok());
     if (!rs) return {};
     return db::ReadRecords<ZqHistoryScoreControlLine>(*rs).value();
+  }
+  // A rank row of this run's art category: "province,year,category,<art>,kind,score,count,cum".
+  std::string RankRow(const std::string& year, const std::string& kind, const std::string& figures,
+                      const std::string& track = "文科") const {
+    return "导入省," + year + "," + track + "," + category_ + "," + kind + "," + figures + "\n";
+  }
+  // This run's rank rows as "year track kind score/count/cumulative", table by table.
+  std::vector<std::string> Ranks() const {
+    auto rs = db_->query(
+        "SELECT * FROM zq_score_rank WHERE major_type = ? ORDER BY year, category, score_kind, "
+        "score DESC",
+        {category_});
+    EXPECT_TRUE(rs.ok());
+    std::vector<std::string> out;
+    if (!rs) return out;
+    const auto rows = db::ReadRecords<ZqScoreRank>(*rs).value();
+    for (const auto& r : rows)
+      out.push_back(r.Year + " " + r.Category + " " + r.ScoreKind + " " +
+                    record::ToJson(record::JsonValue(r.Score)) + "/" + std::to_string(r.Count) +
+                    "/" + std::to_string(r.Cumulative));
+    return out;
   }
   static std::vector<std::string> IDs(const std::vector<ZqHistoryScoreControlLine>& lines) {
     std::vector<std::string> ids;
@@ -211,6 +240,127 @@ TEST_F(SeasonDataTest, ExportWritesWhatImportReadsBack) {
     EXPECT_EQ(record::ToJson(after[i]), record::ToJson(before[i]));
 }
 
+constexpr const char* kRanksHeader =
+    "examProvince,year,category,majorType,scoreKind,score,count,cumulative\n";
+
+// A rank table is checked row by row in the file's order, each table (province, year, track,
+// art category, kind) on its own; any problem, by line, leaves the stored tables as they were.
+TEST_F(SeasonDataTest, RankTablesAreCheckedInFileOrderAndNothingIsWrittenOnAProblem) {
+  const SeasonDataService service(*db_);
+  if (!modules::admissions::ScoreRankMapper::Available(*db_)) {
+    // Without the table the import and the export say what adds it.
+    const auto refused =
+        service.Import(DataSet::Ranks, kRanksHeader + RankRow(kYear, "cultural", "600,1,1"), {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, modules::admissions::kMissingRankTable);
+    ASSERT_FALSE(service.Export(DataSet::Ranks).ok());
+    EXPECT_EQ(service.Export(DataSet::Ranks).error().message,
+              modules::admissions::kMissingRankTable);
+    return;
+  }
+  // Two tables whose rows take turns in the file.
+  const std::string kept = kRanksHeader + RankRow(kYear, "cultural", "600,2,2") +
+                           RankRow(kYear, "professional", "250,1,1") +
+                           RankRow(kYear, "cultural", "550.5,3,5") +
+                           RankRow(kYear, "professional", "240,4,5");
+  const auto seeded = service.Import(DataSet::Ranks, kept, {});
+  ASSERT_TRUE(seeded.ok()) << seeded.error().message;
+  ASSERT_TRUE(seeded->problems.empty()) << seeded->problems.front();
+  EXPECT_EQ(seeded->rows, 4U);
+  EXPECT_EQ(seeded->tables, 2U);
+  const auto before = Ranks();
+  ASSERT_EQ(before.size(), 4U);
+
+  const std::string key = std::string("导入省 ") + kYear + " 文科 " + category_;
+  const std::string bad = kRanksHeader + RankRow(kYear, "cultural", "600,2,2") +  // line 2
+                          RankRow(kYear, "cultural", "600,1,3") +                 // line 3
+                          RankRow(kYear, "cultural", "550,3,6") +      // line 4: fine after line 3
+                          RankRow(kYear, "cultural", "500,5,12") +     // line 5
+                          RankRow(kYear, "cultural", "450,0,12") +     // line 6
+                          RankRow(kYear, "cultural", "440,1,13") +     // line 7: fine after line 6
+                          RankRow(kYear, "professional", "300,4,5") +  // line 8
+                          RankRow(kYear, "total", "300,1,1") +         // line 9
+                          RankRow("99", "cultural", "300,1,1") +       // line 10
+                          RankRow(kYear, "cultural", "430,1,14", "");  // line 11
+  const auto refused = service.Import(DataSet::Ranks, bad, {});
+  ASSERT_TRUE(refused.ok()) << refused.error().message;
+  EXPECT_EQ(
+      refused->problems,
+      (std::vector<std::string>{
+          "line 3: score 600 is not below 600 of line 2 (the scores of " + key +
+              " cultural fall strictly)",
+          "line 5: cumulative 12 is not 11 (cumulative 6 of line 4 + count 5)",
+          "line 6: count: 0 is below 1 (a row lists the students at its score)",
+          "line 8: cumulative 5 is not the count 4 of the first row of " + key + " professional",
+          "line 9: scoreKind: \"total\" is not composite, cultural or professional",
+          "line 10: year: \"99\" is not a four-digit year",
+          "line 11: category is required",
+      }));
+  EXPECT_EQ(Ranks(), before);
+}
+
+// Each table of a file replaces the stored table of its key, rows and all; tables the file does
+// not name stay. What the export writes (keys or labels) reads back row for row.
+TEST_F(SeasonDataTest, ARankTableReplacesItsKeyAndTheExportReadsBack) {
+  if (!modules::admissions::ScoreRankMapper::Available(*db_))
+    GTEST_SKIP() << "the test database has no zq_score_rank (documented tables only)";
+  const SeasonDataService service(*db_);
+  ASSERT_TRUE(service
+                  .Import(DataSet::Ranks,
+                          kRanksHeader + RankRow(kYear, "cultural", "600,2,2") +
+                              RankRow(kYear, "cultural", "550,3,5") +
+                              RankRow(kYear, "cultural", "500,5,10") +
+                              RankRow(kYear, "professional", "250,1,1"),
+                          {})
+                  ->problems.empty());
+  const auto replaced =
+      service.Import(DataSet::Ranks, kRanksHeader + RankRow(kYear, "cultural", "610.5,1,1"), {});
+  ASSERT_TRUE(replaced.ok()) << replaced.error().message;
+  ASSERT_TRUE(replaced->problems.empty()) << replaced->problems.front();
+  EXPECT_EQ(replaced->replaced, 3U);
+  EXPECT_EQ(Ranks(), (std::vector<std::string>{std::string(kYear) + " 文科 cultural 610.5/1/1",
+                                               std::string(kYear) + " 文科 professional 250/1/1"}));
+
+  // A dry run checks and replaces in a transaction it then rolls back.
+  ImportOptions dry;
+  dry.dryRun = true;
+  const auto tried =
+      service.Import(DataSet::Ranks, kRanksHeader + RankRow(kYear, "professional", "200,9,9"), dry);
+  ASSERT_TRUE(tried.ok() && tried->problems.empty());
+  EXPECT_EQ(tried->replaced, 1U);
+  EXPECT_EQ(Ranks().size(), 2U);
+
+  ASSERT_TRUE(service
+                  .Import(DataSet::Ranks,
+                          kRanksHeader + RankRow(kYear, "cultural", "610.5,1,1") +
+                              RankRow(kYear, "cultural", "600,2,3") +
+                              RankRow(kYear, "cultural", "480.25,7,10"),
+                          {})
+                  ->problems.empty());
+  const auto before = Ranks();
+  for (const bool labels : {false, true}) {
+    SCOPED_TRACE(labels ? "labels" : "keys");
+    const auto exported = service.Export(DataSet::Ranks, {.labels = labels});
+    ASSERT_TRUE(exported.ok()) << exported.error().message;
+    // The header and this run's rows, in the export's order (other tests' rows may be there).
+    std::istringstream in(*exported);
+    std::string line;
+    std::string mine;
+    std::getline(in, mine);
+    if (labels) {
+      EXPECT_NE(mine.find("累计人数"), std::string::npos) << mine;
+    }
+    mine += "\n";
+    while (std::getline(in, line))
+      if (line.find(category_) != std::string::npos) mine += line + "\n";
+    ASSERT_TRUE(db_->exec("DELETE FROM zq_score_rank WHERE major_type = ?", {category_}).ok());
+    const auto again = service.Import(DataSet::Ranks, mine, {});
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    ASSERT_TRUE(again->problems.empty()) << again->problems.front();
+    EXPECT_EQ(Ranks(), before);
+  }
+}
+
 TEST_F(SeasonDataTest, NewSeasonTableTakesTheSavesOnceConfigured) {
   auto redis = test_support::OpenTestRedis();
   ASSERT_TRUE(redis->ping().ok());
@@ -275,6 +425,8 @@ class DemoDataTest : public SeasonDataTest {
         (void)db_->exec(std::string("DELETE FROM ") + table + " WHERE id LIKE 'demo-%'");
       if (modules::admissions::ProvinceRuleMapper::Available(*db_))
         (void)db_->exec("DELETE FROM zq_province_rule WHERE id LIKE 'demo-%'");
+      if (modules::admissions::ScoreRankMapper::Available(*db_))
+        (void)db_->exec("DELETE FROM zq_score_rank WHERE id LIKE 'demo-%'");
       for (const auto& id : scoreIDs_)
         (void)db_->exec("DELETE FROM zq_calculation_major_2025_2 WHERE score_id = ?", {id});
       (void)db_->exec("DELETE FROM zq_user_score WHERE create_by = ?", {Student()});
@@ -464,6 +616,117 @@ TEST_F(DemoDataTest, TheSecondProvinceLoadsBesideTheHomeOneWhoseFiguresStay) {
                   " AND h.admission_line > 0 AND "
                   "h.admission_line <= h.control_line"),
             0);
+}
+
+// Where the database has zq_score_rank the loader adds each demo province's rank tables: every
+// year 2023 to 2026, track and art category, on the kinds its plans rank by (北京: cultural and
+// professional; 江苏: composite), each a cohort of a few thousand students whose cumulative counts
+// add up. Every history line on a table's kind falls inside its year's table, and the reference
+// students get a rank and the equivalent scores of both history years. The generator's CSV
+// files pass the import's checks.
+TEST_F(DemoDataTest, TheRankTablesOfBothProvincesHoldTheHistorysLines) {
+  redis_ = test_support::OpenTestRedis();
+  ASSERT_TRUE(redis_->ping().ok());
+  LoadDemoData();
+  if (!modules::admissions::ScoreRankMapper::Available(*db_))
+    GTEST_SKIP() << "the test database has no zq_score_rank (documented tables only)";
+  const bool provinces = db_->hasColumn("zq_history_major_enroll", "exam_province") &&
+                         modules::admissions::ProvinceRuleMapper::Available(*db_);
+  const std::string demo = " FROM zq_score_rank WHERE id LIKE 'demo-%'";
+  // years × tracks × categories × kinds
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT year, category, major_type, score_kind)" + demo +
+                  " AND exam_province = '北京' AND category IN ('文科', '理科') AND "
+                  "score_kind IN ('cultural', 'professional') AND year BETWEEN '2023' AND '2026'"),
+            4 * 2 * 4 * 2);
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT year, category, major_type, score_kind)" + demo +
+                  " AND exam_province = '江苏' AND category IN ('物理类', '历史类') AND "
+                  "score_kind = 'composite' AND year BETWEEN '2023' AND '2026'"),
+            provinces ? 4 * 2 * 6 : 0);
+  EXPECT_EQ(
+      Count("SELECT COUNT(DISTINCT exam_province, year, category, major_type, score_kind)" + demo),
+      provinces ? 64 + 48 : 64);
+  // Counts add up in every table, and every cohort has a few thousand students.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM (SELECT cumulative, SUM(count) OVER (PARTITION BY "
+                  "exam_province, year, category, major_type, score_kind ORDER BY score DESC) "
+                  "AS running, count" +
+                  demo + ") t WHERE running <> cumulative OR count < 1"),
+            0);
+  EXPECT_GE(Count("SELECT MIN(c) FROM (SELECT MAX(cumulative) AS c" + demo +
+                  " GROUP BY exam_province, year, category, major_type, score_kind) t"),
+            700);
+  EXPECT_LE(Count("SELECT MAX(c) FROM (SELECT MAX(cumulative) AS c" + demo +
+                  " GROUP BY exam_province, year, category, major_type, score_kind) t"),
+            10000);
+
+  // The history's lines on a table's kind (a composite one only where the province has a rule),
+  // each with the rows of its table at or above it and at or below it.
+  const std::string province =
+      provinces ? "COALESCE(NULLIF(h.exam_province, ''), '北京')" : "'北京'";
+  const std::string lines =
+      "FROM (SELECT " + province +
+      " AS province, h.year, h.category, h.major_type, h.admission_line AS line, CASE "
+      "h.probability_operator WHEN '文*1+专*0' THEN 'cultural' WHEN '文*0+专*1' THEN "
+      "'professional' WHEN '' THEN 'composite' END AS kind FROM zq_history_major_enroll h WHERE "
+      "h.id LIKE 'demo-%' AND h.admission_line > 0) l WHERE l.kind IS NOT NULL AND (l.kind <> "
+      "'composite' OR l.province = '江苏')";
+  const auto rowsOfTable = [](const std::string& condition) {
+    return " EXISTS (SELECT 1 FROM zq_score_rank r WHERE r.id LIKE 'demo-%' AND r.exam_province = "
+           "l.province AND r.year = l.year AND r.category = l.category AND r.major_type = "
+           "l.major_type AND r.score_kind = l.kind AND " +
+           condition + ")";
+  };
+  EXPECT_GT(Count("SELECT COUNT(*) " + lines + " AND l.province = '北京'"), 1000);
+  if (provinces) {
+    EXPECT_GT(Count("SELECT COUNT(*) " + lines + " AND l.province = '江苏'"), 3000);
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) " + lines + " AND NOT (" + rowsOfTable("r.score >= l.line") +
+                  " AND " + rowsOfTable("r.score <= l.line") + ")"),
+            0);
+
+  // The reference 美术类 student: a rank in 2026's table of 文科 cultural scores, the
+  // equivalent scores of 2025 and 2024 from theirs.
+  auto json = record::ParseJson(
+      R"({"CognitioPolyclinic":"文科","SubjectList":["历史","政治","地理"],)"
+      R"("ProfessionalCategory":"美术类","ProfessionalCategoryChildren":[],)"
+      R"("ProfessionalCategoryChildrenScore":{},"ProfessionalScore":228,"CulturalScore":480,)"
+      R"("EnglishScore":100,"ChineseScore":100,"Province":"北京"})");
+  auto req = modules::scores::BindSaveScoreRequest(*json);
+  ASSERT_TRUE(req.ok());
+  req->CreateBy = Student();
+  const auto saved = modules::scores::NewUserScoreService(*db_, *redis_).SaveUserScore(*req);
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  scoreIDs_.push_back(saved->ID);
+  const auto table =
+      modules::engine::RankTableMapper{}.Load(*db_, {"北京", "2026", "文科", "美术类", "cultural"});
+  ASSERT_TRUE(table.ok() && !table->empty());
+  EXPECT_EQ(saved->Ranking, table->RankOf(480));
+  EXPECT_GT(saved->Ranking, 1);
+  EXPECT_LT(saved->Ranking, table->cohort());
+  ASSERT_EQ(saved->EquivalentScores.size(), 2U);
+  EXPECT_EQ(saved->EquivalentScores[0].first, "2025");
+  EXPECT_EQ(saved->EquivalentScores[1].first, "2024");
+  // The cohorts follow the control lines, which were 5 and 10 points lower.
+  EXPECT_NEAR(saved->EquivalentScores[0].second, 475, 8);
+  EXPECT_NEAR(saved->EquivalentScores[1].second, 470, 8);
+
+  // The generator's files pass the import's checks, each replacing the tables it names.
+  csvDir_ = fs::temp_directory_path() / ("artadvisor-demo-ranks-" + run_);
+  const std::string generate = "cd " + test_support::SourceDir() +
+                               "/db/demo && python3 generate.py --csv " + csvDir_.string() +
+                               (provinces ? "" : " --home-only");
+  ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+  const auto rows = Count("SELECT COUNT(*)" + demo);
+  std::size_t imported = 0;
+  for (const auto& file : {csvDir_ / "ranks.csv", csvDir_ / "江苏" / "ranks.csv"}) {
+    if (!fs::exists(file)) continue;
+    const auto outcome = SeasonDataService(*db_).Import(DataSet::Ranks, ReadFile(file), {});
+    ASSERT_TRUE(outcome.ok()) << file << ": " << outcome.error().message;
+    ASSERT_TRUE(outcome->problems.empty()) << file << ": " << outcome->problems.front();
+    EXPECT_EQ(outcome->replaced, outcome->rows) << file;
+    imported += outcome->rows;
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(imported), rows);
+  EXPECT_EQ(Count("SELECT COUNT(*)" + demo), rows);
 }
 
 // A better score never gets a lower probability: for every plan of the demo data, over a grid of

@@ -161,7 +161,7 @@ std::vector<Op> ExpectedOperations() {
       {"post", "/user/score/simulate", "用户分数", "试算成绩（不保存）",
        "size=20 keyword= batch= probability= province= schoolNature= institutionType= "
        "majorTypeChild= sort= order=",
-       "dto.SaveScoreRequest", "controller.UserMajorList"},
+       "dto.SaveScoreRequest", "controller.SimulatedMajorList"},
       {"get", "/user/major/export", "用户专业", "导出推荐专业列表",
        "format=csv keyword= batch= probability= province= schoolNature= institutionType= "
        "majorTypeChild= sort= order=",

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -10,12 +11,15 @@
 #include "db/records.hpp"
 #include "modules/admissions/province_rule_check.hpp"
 #include "modules/admissions/province_rule_mapper.hpp"
+#include "modules/admissions/score_rank_check.hpp"
+#include "modules/admissions/score_rank_mapper.hpp"
 #include "modules/admissions/season_data_mapper.hpp"
 #include "modules/admissions/subject_requirement_text.hpp"
 #include "modules/admissions/zq_history_major_enroll.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
 #include "modules/admissions/zq_province_rule.hpp"
 #include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_score_rank.hpp"
 #include "record/codec.hpp"
 #include "record/csv.hpp"
 #include "record/csv_record.hpp"
@@ -28,6 +32,12 @@ using admissions::ZqHistoryMajorEnroll;
 using admissions::ZqHistoryScoreControlLine;
 using admissions::ZqProvinceRule;
 using admissions::ZqSchoolMajor;
+using admissions::ZqScoreRank;
+
+// Rank tables are imported whole: their rows are checked in file order, table by table, and
+// each replaces the table of its key.
+template <typename T>
+constexpr bool kWholeTables = std::is_same_v<T, ZqScoreRank>;
 
 // A file this long reports its progress.
 constexpr std::size_t kProgressStep = 1000;
@@ -80,6 +90,16 @@ RowRules<ZqProvinceRule> RulesFor(const ZqProvinceRule*) {
           .key = &RuleKeyText,
           .province = &ZqProvinceRule::Province,
           .provinceColumn = "province"};
+}
+
+RowRules<ZqScoreRank> RulesFor(const ZqScoreRank*) {
+  // Every row names its table in full: a rank is looked up by the score's province, never by
+  // an empty one.
+  return {.required = {"examProvince", "year", "category", "majorType", "scoreKind"},
+          .year = &ZqScoreRank::Year,
+          .check = &CheckScoreRankRow,
+          .province = &ZqScoreRank::ExamProvince,
+          .provinceColumn = "exam_province"};
 }
 
 // Whether a row of the set is of `province`: a row without an exam province is the home
@@ -175,12 +195,21 @@ class Importer {
       auto st = layout->Read(row.cells, rec);
       // Checked as it will be stored: an empty cell of a member with an insert default is it.
       db::ApplyInsertDefaults(rec);
+      const bool read = st.ok();
       if (st) st = CheckRow(rec, rules, options_);
+      // A row with a problem of its own still carries its table on, so that the rows after it
+      // are checked against what the file says.
+      std::string outOfOrder;
+      if constexpr (kWholeTables<T>)
+        if (read) outOfOrder = sequence_.Add(rec, row.line);
       if (!st) {
         outcome_.problems.push_back(AtLine(row.line, st.error().message));
+      } else if (!outOfOrder.empty()) {
+        outcome_.problems.push_back(AtLine(row.line, outOfOrder));
       } else {
         if (rec.ID.empty()) rec.ID = common::NewUUID();
-        if (rec.CreateTime.isZero()) rec.CreateTime = now;
+        if constexpr (requires { rec.CreateTime; })
+          if (rec.CreateTime.isZero()) rec.CreateTime = now;
         if (const auto [it, added] = lineOfID.emplace(rec.ID, row.line); !added)
           outcome_.problems.push_back(
               AtLine(row.line, fmt::format("id \"{}\" repeats line {}", rec.ID, it->second)));
@@ -210,6 +239,16 @@ class Importer {
       auto removed = mapper_.DeleteRows(*tx, table, yearFilter, province);
       if (!removed) return removed.error().wrap("removing the year's rows failed");
       outcome_.replaced = *removed;
+    }
+    if constexpr (kWholeTables<T>) {
+      const auto keys = sequence_.keys();
+      for (const auto& key : keys) {
+        auto removed = admissions::ScoreRankMapper{}.DeleteTable(*tx, key);
+        if (!removed)
+          return removed.error().wrap("removing the rows of " + KeyText(key) + " failed");
+        outcome_.replaced += *removed;
+      }
+      outcome_.tables = keys.size();
     }
     std::vector<std::string> ids;
     ids.reserve(records_.size());
@@ -267,12 +306,19 @@ class Importer {
   admissions::SeasonDataMapper mapper_;
   ImportOutcome outcome_;
   std::vector<T> records_;
-  std::vector<std::size_t> lines_;  // the file line of each record
+  std::vector<std::size_t> lines_;          // the file line of each record
+  admissions::ScoreRankSequence sequence_;  // rank tables only
 };
 
 template <typename T>
 base::Result<std::string> ExportTable(db::Database& db, const ExportOptions& options) {
-  auto rows = admissions::SeasonDataMapper{}.ReadAll<T>(db, T::TableName());
+  // A rank table reads back only in its order.
+  auto rows = [&db] {
+    if constexpr (kWholeTables<T>)
+      return admissions::ScoreRankMapper{}.ReadAll(db);
+    else
+      return admissions::SeasonDataMapper{}.ReadAll<T>(db, T::TableName());
+  }();
   if (!rows) return rows.error();
   const auto fields = StoredCsvFields<T>(db);
   std::string out;
@@ -286,6 +332,8 @@ base::Result<std::string> ExportTable(db::Database& db, const ExportOptions& opt
 base::Status RequireTableOf(const db::Executor& ex, DataSet set) {
   if (set == DataSet::ProvinceRules && !ProvinceRuleMapper::Available(ex))
     return base::Fail(std::string(kMissingRuleTable));
+  if (set == DataSet::Ranks && !ScoreRankMapper::Available(ex))
+    return base::Fail(std::string(kMissingRankTable));
   return {};
 }
 
@@ -296,7 +344,8 @@ std::optional<DataSet> DataSetNamed(std::string_view name) {
       {DataSet::Plans, "plans"},
       {DataSet::History, "history"},
       {DataSet::ControlLines, "control-lines"},
-      {DataSet::ProvinceRules, "province-rules"}};
+      {DataSet::ProvinceRules, "province-rules"},
+      {DataSet::Ranks, "ranks"}};
   for (const auto& [set, alias] : kAliases)
     if (name == alias || name == TableOf(set)) return set;
   return std::nullopt;
@@ -312,6 +361,8 @@ std::string_view TableOf(DataSet set) {
       return ZqHistoryScoreControlLine::TableName();
     case DataSet::ProvinceRules:
       return ZqProvinceRule::TableName();
+    case DataSet::Ranks:
+      return ZqScoreRank::TableName();
   }
   return {};
 }
@@ -327,8 +378,9 @@ base::Result<ImportOutcome> SeasonDataService::Import(DataSet set, std::string_v
                         " names another year");
   }
   if (auto st = RequireTableOf(*db_, set); !st) return st.error();
-  // The rules' province is a column of their own; the others' an optional one.
-  if (!options.province.empty() && set != DataSet::ProvinceRules &&
+  // The rules' and the rank tables' province is a column of their own; the others' an optional
+  // one.
+  if (!options.province.empty() && set != DataSet::ProvinceRules && set != DataSet::Ranks &&
       !db_->hasColumn(TableOf(set), "exam_province"))
     return base::Fail("--province: " + std::string(TableOf(set)) +
                       " has no exam_province column (artadvisor-admin schema upgrade adds it)");
@@ -341,6 +393,8 @@ base::Result<ImportOutcome> SeasonDataService::Import(DataSet set, std::string_v
       return Importer<ZqHistoryScoreControlLine>(*db_, options).Run(csv);
     case DataSet::ProvinceRules:
       return Importer<ZqProvinceRule>(*db_, options).Run(csv);
+    case DataSet::Ranks:
+      return Importer<ZqScoreRank>(*db_, options).Run(csv);
   }
   return base::Fail("unknown data set");
 }
@@ -357,6 +411,8 @@ base::Result<std::string> SeasonDataService::Export(DataSet set,
       return ExportTable<ZqHistoryScoreControlLine>(*db_, options);
     case DataSet::ProvinceRules:
       return ExportTable<ZqProvinceRule>(*db_, options);
+    case DataSet::Ranks:
+      return ExportTable<ZqScoreRank>(*db_, options);
   }
   return base::Fail("unknown data set");
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/response.hpp"
+#include "modules/recommend/simulated_major_list.hpp"
 #include "modules/recommend/user_major_controller.hpp"
 #include "modules/scores/save_score_request.hpp"
 #include "modules/scores/score_submission.hpp"
@@ -47,7 +48,8 @@ constexpr const char* kResponseExample = R"({
     "probabilityKnown": true, "probabilityReason": null, "band": "可冲击",
     "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1"}],
   "probCount": {"hard": 310, "risky": 41, "stable": 52, "safe": 19, "unknown": 96},
-  "total": 422, "notice": null})";
+  "total": 422, "notice": null,
+  "ranking": 1700, "equivalentScores": {"2025": 478.15, "2024": 468.77}})";
 
 }  // namespace
 
@@ -60,7 +62,7 @@ void ScoreSimulateController::RegisterRoutes(web::RouterGroup& api) {
                       .params(ListFilterParams())
                       .body<scores::SaveScoreRequest>()
                       .bodyExample(kBodyExample)
-                      .answer<recommend::UserMajorList>()
+                      .answer<recommend::SimulatedMajorList>()
                       .answerExample(kResponseExample);
   for (const auto refusal : scores::kTrackRefusals) simulate.error(400, refusal);
   group.add(simulate.handle([this](web::Context& c) { Simulate(c); }));
@@ -81,7 +83,14 @@ void ScoreSimulateController::Simulate(web::Context& c) {
   engine::SetComposite(score, submitted->Rule.Composite);  // as the save would store it
   auto page = recommender_.List(score, std::move(query));
   if (!page) return common::Error(c, 500, page.error());
-  common::Success(c, recommend::ListOf(std::move(*page)));
+  // The rank the save would store, and its equivalent scores, as the score view answers them.
+  auto rank = ranks_.Read(*db_, score);
+  if (!rank) return common::Error(c, rank.error().wrap("查询位次失败"));
+  recommend::SimulatedMajorList answer;
+  static_cast<recommend::UserMajorList&>(answer) = recommend::ListOf(std::move(*page));
+  answer.Ranking = rank->rank;
+  answer.EquivalentScores = std::move(rank->equivalentScores);
+  common::Success(c, answer);
 }
 
 std::unique_ptr<ScoreSimulateController> NewScoreSimulateController(db::Database& db) {

@@ -2,6 +2,7 @@
 // POST /user/score/simulate: the recommended list a score would get, without saving it.
 #include <memory>
 
+#include "modules/engine/student_rank.hpp"
 #include "modules/recommend/what_if_recommender.hpp"
 #include "web/context.hpp"
 #include "web/engine.hpp"
@@ -21,6 +22,7 @@ class ScoreSimulateController {
  private:
   db::Database* db_;
   recommend::WhatIfRecommender recommender_;
+  engine::StudentRankReader ranks_;
 };
 
 std::unique_ptr<ScoreSimulateController> NewScoreSimulateController(db::Database& db);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/context.hpp"
+#include "common/logger.hpp"
 #include "common/page.hpp"
 #include "common/paging.hpp"
 #include "common/response.hpp"
@@ -40,7 +41,8 @@ constexpr const char* kScoreViewExample =
     R"("professionalCategory":"美术类","professionalCategoryChildren":[],)"
     R"("professionalCategoryChildrenScore":{},"professionalScore":228,"culturalScore":480,)"
     R"("englishScore":100,"chineseScore":100,"province":"北京","state":"1",)"
-    R"("calculationTableName":"zq_calculation_major_2025_2","compositeScore":0})";
+    R"("calculationTableName":"zq_calculation_major_2025_2","compositeScore":0,)"
+    R"("ranking":1700,"equivalentScores":{"2025":478.15,"2024":468.77}})";
 
 void RegisterScoreBounds() {
   namespace dto = scores;
@@ -122,12 +124,16 @@ void UserScoreController::SaveUserScore(web::Context& c) {
 void UserScoreController::GetActive(web::Context& c) {
   auto active = userScoreService_->GetActiveByID(common::GetLoginUserID(c));
   if (!active) return common::Error(c, 404, "未找到激活成绩", active.error());
+  if (auto st = userScoreService_->AttachEquivalentScores(*active); !st)
+    return common::Error(c, st.error());
   common::Success(c, common::RawJson{record::ToJson(*active)});
 }
 
 void UserScoreController::GetByID(web::Context& c) {
   auto rec = userScoreService_->GetByID(c.param("id"), common::GetLoginUserID(c));
   if (!rec) return common::Error(c, 404, "记录不存在", rec.error());
+  if (auto st = userScoreService_->AttachEquivalentScores(*rec); !st)
+    return common::Error(c, st.error());
   common::Success(c, common::RawJson{record::ToJson(*rec)});
 }
 
@@ -135,6 +141,8 @@ void UserScoreController::List(web::Context& c) {
   const auto paging = common::ReadPaging(c);
   auto listed = userScoreService_->ListByUser(common::GetLoginUserID(c), paging.page, paging.size);
   if (!listed) return common::Error(c, 500, listed.error());
+  if (auto st = userScoreService_->AttachEquivalentScores(listed->items); !st)
+    return common::Error(c, st.error());
   common::Success(c, ScoreList{std::move(listed->items), listed->total});
 }
 
@@ -142,6 +150,9 @@ void UserScoreController::Activate(web::Context& c) {
   auto activated = userScoreService_->ActivateScore(c.param("id"), common::GetLoginUserID(c));
   if (!activated) return common::Error(c, 500, activated.error().wrap("激活失败"));
   if (!activated->has_value()) return common::Error(c, 404, "记录不存在");
+  // The activation is committed: it is answered as done, at worst without equivalent scores.
+  if (auto st = userScoreService_->AttachEquivalentScores(**activated); !st)
+    common::Warn("激活成绩 {}: {}", (*activated)->ID, st.error().message);
   common::Success(c, common::RawJson{record::ToJson(**activated)});
 }
 

@@ -139,6 +139,7 @@ scores::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) 
   v.State = rec.State;
   v.CalculationTableName = rec.CalculationTableName;
   v.CompositeScore = rec.CompositeScore;
+  v.Ranking = rec.Ranking;
   return v;
 }
 
@@ -195,6 +196,14 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(
   // First, so that one student's saves queue here and each retires the one before it.
   if (auto st = userScoreMapper_.LockOwner(tx, rec.CreateBy); !st)
     return fail(st.error(), "锁定账号失败");
+  engine::StudentScore score{rec.ProfessionalCategory, rec.CognitioPolyclinic, rec.CulturalScore,
+                             rec.ProfessionalScore,    rec.EnglishScore,       rec.Province,
+                             Split(rec.Subjects)};
+  engine::SetComposite(score, rule.Composite);  // the same figure as rec.CompositeScore
+  // Read on this transaction like the rest of the save: a table that cannot be read fails it.
+  auto rank = ranks_.Read(tx, score);
+  if (!rank) return fail(rank.error(), "查询位次失败");
+  rec.Ranking = rank->rank;
   // Drawn under the lock: the score saved last is the newest and stays the active one.
   rec.ID = common::GenerateStringID();
   rec.CreateTime = NowMillis();
@@ -205,10 +214,7 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(
   if (auto st = pruneRetired(tx, rec.CreateBy); !st) return fail(st.error(), "清理旧成绩失败");
 
   auto view = convertEntityToVo(rec);
-  engine::StudentScore score{view.ProfessionalCategory, view.CognitioPolyclinic, view.CulturalScore,
-                             view.ProfessionalScore,    view.EnglishScore,       view.Province,
-                             view.SubjectList};
-  engine::SetComposite(score, rule.Composite);  // the same figure as rec.CompositeScore
+  view.EquivalentScores = std::move(rank->equivalentScores);
   // The engine reads and writes on this transaction: the rows stand or fall with the score.
   auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
@@ -314,6 +320,24 @@ base::Status UserScoreService::DeleteScore(const std::string& id, const std::str
     return {};
   });
   if (!deleted) return deleted.error().wrapFault("删除失败");
+  return {};
+}
+
+base::Status UserScoreService::AttachEquivalentScores(scores::UserScoreVO& view) const {
+  if (view.Ranking <= 0) return {};
+  // The kind the save ranked the score by: a stored composite means the rule made one.
+  auto key = engine::OwnRankTableKey(view.Province, view.CognitioPolyclinic,
+                                     view.ProfessionalCategory, view.CompositeScore != 0, {});
+  auto equivalents = ranks_.EquivalentScores(*db_, std::move(key), view.Ranking);
+  if (!equivalents) return equivalents.error().wrap("查询等位分失败");
+  view.EquivalentScores = std::move(*equivalents);
+  return {};
+}
+
+base::Status UserScoreService::AttachEquivalentScores(
+    std::vector<scores::UserScoreVO>& views) const {
+  for (auto& view : views)
+    if (auto st = AttachEquivalentScores(view); !st) return st;
   return {};
 }
 

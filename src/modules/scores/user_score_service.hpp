@@ -18,6 +18,7 @@
 #include "modules/engine/calculation_row_writer.hpp"
 #include "modules/engine/candidate_selector.hpp"
 #include "modules/engine/probability_pass.hpp"
+#include "modules/engine/student_rank.hpp"
 #include "modules/scores/save_score_request.hpp"
 #include "modules/scores/score_rule.hpp"
 #include "modules/scores/user_score_vo.hpp"
@@ -83,6 +84,12 @@ class UserScoreService {
   // the active one or a form of the user is based on it.
   base::Status DeleteScore(const std::string& id, const std::string& userID) const;
 
+  // Fills in the equivalent scores of answered views from their stored rank and the history
+  // years' rank tables, read on the pool (a save's answer has them already). Nothing is read
+  // for a view without a rank.
+  base::Status AttachEquivalentScores(std::vector<scores::UserScoreVO>& views) const;
+  base::Status AttachEquivalentScores(scores::UserScoreVO& view) const;
+
   // The conversions touch no storage.
   [[nodiscard]] static admissions::ZqUserScore convertDtoToEntity(
       const scores::SaveScoreRequest& req);
@@ -94,8 +101,9 @@ class UserScoreService {
   base::Result<std::optional<admissions::ZqUserScore>> readCachedScore(
       const std::string& userID) const;
   // Locks the owner, retires the active score, inserts `rec` (id and times drawn under the
-  // lock), writes its calculation rows, replaces the cached active score and commits; rolls back
-  // on any failure. A failing cache does not fail the save.
+  // lock, its rank read from the admission year's table), writes its calculation rows, replaces the
+  // cached active score and commits; rolls back on any failure. A failing cache does not fail the
+  // save.
   base::Result<scores::UserScoreVO> saveInTransaction(db::Transaction& tx,
                                                       admissions::ZqUserScore& rec,
                                                       const scores::ScoreRule& rule) const;
@@ -121,6 +129,7 @@ class UserScoreService {
   engine::CandidateSelector candidateSelector_;
   engine::ProbabilityPass probabilityPass_;
   engine::CalculationRowWriter calculationRowWriter_;
+  engine::StudentRankReader ranks_;
 };
 
 UserScoreService NewUserScoreService(db::Database& db, cache::Redis& redis);

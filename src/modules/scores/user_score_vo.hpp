@@ -1,5 +1,6 @@
 #pragma once
 // The view of one stored score record, as the score endpoints return it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct UserScoreVO {
   std::string State;
   std::string CalculationTableName;
   double CompositeScore = 0;  // the province's 综合分 of the score's category; 0: no rule
+  // The rank (位次) in the province's score-to-rank table of the admission year, stored with the
+  // score; 0 when that table was missing.
+  std::int64_t Ranking = 0;
+  // History year -> the score that stood at that rank that year (等位分), newest first; the
+  // years without a table are left out. Read from the tables when a score is answered.
+  record::NumberMap EquivalentScores;
 
   static const record::Description<UserScoreVO>& Describe();
 };
