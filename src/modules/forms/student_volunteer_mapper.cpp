@@ -72,6 +72,8 @@ base::Result<std::vector<forms::VolunteerEntryVO>> StudentVolunteerMapper::FindE
       "r.calculation_major_id" +
           std::string(ex.hasColumn(tableName, "probability_reason") ? ", cm.probability_reason"
                                                                     : "") +
+          std::string(ex.hasColumn(tableName, "probability_model") ? ", cm.probability_model"
+                                                                   : "") +
           " FROM zq_volunteer_record r LEFT JOIN " + db::QuoteIdentifier(tableName) +
           " cm ON cm.id = r.calculation_major_id" + engine::JoinChosenSchoolChild("r.school_code") +
           " LEFT JOIN zq_school s ON s.id = sc.school_id"
