@@ -996,8 +996,7 @@ TEST_F(MajorExportTest, CsvHoldsEveryRowWithChineseHeaderBandsAndHistoryLines) {
   EXPECT_EQ(lines[0], (std::vector<std::string>{
                           "院校代码", "院校名称", "专业代码", "专业名称", "批次", "录取概率",
                           "档位", "折合分", "计划人数", "学费", "省份", "办学性质", "2025年录取线",
-                          "2025年控制线", "2024年录取线", "2024年控制线", "评估说明",
-                          "概率模型"}));
+                          "2025年控制线", "2024年录取线", "2024年控制线", "评估说明", "概率模型"}));
   // The list's order: 93 first; its history lines; the band words at their bounds.
   EXPECT_EQ(lines[1], (std::vector<std::string>{Code("A"), "学院a", "M6", "b6", "本科", "93",
                                                 "可保底", "512.5", "3", "", "江苏", "公办", "231.5",

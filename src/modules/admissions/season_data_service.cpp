@@ -369,7 +369,7 @@ base::Status SeasonDataService::CreateCalculationTable(const std::string& name) 
   if (name == current) return base::Fail(name + " is the season's current calculation table");
   // A table made before the newer columns still gives the new season all of them.
   return admissions::SeasonDataMapper{}.CreateTableLike<admissions::ZqCalculationMajor>(*db_, name,
-                                                                                       current);
+                                                                                        current);
 }
 
 }  // namespace modules::admissions

@@ -79,8 +79,8 @@ base::Result<PassRanks> LoadPassRanks(db::Executor& ex, const RankTableMapper& m
       kinds.insert(kind);
   }
   const auto keyOf = [&](const std::string& year, std::string_view kind) {
-    return RankTableKey{ranks.province, year, score.CognitioPolyclinic,
-                        score.ProfessionalCategory, std::string(kind)};
+    return RankTableKey{ranks.province, year, score.CognitioPolyclinic, score.ProfessionalCategory,
+                        std::string(kind)};
   };
   for (const std::string_view kind : kinds) {
     auto season = mapper.Load(ex, keyOf(ranks.seasonYear, kind));

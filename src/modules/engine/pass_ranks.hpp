@@ -22,15 +22,15 @@ namespace modules::engine {
 
 // The tables of one score kind.
 struct KindRanks {
-  RankTable season{{}};        // this season's table (never empty once loaded)
-  double studentScore = 0;     // the student's score of the kind
-  std::int64_t studentRank = 0;  // its rank in `season`
+  RankTable season{{}};                      // this season's table (never empty once loaded)
+  double studentScore = 0;                   // the student's score of the kind
+  std::int64_t studentRank = 0;              // its rank in `season`
   std::map<std::string, RankTable> history;  // by year; a year without a table is absent
 };
 
 struct PassRanks {
-  std::string province;    // the exam province the tables are of
-  std::string seasonYear;  // config::ControlLineYear()
+  std::string province;                                 // the exam province the tables are of
+  std::string seasonYear;                               // config::ControlLineYear()
   std::map<std::string, KindRanks, std::less<>> kinds;  // the kinds whose season table exists
   // The spread of a major with one year of line ranks: the median spread of the pass's majors
   // that have two or more (0 when none has; SpreadOf's floor then holds).

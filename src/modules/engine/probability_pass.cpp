@@ -36,8 +36,8 @@ struct PassLines {
 };
 
 PassLines MakePassLines(const ControlLineMap& controlLines, const PassRanks& ranks) {
-  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch),
-                   config::SeasonSportsRule(), ranks};
+  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch), config::SeasonSportsRule(),
+                   ranks};
 }
 
 // A pass without rank tables: every candidate keeps the line model.

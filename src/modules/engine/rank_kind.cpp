@@ -10,8 +10,7 @@ std::string_view RankKindOf(std::string_view operatorUsed, bool studentHasCompos
     return studentHasComposite ? admissions::kScoreKindComposite : std::string_view();
   const OperatorWeights weights = WeightsOf(operatorUsed);
   if (weights.cultural > 0 && weights.professional == 0) return admissions::kScoreKindCultural;
-  if (weights.cultural == 0 && weights.professional > 0)
-    return admissions::kScoreKindProfessional;
+  if (weights.cultural == 0 && weights.professional > 0) return admissions::kScoreKindProfessional;
   return {};
 }
 

@@ -134,7 +134,8 @@ recommend::ExplainRankDTO RankFigures(const engine::RankModelTrace& rank) {
   out.SeasonYear = rank.SeasonYear;
   out.StudentRank = rank.StudentRank;
   out.Cohort = rank.Cohort;
-  for (const auto& y : rank.Years) out.Years.push_back({y.Year, Score(y.AdmissionLine), y.LineRank});
+  for (const auto& y : rank.Years)
+    out.Years.push_back({y.Year, Score(y.AdmissionLine), y.LineRank});
   out.YearsWithoutTable = rank.YearsWithoutTable;
   out.MeanLineRank = Score(rank.MeanLineRank);
   out.Sigma = Score(rank.Sigma);
@@ -155,8 +156,7 @@ std::string SpreadStep(const engine::RankModelTrace& rank) {
       fmt::format("不低于 max({}, 位次均值 × {}%) = {}", Num(engine::kMinRankSigma),
                   Num(engine::kRelativeRankSigmaFloor * 100), Num(floor));
   if (!rank.SigmaFallback)
-    return fmt::format("位次波动 σ = {}（各年录取线位次的标准差，{}）", Num(rank.Sigma),
-                       floorText);
+    return fmt::format("位次波动 σ = {}（各年录取线位次的标准差，{}）", Num(rank.Sigma), floorText);
   if (rank.ProvinceDefaultSigma > 0)
     return fmt::format(
         "位次波动 σ = {}（只有一年数据，采用全省默认值 {}：本次各专业录取线位次波动的中位数，{}）",
@@ -171,10 +171,10 @@ void NarrateRank(recommend::MajorExplanationDTO& out, const engine::StudentScore
                  const engine::SchoolMajorDTO& major, const engine::RankModelTrace& rank) {
   auto& steps = out.Steps;
   const std::string_view kind = engine::KindText(rank.ScoreKind);
-  steps.push_back(fmt::format(
-      "考生位次：{} {} 在 {} 年一分一段表（{} {} {}，{}，共 {} 人）中的位次为 {}", kind,
-      Num(rank.StudentScore), rank.SeasonYear, rank.Province, score.CognitioPolyclinic,
-      score.ProfessionalCategory, kind, rank.Cohort, rank.StudentRank));
+  steps.push_back(
+      fmt::format("考生位次：{} {} 在 {} 年一分一段表（{} {} {}，{}，共 {} 人）中的位次为 {}", kind,
+                  Num(rank.StudentScore), rank.SeasonYear, rank.Province, score.CognitioPolyclinic,
+                  score.ProfessionalCategory, kind, rank.Cohort, rank.StudentRank));
   for (const auto& y : rank.Years)
     steps.push_back(fmt::format("{}年：录取线 {}，在当年一分一段表中的位次为 {}", y.Year,
                                 Num(y.AdmissionLine), y.LineRank));
@@ -182,22 +182,21 @@ void NarrateRank(recommend::MajorExplanationDTO& out, const engine::StudentScore
     const auto entry = major.HistoryMajorEnrollMap.find(year);
     const double line =
         entry == major.HistoryMajorEnrollMap.end() ? 0 : entry->second.AdmissionLine;
-    steps.push_back(
-        fmt::format("{}年：录取线 {}，该年没有一分一段表，不计入", year, Num(line)));
+    steps.push_back(fmt::format("{}年：录取线 {}，该年没有一分一段表，不计入", year, Num(line)));
   }
   std::string ranks;
-  for (const auto& y : rank.Years) ranks += (ranks.empty() ? "" : " + ") + std::to_string(y.LineRank);
+  for (const auto& y : rank.Years)
+    ranks += (ranks.empty() ? "" : " + ") + std::to_string(y.LineRank);
   steps.push_back(rank.Years.size() > 1
-                      ? fmt::format("往年录取线位次均值 = ({}) ÷ {} = {}", ranks,
-                                    rank.Years.size(), Num(rank.MeanLineRank))
+                      ? fmt::format("往年录取线位次均值 = ({}) ÷ {} = {}", ranks, rank.Years.size(),
+                                    Num(rank.MeanLineRank))
                       : fmt::format("往年录取线位次均值 = {}", Num(rank.MeanLineRank)));
   steps.push_back(SpreadStep(rank));
   steps.push_back(fmt::format("{} = Φ(({} − {}) ÷ {}) = Φ({}) = {}", kRankFormula,
                               Num(rank.MeanLineRank), rank.StudentRank, Num(rank.Sigma),
                               Num(rank.Z), Pct(rank.RawProbability)));
-  steps.push_back(fmt::format(
-      "录取概率 = {}（超过 95 时记为 95；位次越靠前，概率不会越低）",
-      Pct(major.EnrollProbability)));
+  steps.push_back(fmt::format("录取概率 = {}（超过 95 时记为 95；位次越靠前，概率不会越低）",
+                              Pct(major.EnrollProbability)));
   if (major.EnrollProbability <= 0)
     out.Reason = fmt::format("考生位次 {} 远在往年录取线位次均值 {} 之后，录取概率为 0",
                              rank.StudentRank, Num(rank.MeanLineRank));
@@ -385,8 +384,8 @@ std::string Summary(const recommend::MajorExplanationDTO& out, bool byComposite)
                         engine::KindText(rank.ScoreKind), Num(rank.Score), rank.SeasonYear,
                         rank.StudentRank, lines);
     text += rank.Years.size() > 1 ? fmt::format("（平均 {}）。", Num(rank.MeanLineRank)) : "。";
-    text += fmt::format("按位次模型估算，录取概率约为 {}%，属于「{}」。", Pct(out.EnrollProbability),
-                        out.Band);
+    text += fmt::format("按位次模型估算，录取概率约为 {}%，属于「{}」。",
+                        Pct(out.EnrollProbability), out.Band);
     return text;
   }
   std::string compared;
