@@ -200,7 +200,13 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             {},
             engine::reason::kBandDoc,
             record::FieldFlags{.nullable = true}},
-          F{"Summary", {}, "summary", &R::Summary, {}, "通俗的两三句话说明"},
+          F{"Summary",
+            {},
+            "summary",
+            &R::Summary,
+            {},
+            "通俗的两三句话说明，并说明所用的模型（按往年录取线差估算（线差模型）或按位次模型估算"
+            "）"},
           F{"Glossary", {}, "glossary", record::Nest(&R::Glossary), {}, "术语解释"},
           F{"Years", {}, "years", record::Nest(&R::Years), {}, "参与计算的历史年份"},
           F{"ControlLines",
@@ -217,7 +223,18 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             "位次模型的计算（probabilityModel 为 rank 时）：考生位次、各年录取线位次、位次波动 σ "
             "与公式；线差模型时为 null"},
           F{"Limits", {}, "limits", record::Nest(&R::Limits), {}, "招生计划设定的最低成绩"},
-          F{"Steps", {}, "steps", &R::Steps, {}, "计算步骤"},
+          F{"Steps",
+            {},
+            "steps",
+            &R::Steps,
+            {},
+            "计算步骤。位次模型（probabilityModel 为 rank）时，过省控线后依次为：考生位次"
+            "（如「考生位次：文化成绩 500 在 2026 年一分一段表（北京 文科 美术类，文化成绩，共 "
+            "2000 "
+            "人）中的位次为 1000」）、各年录取线及其位次（「2025年：录取线 510，在当年一分一段表中"
+            "的位次为 1000」）、往年录取线位次均值、位次波动 σ（是否采用全省默认值）、"
+            "公式与数字（「概率 = Φ((往年录取线位次均值 − 考生位次) ÷ σ) = Φ((1100 − 1000) ÷ "
+            "141.42) = Φ(0.71) = 76」）和录取概率"},
           F{"Reason",
             {},
             "reason",
