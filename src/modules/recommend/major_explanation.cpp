@@ -220,8 +220,9 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             "rank",
             record::Nest(&R::Rank),
             {},
-            "位次模型的计算（probabilityModel 为 rank 时）：考生位次、各年录取线位次、位次波动 σ "
-            "与公式；线差模型时为 null"},
+            "位次模型的计算：考生位次、各年录取线位次、位次波动 σ "
+            "与公式；线差模型时，或概率在此之前"
+            "已定（如未过省控线，probabilityModel 仍为 rank）时为 null"},
           F{"Limits", {}, "limits", record::Nest(&R::Limits), {}, "招生计划设定的最低成绩"},
           F{"Steps",
             {},
