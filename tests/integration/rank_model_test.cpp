@@ -317,14 +317,9 @@ TEST_F(RankModelTest, WithoutRankTablesTheLineModelIsUntouched) {
   EXPECT_NEAR(Num(rows["M-rank"], "enrollProbability"), 70.0 / 85 * 75, 1e-9);
   EXPECT_DOUBLE_EQ(Num(rows["M-single"], "enrollProbability"), 70);
   EXPECT_DOUBLE_EQ(Num(rows["M-mixed"], "enrollProbability"), kMixedProbability);
-  for (const auto& [code, row] : rows) {
-    SCOPED_TRACE(code);
-    if (db_->hasColumn(kCalcTable, "probability_model")) {
-      EXPECT_EQ(Str(row, "probabilityModel"), "line");
-    } else {
-      EXPECT_TRUE(IsNull(row, "probabilityModel"));
-    }
-  }
+  // A table without the model's column still names it: with no rank table to read, every
+  // assessed row is the line model's.
+  for (const auto& [code, row] : rows) EXPECT_EQ(Str(row, "probabilityModel"), "line") << code;
   const auto e = Explain("rank");
   ASSERT_EQ(e.status, 200) << e.raw;
   EXPECT_EQ(Str(e.data(), "probabilityModel"), "line");

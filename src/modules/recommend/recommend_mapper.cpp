@@ -16,6 +16,7 @@
 #include "modules/admissions/record_states.hpp"
 #include "modules/admissions/zq_school_major.hpp"
 #include "modules/engine/exam_province.hpp"
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/school_child_choice.hpp"
 #include "modules/recommend/band_count_cache.hpp"
@@ -58,8 +59,6 @@ constexpr std::string_view kListItems =
 
 // The optional column of why a probability is not known.
 constexpr std::string_view kReasonColumn = "probability_reason";
-// The optional column of the model a probability came from.
-constexpr std::string_view kModelColumn = "probability_model";
 // A stored reason: the row's probability is not an assessment.
 constexpr std::string_view kReasonGiven = "cm.probability_reason <> ''";
 
@@ -248,11 +247,10 @@ base::Result<recommend::RecommendMajorPage> RecommendMapper::FindPage(
                    : std::string();
   const std::string countSql =
       "SELECT COUNT(cm.id) AS total, " + BandItems() + unknownItem + countFrom + where.sql;
-  const bool hasModels = db_->hasColumn(tableName, kModelColumn);
-  std::string listSql = "SELECT " + std::string(kListItems) +
-                        (hasReasons ? ", cm.probability_reason" : "") +
-                        (hasModels ? ", cm.probability_model" : "") + from + ListJoins() +
-                        where.sql + BandFilter(query.Probability, withoutModel, hasReasons);
+  std::string listSql =
+      "SELECT " + std::string(kListItems) + (hasReasons ? ", cm.probability_reason" : "") +
+      std::string(engine::model::SelectItem(*db_, tableName)) + from + ListJoins() + where.sql +
+      BandFilter(query.Probability, withoutModel, hasReasons);
   db::Args listArgs = where.args;
   if (!query.ActiveScoreOf.empty()) {
     listSql += kActiveScoreCondition;

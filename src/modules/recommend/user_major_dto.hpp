@@ -38,7 +38,7 @@ struct UserMajorDTO : admissions::MajorPlan {
   std::string RuleUsed;
   std::string OperatorUsed;
   // "line" | "rank" (engine/probability_model.hpp); empty (null) when not assessed or not
-  // stored (a calculation table without the column).
+  // known (engine::model::SelectItem).
   std::string ProbabilityModel;
 
   static const record::Description<UserMajorDTO>& Describe();
