@@ -39,11 +39,14 @@ std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::Sch
   const std::string_view kind = RankKindOf(operatorUsed, studentHasComposite);
   const KindRanks* tables = kind.empty() ? nullptr : ranks.Find(kind);
   if (tables == nullptr) return std::nullopt;
-  RankInputs inputs{kind, tables, {}};
+  RankInputs inputs{kind, tables, {}, {}};
   for (const auto& [year, entry] : major.HistoryMajorEnrollMap) {
     if (entry.ProbabilityOperator != operatorUsed || !(entry.AdmissionLine > 0)) continue;
     const auto table = tables->history.find(year);
-    if (table == tables->history.end()) continue;
+    if (table == tables->history.end()) {
+      inputs.yearsWithoutTable.push_back(year);
+      continue;
+    }
     inputs.lines.push_back({year, entry.AdmissionLine, table->second.RankOf(entry.AdmissionLine)});
   }
   if (inputs.lines.empty()) return std::nullopt;

@@ -49,7 +49,8 @@ struct RankLine {
 struct RankInputs {
   std::string_view kind;
   const KindRanks* tables = nullptr;
-  std::vector<RankLine> lines;  // in year order, never empty
+  std::vector<RankLine> lines;                 // in year order, never empty
+  std::vector<std::string> yearsWithoutTable;  // counted years skipped for want of a table
 
   [[nodiscard]] std::vector<double> LineRanks() const;
 };

@@ -63,10 +63,7 @@ void SetByRank(engine::SchoolMajorDTO& major, const PassRanks& ranks, const Rank
   rank.Cohort = inputs.tables->season.cohort();
   for (const auto& line : inputs.lines)
     rank.Years.push_back({line.year, line.admissionLine, line.rank});
-  for (const auto& [year, entry] : major.HistoryMajorEnrollMap)
-    if (entry.ProbabilityOperator == trace->Operator && entry.AdmissionLine > 0 &&
-        !inputs.tables->history.contains(year))
-      rank.YearsWithoutTable.push_back(year);
+  rank.YearsWithoutTable = inputs.yearsWithoutTable;
   double sum = 0;
   for (const double r : lineRanks) sum += r;
   rank.MeanLineRank = sum / static_cast<double>(lineRanks.size());

@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "modules/engine/composite_score.hpp"
-#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/rank_kind.hpp"
