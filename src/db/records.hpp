@@ -88,6 +88,25 @@ void ApplyInsertDefaults(T& rec) {
   }
 }
 
+// The column an optional member is given where a table lacks it, as db/schema.sql declares such
+// columns: "BIGINT NULL DEFAULT 0", "DOUBLE NULL", "DATETIME(3) NULL", "VARCHAR(n) NULL" for
+// text with a length, else "TEXT NULL".
+template <typename T>
+std::string OptionalColumnDefinition(const record::Field<T>& f) {
+  switch (f.kind()) {
+    case record::Kind::Int:
+      return "BIGINT NULL DEFAULT 0";
+    case record::Kind::Double:
+      return "DOUBLE NULL";
+    case record::Kind::Time:
+      return "DATETIME(3) NULL";
+    default:
+      break;
+  }
+  if (f.maxLength > 0) return "VARCHAR(" + std::to_string(f.maxLength) + ") NULL";
+  return "TEXT NULL";
+}
+
 // Columns of the record that are stored (in declaration order); an optional column only where
 // `ex` has seen it in `table`.
 template <record::Described T>

@@ -2,37 +2,22 @@
 
 #include <type_traits>
 
+#include "db/records.hpp"
+
 #include "modules/accounts/sys_user.hpp"
 #include "modules/admissions/zq_calculation_major.hpp"
 #include "modules/admissions/zq_history_major_enroll.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
 #include "modules/admissions/zq_model_calibration.hpp"
 #include "modules/admissions/zq_province_rule.hpp"
-#include "modules/admissions/zq_score_rank.hpp"
 #include "modules/admissions/zq_school_major.hpp"
+#include "modules/admissions/zq_score_rank.hpp"
 #include "modules/admissions/zq_user_score.hpp"
 #include "modules/admissions/zq_volunteer.hpp"
 #include "modules/admissions/zq_volunteer_record.hpp"
 
 namespace schema {
 namespace {
-
-// The column an optional member gets, as db/schema.sql declares such columns.
-template <typename T>
-std::string OptionalDefinition(const record::Field<T>& f) {
-  switch (f.kind()) {
-    case record::Kind::Int:
-      return "BIGINT NULL DEFAULT 0";
-    case record::Kind::Double:
-      return "DOUBLE NULL";
-    case record::Kind::Time:
-      return "DATETIME(3) NULL";
-    default:
-      break;
-  }
-  if (f.maxLength > 0) return "VARCHAR(" + std::to_string(f.maxLength) + ") NULL";
-  return "TEXT NULL";
-}
 
 // Every stored member of a table record: the generic endpoints write them all.
 template <typename T>
@@ -41,7 +26,7 @@ ExpectedTable TableOf(std::string_view tableName) {
   for (const auto& f : T::Describe().fields) {
     if (f.column.empty()) continue;
     if (f.flags.optionalColumn) {
-      table.optionalColumns.push_back({std::string(f.column), OptionalDefinition(f)});
+      table.optionalColumns.push_back({std::string(f.column), db::OptionalColumnDefinition(f)});
       continue;
     }
     ExpectedColumn column{std::string(f.column), ColumnUse::Text, f.maxLength, f.maxBytes};

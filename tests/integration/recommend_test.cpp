@@ -996,11 +996,15 @@ TEST_F(MajorExportTest, CsvHoldsEveryRowWithChineseHeaderBandsAndHistoryLines) {
   EXPECT_EQ(lines[0], (std::vector<std::string>{
                           "院校代码", "院校名称", "专业代码", "专业名称", "批次", "录取概率",
                           "档位", "折合分", "计划人数", "学费", "省份", "办学性质", "2025年录取线",
-                          "2025年控制线", "2024年录取线", "2024年控制线", "评估说明"}));
-  // The list's order: 93 first; its history lines; the band words at their bounds.
+                          "2025年控制线", "2024年录取线", "2024年控制线", "评估说明", "概率模型"}));
+  // The list's order: 93 first; its history lines; the band words at their bounds. The row,
+  // written without a model, names none where the table has the column; without the column and
+  // without rank tables every assessed row is the line model's.
+  const std::string model =
+      db_->hasColumn("zq_calculation_major_2025_2", "probability_model") ? "" : "线差模型";
   EXPECT_EQ(lines[1], (std::vector<std::string>{Code("A"), "学院a", "M6", "b6", "本科", "93",
                                                 "可保底", "512.5", "3", "", "江苏", "公办", "231.5",
-                                                "200", "222", "200", ""}));
+                                                "200", "222", "200", "", model}));
   const std::map<std::string, std::string> bands = {{"M6", "可保底"}, {"M5", "较稳妥"},
                                                     {"M4", "较稳妥"}, {"M3", "可冲击"},
                                                     {"M2", "可冲击"}, {"M1", "难录取"}};

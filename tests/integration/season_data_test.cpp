@@ -403,6 +403,43 @@ TEST_F(SeasonDataTest, NewSeasonTableTakesTheSavesOnceConfigured) {
   EXPECT_EQ(rows->rows.at(0).at(0).value_or(""), "1");
 }
 
+// A season's table made before the optional columns: new-season gives the next one all of them,
+// as db/schema.sql declares them, so its saves store why and by which model.
+TEST_F(SeasonDataTest, NewSeasonTableGetsTheOptionalColumnsTheCurrentOneLacks) {
+  const std::string old = "zq_calc_old_" + run_.substr(0, 6);
+  const std::string next = "zq_calc_next_" + run_.substr(0, 6);
+  ASSERT_TRUE(
+      db_->exec("CREATE TABLE " + db::QuoteIdentifier(old) + " LIKE zq_calculation_major_2025_2")
+          .ok());
+  droppedTables_.push_back(old);
+  ASSERT_TRUE(db_->exec("ALTER TABLE " + db::QuoteIdentifier(old) +
+                        " DROP COLUMN IF EXISTS probability_reason,"
+                        " DROP COLUMN IF EXISTS probability_model")
+                  .ok());
+  auto cfg = savedConfig_;
+  cfg.Season.CalculationTable = old;
+  config::SetAppConfig(cfg);
+  // The schema catalog is read when the database is opened: this one knows the old table.
+  auto reopened = test_support::OpenTestDatabase();
+  ASSERT_TRUE(reopened.ok()) << reopened.error().message;
+  ASSERT_FALSE((*reopened)->hasColumn(old, "probability_model"));
+
+  const auto made = SeasonDataService(**reopened).CreateCalculationTable(next);
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  droppedTables_.push_back(next);
+  const auto columns = db_->query(
+      "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+      "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME IN ('probability_reason', "
+      "'probability_model') ORDER BY COLUMN_NAME",
+      {next});
+  ASSERT_TRUE(columns.ok());
+  ASSERT_EQ(columns->rows.size(), 2u);
+  EXPECT_EQ(columns->rows[0][0].value_or(""), "probability_model");
+  EXPECT_EQ(columns->rows[0][1].value_or(""), "varchar(8)");
+  EXPECT_EQ(columns->rows[1][0].value_or(""), "probability_reason");
+  EXPECT_EQ(columns->rows[1][1].value_or(""), "varchar(32)");
+}
+
 // ---- the demo data, loaded both ways ----
 
 struct Counts {
@@ -541,7 +578,11 @@ TEST_F(DemoDataTest, TheSecondProvinceLoadsBesideTheHomeOneWhoseFiguresStay) {
   redis_ = test_support::OpenTestRedis();
   ASSERT_TRUE(redis_->ping().ok());
   LoadDemoData();
-  EXPECT_EQ(SaveAndCount(), (Counts{1198, 406, 94, 183, 515}));
+  // With the demo's rank tables the rank model assesses the home province's plans ranked by one
+  // score; without the table (the documented tables) the line model gives the figures of before.
+  const bool ranks = modules::engine::RankTableMapper::Available(*db_);
+  const Counts expected = ranks ? Counts{1198, 457, 58, 126, 557} : Counts{1198, 406, 94, 183, 515};
+  EXPECT_EQ(SaveAndCount(), expected);
 
   const bool provinces = db_->hasColumn("zq_school_major", "exam_province") &&
                          modules::admissions::ProvinceRuleMapper::Available(*db_);

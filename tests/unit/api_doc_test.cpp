@@ -449,13 +449,15 @@ TEST_F(ApiDocTest, ProbabilityKeysListTheirValues) {
                                             "category_without_model",
                                             "no_control_line"};
   const std::vector<std::string> bands = {"难录取", "可冲击", "较稳妥", "可保底"};
+  const std::vector<std::string> models = {"line", "rank"};
   for (const std::string model :
        {"dto.UserMajorDTO", "dto.MajorExplanationDTO", "vo.VolunteerEntryVO"}) {
     SCOPED_TRACE(model);
     const auto* props = definitions_->find(model)->find("properties");
     ASSERT_NE(props, nullptr);
     for (const auto& [key, expected] :
-         {std::pair{"probabilityReason", reasons}, std::pair{"band", bands}}) {
+         {std::pair{"probabilityReason", reasons}, std::pair{"band", bands},
+          std::pair{"probabilityModel", models}}) {
       const auto* prop = props->find(key);
       ASSERT_NE(prop, nullptr) << key;
       std::vector<std::string> values;
@@ -475,6 +477,21 @@ TEST_F(ApiDocTest, ProbabilityKeysListTheirValues) {
       EXPECT_TRUE(prop->find("x-nullable")->asBool()) << key;
     }
   }
+}
+
+// Explain's rank-model figures have a model of their own with an example, reached from the
+// explanation's "rank".
+TEST_F(ApiDocTest, TheExplanationDocumentsTheRankModelsFigures) {
+  const auto* explanation = definitions_->find("dto.MajorExplanationDTO")->find("properties");
+  ASSERT_NE(explanation->find("rank"), nullptr);
+  const auto* rank = definitions_->find("dto.ExplainRankDTO");
+  ASSERT_NE(rank, nullptr);
+  for (const char* key : {"studentRank", "years", "meanLineRank", "sigma",
+                          "sigmaFromProvinceDefault", "z", "formula"})
+    EXPECT_NE(rank->find("properties")->find(key), nullptr) << key;
+  const auto* example = rank->find("example");
+  ASSERT_NE(example, nullptr);
+  EXPECT_EQ(Text(example->find("formula")), "概率 = Φ((往年录取线位次均值 − 考生位次) ÷ σ)");
 }
 
 // The province rules' closed value sets and the rounding's bounds are in their model; every

@@ -48,11 +48,12 @@ constexpr const char* kHead =
     R"("rulesEnrollProbability":"","probabilityOperator":"","rulesEnrollProbabilitySx":"",)"
     R"("kslx":"","state":"1","historyMajorEnrollMap":)";
 // The school facts and what is known of the probability come after the members the list always
-// had; an absent reason and band are null.
+// had; an absent reason, band and model are null.
 constexpr const char* kTail =
     R"(,"enrollProbability":72.99,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
     R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,)"
-    R"("probabilityReason":null,"band":null,"ruleUsed":"","operatorUsed":""})";
+    R"("probabilityReason":null,"band":null,"ruleUsed":"","operatorUsed":"",)"
+    R"("probabilityModel":null})";
 
 TEST(UserMajorDTOJson, HistoryMapIsNullEmptyOrKeyedByYearInOrder) {
   UserMajorDTO absent = Major();

@@ -38,6 +38,25 @@ class SeasonDataMapper {
   base::Status CreateTableLike(db::Executor& ex, std::string_view table,
                                std::string_view like) const;
 
+  // The same, then adds the optional columns of T that `like` lacks (as the executor's schema
+  // catalog knows it), so the new table holds all T stores. When one cannot be added, the new
+  // table is dropped again: the command can be run once more.
+  template <record::Described T>
+  base::Status CreateTableLike(db::Executor& ex, std::string_view table,
+                               std::string_view like) const {
+    if (auto st = CreateTableLike(ex, table, like); !st) return st;
+    for (const auto& f : T::Describe().fields) {
+      if (!f.flags.optionalColumn || f.column.empty() || ex.hasColumn(like, f.column)) continue;
+      if (auto r = ex.exec("ALTER TABLE " + db::QuoteIdentifier(table) + " ADD COLUMN " +
+                           db::QuoteIdentifier(f.column) + " " + db::OptionalColumnDefinition(f));
+          !r) {
+        (void)ex.exec("DROP TABLE " + db::QuoteIdentifier(table));
+        return r.error().wrap("添加列 " + std::string(f.column) + " 失败");
+      }
+    }
+    return {};
+  }
+
   template <record::Described T>
   base::Status Insert(db::Executor& ex, std::string_view table, std::vector<T>& rows) const {
     return db::InsertBatchesOn(ex, table, rows, kInsertBatch);

@@ -15,6 +15,7 @@
 #include "modules/admissions/score_rank_mapper.hpp"
 #include "modules/admissions/season_data_mapper.hpp"
 #include "modules/admissions/subject_requirement_text.hpp"
+#include "modules/admissions/zq_calculation_major.hpp"
 #include "modules/admissions/zq_history_major_enroll.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
 #include "modules/admissions/zq_province_rule.hpp"
@@ -422,7 +423,9 @@ base::Status SeasonDataService::CreateCalculationTable(const std::string& name) 
     return base::Fail("\"" + name + "\" is not a table name (1 to 64 letters, digits or _)");
   const std::string current = config::CalculationTable();
   if (name == current) return base::Fail(name + " is the season's current calculation table");
-  return admissions::SeasonDataMapper{}.CreateTableLike(*db_, name, current);
+  // A table made before the newer columns still gives the new season all of them.
+  return admissions::SeasonDataMapper{}.CreateTableLike<admissions::ZqCalculationMajor>(*db_, name,
+                                                                                        current);
 }
 
 }  // namespace modules::admissions

@@ -23,7 +23,9 @@ struct ZqCalculationMajor : MajorPlan {
   // Why the probability is not an assessment (engine/probability_reason.hpp); empty when it is.
   // An optional column: a table made before it keeps working without it.
   std::string ProbabilityReason;
-  std::string ProbabilityModel;  // "line" | "rank"; newer, optional column
+  // The model the probability came from: "line" | "rank" (engine/probability_model.hpp);
+  // empty when it is no assessment. Newer, optional column.
+  std::string ProbabilityModel;
 
   static constexpr std::string_view TableName() { return "zq_calculation_major_2025_2"; }
   // The season's table (season.calculation_table), where new rows go and the resource reads.

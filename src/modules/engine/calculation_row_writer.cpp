@@ -27,6 +27,7 @@ admissions::ZqCalculationMajor CalculationRowWriter::ToCalculationMajor(
   r.OtherScoreLimitation = OtherScoreLimitationText(major);
   r.PrivateStudentConvertedScore = major.PrivateStudentScore;
   r.ProbabilityReason = major.ProbabilityReason;
+  r.ProbabilityModel = major.ProbabilityModel;
   return r;
 }
 

@@ -7,7 +7,9 @@
 
 #include "config/season.hpp"
 #include "modules/engine/composite_score.hpp"
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/engine/rank_model.hpp"
 #include "modules/engine/score_rules.hpp"
 
 namespace modules::engine {
@@ -20,11 +22,12 @@ constexpr std::string_view kSports = "体育类";
 constexpr double kNoOperatorProbability = 5.0;
 
 // The lines of one pass with the fallback line looked up once, not per candidate.
-// The season's sports rule is read once per pass as well.
+// The season's sports rule is read once per pass as well, and so are the rank tables.
 struct PassLines {
   const ControlLineMap& byBatch;
   const admissions::ZqHistoryScoreControlLine* fallback;
   config::SportsRule sports;
+  const PassRanks& ranks;
 
   [[nodiscard]] const admissions::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
     if (const auto* line = FindLine(byBatch, batch)) return line;
@@ -32,9 +35,44 @@ struct PassLines {
   }
 };
 
-PassLines MakePassLines(const ControlLineMap& controlLines) {
-  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch),
-                   config::SeasonSportsRule()};
+PassLines MakePassLines(const ControlLineMap& controlLines, const PassRanks& ranks) {
+  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch), config::SeasonSportsRule(),
+                   ranks};
+}
+
+// A pass without rank tables: every candidate keeps the line model.
+const PassRanks& NoRanks() {
+  static const PassRanks none;
+  return none;
+}
+
+// The rank model's probability for a candidate whose inputs it has, with its figures.
+void SetByRank(engine::SchoolMajorDTO& major, const PassRanks& ranks, const RankInputs& inputs,
+               ProbabilityTrace* trace) {
+  const std::vector<double> lineRanks = inputs.LineRanks();
+  const RankSpread spread = SpreadOf(lineRanks, ranks.provinceDefaultSigma);
+  const auto studentRank = static_cast<double>(inputs.tables->studentRank);
+  major.EnrollProbability = RankModelProbability(studentRank, lineRanks, spread.sigma);
+  if (trace == nullptr) return;
+  RankModelTrace rank;
+  rank.ScoreKind = inputs.kind;
+  rank.Province = ranks.province;
+  rank.SeasonYear = ranks.seasonYear;
+  rank.StudentScore = inputs.tables->studentScore;
+  rank.StudentRank = inputs.tables->studentRank;
+  rank.Cohort = inputs.tables->season.cohort();
+  for (const auto& line : inputs.lines)
+    rank.Years.push_back({line.year, line.admissionLine, line.rank});
+  rank.YearsWithoutTable = inputs.yearsWithoutTable;
+  double sum = 0;
+  for (const double r : lineRanks) sum += r;
+  rank.MeanLineRank = sum / static_cast<double>(lineRanks.size());
+  rank.Sigma = spread.sigma;
+  rank.SigmaFallback = spread.fallback;
+  rank.ProvinceDefaultSigma = ranks.provinceDefaultSigma;
+  rank.Z = (rank.MeanLineRank - studentRank) / spread.sigma;
+  rank.RawProbability = 50 * std::erfc(-rank.Z / std::sqrt(2.0));
+  trace->Rank = std::move(rank);
 }
 
 // The reason stored with a probability that the rules could not assess; empty when they did.
@@ -60,9 +98,16 @@ std::string_view ReasonOf(ProbabilityOutcome outcome) {
 // they used. The trace never changes what is filled.
 void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const StudentScore& score,
             ProbabilityTrace* trace) {
-  const auto stop = [trace, &major](ProbabilityOutcome outcome) {
-    if (trace != nullptr) trace->Outcome = outcome;
+  // The model is chosen once the expression is known; an outcome with a reason is no
+  // assessment and names none.
+  std::string_view chosenModel;
+  const auto stop = [trace, &major, &chosenModel](ProbabilityOutcome outcome) {
     major.ProbabilityReason = ReasonOf(outcome);
+    major.ProbabilityModel = major.ProbabilityReason.empty() ? chosenModel : std::string_view();
+    if (trace != nullptr) {
+      trace->Outcome = outcome;
+      trace->Model = major.ProbabilityModel;
+    }
   };
   const double culturalScore = score.CulturalScore;
   const double professionalScore = score.ProfessionalScore;
@@ -93,6 +138,11 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     major.EnrollProbability = kNoOperatorProbability;
     return stop(ProbabilityOutcome::FixedWithoutOperator);
   }
+  // The rank model where the rank tables place both the student and the major's past lines;
+  // chosen before the gates below, so that a 0 they give names the model it stands for.
+  const std::optional<RankInputs> rankInputs =
+      RankInputsOf(controlLines.ranks, major, op, composite != nullptr);
+  chosenModel = rankInputs ? model::kRank : model::kLine;
   if (!OtherScoreJudge(score, major)) {
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::LimitNotMet);
@@ -125,6 +175,12 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   if (rule == "文过专排主科" && major.HistoryMajorEnrollList.empty()) {
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::MainSubjectRule);
+  }
+  // The rank model compares ranks, not margins over this year's control line: past the gates
+  // it needs neither the converted control line nor the margins of the years.
+  if (rankInputs) {
+    SetByRank(major, controlLines.ranks, *rankInputs, trace);
+    return stop(ProbabilityOutcome::Computed);
   }
   const double nowYearProvincialControlLine =
       composite != nullptr ? CompositeOf(*composite, culturalControlLine, specialControlLine)
@@ -165,15 +221,27 @@ bool IsProbabilityExemptCategory(const std::string& professionalCategory) {
 void SetEnrollProbabilities(const ControlLineMap& controlLines,
                             std::vector<engine::SchoolMajorDTO>& candidates,
                             const StudentScore& score) {
-  const PassLines lines = MakePassLines(controlLines);
+  SetEnrollProbabilities(controlLines, NoRanks(), candidates, score);
+}
+
+void SetEnrollProbabilities(const ControlLineMap& controlLines, const PassRanks& ranks,
+                            std::vector<engine::SchoolMajorDTO>& candidates,
+                            const StudentScore& score) {
+  const PassLines lines = MakePassLines(controlLines, ranks);
   for (auto& major : candidates) SetOne(lines, major, score, nullptr);
 }
 
 ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
                                           engine::SchoolMajorDTO& major,
                                           const StudentScore& score) {
+  return ExplainEnrollProbability(controlLines, NoRanks(), major, score);
+}
+
+ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
+                                          const PassRanks& ranks, engine::SchoolMajorDTO& major,
+                                          const StudentScore& score) {
   ProbabilityTrace trace;
-  SetOne(MakePassLines(controlLines), major, score, &trace);
+  SetOne(MakePassLines(controlLines, ranks), major, score, &trace);
   return trace;
 }
 
@@ -184,6 +252,12 @@ base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
                                                     score.CognitioPolyclinic, score.Province);
   if (!rows) return rows.error();
   return MapByBatch(*rows);
+}
+
+base::Result<PassRanks> ProbabilityPass::ReadRanks(
+    db::Executor& ex, const std::vector<engine::SchoolMajorDTO>& candidates,
+    const StudentScore& score) const {
+  return LoadPassRanks(ex, rankTables_, candidates, score);
 }
 
 base::Status ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
@@ -197,7 +271,9 @@ base::Status ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMa
   // major off as hard to enter.
   auto lines = ReadControlLines(ex, score);
   if (!lines) return lines.error().wrap("加载省控线失败");
-  SetEnrollProbabilities(*lines, candidates, score);
+  auto ranks = ReadRanks(ex, candidates, score);
+  if (!ranks) return ranks.error().wrap("加载一分一段表失败");
+  SetEnrollProbabilities(*lines, *ranks, candidates, score);
   return {};
 }
 

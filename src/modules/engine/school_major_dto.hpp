@@ -40,6 +40,9 @@ struct SchoolMajorDTO : admissions::MajorPlan {
   double StudentConvertedScore = 0;  // never filled
   // Empty when the probability is an assessment, else why not (engine/probability_reason.hpp).
   std::string ProbabilityReason;
+  // The model the probability came from: "line" or "rank" (engine/probability_model.hpp);
+  // empty when it is no assessment.
+  std::string ProbabilityModel;
 
   static const record::Description<SchoolMajorDTO>& Describe();
 };

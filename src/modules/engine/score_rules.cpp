@@ -20,6 +20,25 @@ double ParseCoefficient(std::string_view text) {
 
 constexpr std::string_view kSports = "体育类";
 
+// Calls `visit(cultural, coefficient)` for each well-formed "label*coefficient" term, walking
+// the "+" terms in place: this runs for every candidate of a save. A label that contains "文"
+// weighs the cultural score, any other the professional one.
+template <typename Visit>
+void ForEachTerm(std::string_view probabilityOperator, Visit visit) {
+  std::string_view rest = probabilityOperator;
+  while (!rest.empty()) {
+    const auto plus = rest.find('+');
+    const std::string_view term = rest.substr(0, plus);
+    rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
+    // Exactly one "*": a label and a coefficient.
+    const auto star = term.find('*');
+    if (star == std::string_view::npos || term.find('*', star + 1) != std::string_view::npos)
+      continue;
+    visit(term.substr(0, star).find("文") != std::string_view::npos,
+          ParseCoefficient(term.substr(star + 1)));
+  }
+}
+
 }  // namespace
 
 double round(double value, int places) {
@@ -34,22 +53,19 @@ double round(double value, int places) {
 
 double ConvertIntoScore(double culturalValue, double professionalValue,
                         std::string_view probabilityOperator) {
-  // Walks the "+" terms in place: this runs for every candidate of a save.
   double score = 0;
-  std::string_view rest = probabilityOperator;
-  while (!rest.empty()) {
-    const auto plus = rest.find('+');
-    const std::string_view term = rest.substr(0, plus);
-    rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
-    // Exactly one "*": a label and a coefficient.
-    const auto star = term.find('*');
-    if (star == std::string_view::npos || term.find('*', star + 1) != std::string_view::npos)
-      continue;
-    const double coefficient = ParseCoefficient(term.substr(star + 1));
-    const bool cultural = term.substr(0, star).find("文") != std::string_view::npos;
+  ForEachTerm(probabilityOperator, [&](bool cultural, double coefficient) {
     score += (cultural ? culturalValue : professionalValue) * coefficient;
-  }
+  });
   return round(score, 4);
+}
+
+OperatorWeights WeightsOf(std::string_view probabilityOperator) {
+  OperatorWeights weights;
+  ForEachTerm(probabilityOperator, [&](bool cultural, double coefficient) {
+    (cultural ? weights.cultural : weights.professional) += coefficient;
+  });
+  return weights;
 }
 
 bool CrossingControlLine(std::string_view rulesEnrollProbability, double culturalScore,

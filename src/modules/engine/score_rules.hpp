@@ -19,6 +19,14 @@ namespace modules::engine {
 double ConvertIntoScore(double culturalValue, double professionalValue,
                         std::string_view probabilityOperator);
 
+// The coefficients an expression gives each score, summed over its terms (malformed terms
+// give nothing): "文*1+专*0" weighs the cultural score 1 and the professional one 0.
+struct OperatorWeights {
+  double cultural = 0;
+  double professional = 0;
+};
+OperatorWeights WeightsOf(std::string_view probabilityOperator);
+
 // Nearest value with `places` decimals, halves away from zero.
 double round(double value, int places);
 

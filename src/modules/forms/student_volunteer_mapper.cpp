@@ -7,6 +7,7 @@
 #include "db/page_window.hpp"
 #include "db/records.hpp"
 #include "db/value.hpp"
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/school_child_choice.hpp"
 
 namespace modules::forms {
@@ -72,6 +73,7 @@ base::Result<std::vector<forms::VolunteerEntryVO>> StudentVolunteerMapper::FindE
       "r.calculation_major_id" +
           std::string(ex.hasColumn(tableName, "probability_reason") ? ", cm.probability_reason"
                                                                     : "") +
+          std::string(engine::model::SelectItem(ex, tableName)) +
           " FROM zq_volunteer_record r LEFT JOIN " + db::QuoteIdentifier(tableName) +
           " cm ON cm.id = r.calculation_major_id" + engine::JoinChosenSchoolChild("r.school_code") +
           " LEFT JOIN zq_school s ON s.id = sc.school_id"

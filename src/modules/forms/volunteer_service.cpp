@@ -433,6 +433,7 @@ base::Result<VolunteerService::LoadedForm> VolunteerService::LoadWithFacts(
     if (withoutModel && e.ProbabilityReason.empty())
       e.ProbabilityReason = engine::reason::kCategoryWithoutModel;
     e.ProbabilityKnown = e.ProbabilityReason.empty();
+    if (!e.ProbabilityKnown) e.ProbabilityModel.clear();
     e.Band = e.ProbabilityKnown
                  ? std::string(recommend::BandWord(recommend::BandOf(e.EnrollProbability)))
                  : std::string();

@@ -1,5 +1,6 @@
 #include "modules/forms/volunteer_vo.hpp"
 
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "record/nested.hpp"
 
@@ -23,6 +24,7 @@ const record::Description<VolunteerEntryVO>& VolunteerEntryVO::Describe() {
           F{"EnrollProbability", "enroll_probability", "enrollProbability", &R::EnrollProbability, {}, "录取概率（加入志愿单时）"},
           F{"ProbabilityKnown", {}, "probabilityKnown", &R::ProbabilityKnown, {}, "录取概率是否为评估结果"},
           F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {}, engine::reason::kReasonDoc, record::FieldFlags{.nullable = true}},
+          F{"ProbabilityModel", "probability_model", "probabilityModel", &R::ProbabilityModel, {}, engine::model::kModelDoc, record::FieldFlags{.nullable = true}},
           F{"Band", {}, "band", &R::Band, {}, engine::reason::kBandDoc, record::FieldFlags{.nullable = true}},
           F{"StudentConvertedScore", "student_converted_score", "studentConvertedScore", &R::StudentConvertedScore, {}, "折合分数"},
           F{"Fctj", "fctj", "fctj", &R::Fctj, {}, "服从调剂（0 否，1 是）"},

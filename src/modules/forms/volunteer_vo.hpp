@@ -25,6 +25,7 @@ struct VolunteerEntryVO {
   double EnrollProbability = 0;
   bool ProbabilityKnown = true;
   std::string ProbabilityReason;  // empty (null) when known
+  std::string ProbabilityModel;   // "line" | "rank"; empty (null) when not known
   std::string Band;               // empty (null) when not known
   double StudentConvertedScore = 0;
   std::int64_t Fctj = 0;

@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/engine/rank_kind.hpp"
+#include "modules/engine/rank_model.hpp"
 #include "modules/engine/score_rules.hpp"
 #include "modules/recommend/major_explainer.hpp"
 #include "modules/recommend/probability_band.hpp"
@@ -119,6 +122,86 @@ std::string RawStep(const engine::ProbabilityTrace& trace) {
                      Num(hist), result);
 }
 
+// The rank model's formula in words.
+constexpr std::string_view kRankFormula = "概率 = Φ((往年录取线位次均值 − 考生位次) ÷ σ)";
+
+// The rank model's figures as the answer shows them.
+recommend::ExplainRankDTO RankFigures(const engine::RankModelTrace& rank) {
+  recommend::ExplainRankDTO out;
+  out.ScoreKind = rank.ScoreKind;
+  out.Score = Score(rank.StudentScore);
+  out.Province = rank.Province;
+  out.SeasonYear = rank.SeasonYear;
+  out.StudentRank = rank.StudentRank;
+  out.Cohort = rank.Cohort;
+  for (const auto& y : rank.Years)
+    out.Years.push_back({y.Year, Score(y.AdmissionLine), y.LineRank});
+  out.YearsWithoutTable = rank.YearsWithoutTable;
+  out.MeanLineRank = Score(rank.MeanLineRank);
+  out.Sigma = Score(rank.Sigma);
+  out.SigmaFromProvinceDefault = rank.SigmaFallback;
+  out.ProvinceDefaultSigma = Score(rank.ProvinceDefaultSigma);
+  out.Z = Score(rank.Z);
+  out.RawProbability = Chance(rank.RawProbability);
+  out.Formula = kRankFormula;
+  return out;
+}
+
+// The spread's step: its own years' spread, or the province default for one year, each held
+// at the floor.
+std::string SpreadStep(const engine::RankModelTrace& rank) {
+  const double floor =
+      std::max(engine::kMinRankSigma, engine::kRelativeRankSigmaFloor * rank.MeanLineRank);
+  const std::string floorText =
+      fmt::format("不低于 max({}, 位次均值 × {}%) = {}", Num(engine::kMinRankSigma),
+                  Num(engine::kRelativeRankSigmaFloor * 100), Num(floor));
+  if (!rank.SigmaFallback)
+    return fmt::format("位次波动 σ = {}（各年录取线位次的标准差，{}）", Num(rank.Sigma), floorText);
+  if (rank.ProvinceDefaultSigma > 0)
+    return fmt::format(
+        "位次波动 σ = {}（只有一年数据，采用全省默认值 {}：本次各专业录取线位次波动的中位数，{}）",
+        Num(rank.Sigma), Num(rank.ProvinceDefaultSigma), floorText);
+  return fmt::format("位次波动 σ = {}（只有一年数据，且没有可参照的全省默认值，取下限：{}）",
+                     Num(rank.Sigma), floorText);
+}
+
+// The rank model's steps: the student's rank, each year's line and its rank, the spread, the
+// formula with its numbers and the result.
+void NarrateRank(recommend::MajorExplanationDTO& out, const engine::StudentScore& score,
+                 const engine::SchoolMajorDTO& major, const engine::RankModelTrace& rank) {
+  auto& steps = out.Steps;
+  const std::string_view kind = engine::KindText(rank.ScoreKind);
+  steps.push_back(
+      fmt::format("考生位次：{} {} 在 {} 年一分一段表（{} {} {}，{}，共 {} 人）中的位次为 {}", kind,
+                  Num(rank.StudentScore), rank.SeasonYear, rank.Province, score.CognitioPolyclinic,
+                  score.ProfessionalCategory, kind, rank.Cohort, rank.StudentRank));
+  for (const auto& y : rank.Years)
+    steps.push_back(fmt::format("{}年：录取线 {}，在当年一分一段表中的位次为 {}", y.Year,
+                                Num(y.AdmissionLine), y.LineRank));
+  for (const auto& year : rank.YearsWithoutTable) {
+    const auto entry = major.HistoryMajorEnrollMap.find(year);
+    const double line =
+        entry == major.HistoryMajorEnrollMap.end() ? 0 : entry->second.AdmissionLine;
+    steps.push_back(fmt::format("{}年：录取线 {}，该年没有一分一段表，不计入", year, Num(line)));
+  }
+  std::string ranks;
+  for (const auto& y : rank.Years)
+    ranks += (ranks.empty() ? "" : " + ") + std::to_string(y.LineRank);
+  steps.push_back(rank.Years.size() > 1
+                      ? fmt::format("往年录取线位次均值 = ({}) ÷ {} = {}", ranks, rank.Years.size(),
+                                    Num(rank.MeanLineRank))
+                      : fmt::format("往年录取线位次均值 = {}", Num(rank.MeanLineRank)));
+  steps.push_back(SpreadStep(rank));
+  steps.push_back(fmt::format("{} = Φ(({} − {}) ÷ {}) = Φ({}) = {}", kRankFormula,
+                              Num(rank.MeanLineRank), rank.StudentRank, Num(rank.Sigma),
+                              Num(rank.Z), Pct(rank.RawProbability)));
+  steps.push_back(fmt::format("录取概率 = {}（超过 95 时记为 95；位次越靠前，概率不会越低）",
+                              Pct(major.EnrollProbability)));
+  if (major.EnrollProbability <= 0)
+    out.Reason = fmt::format("考生位次 {} 远在往年录取线位次均值 {} 之后，录取概率为 0",
+                             rank.StudentRank, Num(rank.MeanLineRank));
+}
+
 // Steps and reason from the point where the pass stopped.
 void Narrate(recommend::MajorExplanationDTO& out, const engine::StudentScore& score,
              const engine::SchoolMajorDTO& major, const engine::ProbabilityTrace& trace) {
@@ -190,6 +273,7 @@ void Narrate(recommend::MajorExplanationDTO& out, const engine::StudentScore& sc
     default:
       break;
   }
+  if (trace.Rank) return NarrateRank(out, score, major, *trace.Rank);
   if (trace.ByComposite) {
     steps.push_back(
         fmt::format("今年省控线折合分（用同一综合分公式换算今年的两条省控线：{}）",
@@ -266,6 +350,19 @@ std::vector<recommend::ExplainTermDTO> Glossary(const recommend::MajorExplanatio
   }
   if (!out.RuleUsed.empty())
     terms.push_back({out.RuleUsed, RuleMeaning(out.RuleUsed, out.OperatorUsed, byComposite)});
+  if (out.Rank) {
+    terms.push_back({"位次",
+                     "考生成绩在全省同科类、同专业类别考生中的名次，即成绩不低于该分数的人数；"
+                     "同分考生位次相同，都记为该分数段的最后一名"});
+    terms.push_back({"一分一段表",
+                     "省里按年份、科类和专业类别公布的每个分数的人数及累计人数，"
+                     "用来把分数换算成位次"});
+    terms.push_back(
+        {"位次模型",
+         fmt::format("把往年录取线换算成当年的位次，与考生今年的位次比较：{}，σ 为各年录取线"
+                     "位次的波动；每年试题难度不同，分数线会变，位次变化小得多",
+                     kRankFormula)});
+  }
   terms.push_back({"档位", BandMeaning()});
   return terms;
 }
@@ -276,6 +373,21 @@ std::string Summary(const recommend::MajorExplanationDTO& out, bool byComposite)
                          ? "该专业未设定录取规则。"
                          : fmt::format("该专业按「{}」录取，即{}。", out.RuleUsed,
                                        RuleMeaning(out.RuleUsed, out.OperatorUsed, byComposite));
+  if (out.Rank && out.ProbabilityKnown && out.Reason.empty()) {
+    const auto& rank = *out.Rank;
+    std::string lines;
+    for (const auto& y : rank.Years) {
+      if (!lines.empty()) lines += "，";
+      lines += fmt::format("{} 年 {}", y.Year, y.LineRank);
+    }
+    text += fmt::format("你的{} {} 在 {} 年一分一段表中位次为 {}；该专业往年录取线的位次为 {}",
+                        engine::KindText(rank.ScoreKind), Num(rank.Score), rank.SeasonYear,
+                        rank.StudentRank, lines);
+    text += rank.Years.size() > 1 ? fmt::format("（平均 {}）。", Num(rank.MeanLineRank)) : "。";
+    text += fmt::format("按位次模型估算，录取概率约为 {}%，属于「{}」。",
+                        Pct(out.EnrollProbability), out.Band);
+    return text;
+  }
   std::string compared;
   for (const auto& y : out.Years) {
     if (y.AdmissionLine <= 0) continue;
@@ -295,7 +407,7 @@ std::string Summary(const recommend::MajorExplanationDTO& out, bool byComposite)
   } else if (!out.Reason.empty()) {
     text += out.Reason + "。";
   } else {
-    text += fmt::format("按往年情况估算，录取概率约为 {}%，属于「{}」。",
+    text += fmt::format("按往年录取线差估算（线差模型），录取概率约为 {}%，属于「{}」。",
                         Pct(out.EnrollProbability), out.Band);
   }
   return text;
@@ -305,7 +417,10 @@ std::string Summary(const recommend::MajorExplanationDTO& out, bool byComposite)
 // student was ranked by the province's composite score.
 void Finish(recommend::MajorExplanationDTO& out, bool byComposite = false) {
   out.ProbabilityKnown = out.ProbabilityReason.empty();
-  if (!out.ProbabilityKnown) out.Band.clear();
+  if (!out.ProbabilityKnown) {
+    out.Band.clear();
+    out.ProbabilityModel.clear();
+  }
   out.EnrollProbability = Chance(out.EnrollProbability);
   out.StudentScore = Score(out.StudentScore);
   out.StudentConvertedScore = Score(out.StudentConvertedScore);
@@ -368,6 +483,8 @@ recommend::MajorExplanationDTO BuildExplanation(const engine::StudentScore& scor
   out.RuleUsed = trace->Rule;
   out.OperatorUsed = trace->Operator;
   out.ProbabilityReason = major.ProbabilityReason;
+  out.ProbabilityModel = major.ProbabilityModel;
+  if (trace->Rank) out.Rank = RankFigures(*trace->Rank);
   // By the composite the pass compared the student's composite with the composite of the
   // lines: the explanation shows the same figures.
   const engine::CompositeFormula* composite =
@@ -413,10 +530,12 @@ recommend::MajorExplanationDTO SubjectNotMetExplanation(
 
 recommend::MajorExplanationDTO PlanGoneExplanation(const engine::SchoolMajorDTO& storedPlan,
                                                    double storedProbability,
-                                                   std::string_view probabilityReason) {
+                                                   std::string_view probabilityReason,
+                                                   std::string_view probabilityModel) {
   auto out = Header(storedPlan);
   out.EnrollProbability = storedProbability;
   out.ProbabilityReason = probabilityReason;
+  out.ProbabilityModel = probabilityModel;
   if (probabilityReason.empty()) out.Band = BandWord(BandOf(storedProbability));
   out.Reason = "该专业的招生计划已变更，无法按当前数据重新计算，显示的是保存成绩时的录取概率";
   out.Steps.push_back(out.Reason);

@@ -25,9 +25,10 @@ recommend::MajorExplanationDTO SubjectNotMetExplanation(
     const engine::SchoolMajorDTO& plan, const std::vector<std::string>& missingSubjects);
 
 // The explanation of a recommended row whose plan is no longer among the candidates, with the
-// reason stored for it (empty: known).
+// reason stored for it (empty: known) and the model.
 recommend::MajorExplanationDTO PlanGoneExplanation(const engine::SchoolMajorDTO& storedPlan,
                                                    double storedProbability,
-                                                   std::string_view probabilityReason);
+                                                   std::string_view probabilityReason,
+                                                   std::string_view probabilityModel = {});
 
 }  // namespace modules::recommend

@@ -22,8 +22,8 @@ constexpr const char* kResponseExample = R"({
   "operator": "文*0+专*1", "ruleUsed": "文过专排", "operatorUsed": "文*0+专*1",
   "studentScore": 228, "studentConvertedScore": 228,
   "enrollProbability": 60, "probabilityKnown": true, "probabilityReason": null,
-  "band": "可冲击",
-  "summary": "该专业按「文过专排」录取，即文化成绩过省控线后按专业成绩排序。你的折合分是 228，比 2024 年录取线 230 低 2 分，比 2025 年录取线 240 低 12 分。按往年情况估算，录取概率约为 60%，属于「可冲击」。",
+  "probabilityModel": "line", "band": "可冲击",
+  "summary": "该专业按「文过专排」录取，即文化成绩过省控线后按专业成绩排序。你的折合分是 228，比 2024 年录取线 230 低 2 分，比 2025 年录取线 240 低 12 分。按往年录取线差估算（线差模型），录取概率约为 60%，属于「可冲击」。",
   "glossary": [
     {"term": "折合分", "definition": "按该专业的折算公式 文*0+专*1（文 = 文化成绩，专 = 专业成绩，* 后为所占比重）把两项成绩换算成的一个分数，用来和录取线比较"},
     {"term": "省控线", "definition": "省里划定的本批次最低分数线，分文化和专业两条；过线才有资格被录取"},
@@ -37,6 +37,7 @@ constexpr const char* kResponseExample = R"({
      "studentConvertedScore": 228, "scoreAgainstAdmissionLine": -12, "used": true}],
   "controlLines": {"batch": "本科", "culturalScore": 430, "professionalScore": 200,
                    "convertedScore": 200},
+  "rank": null,
   "limits": [{"name": "外语成绩", "required": 60, "actual": 95, "met": true}],
   "steps": ["考生成绩：文化 480，专业 228，外语 95，语文 100",
             "今年省控线（本科）：文化 430，专业 200",
@@ -53,6 +54,20 @@ constexpr const char* kResponseExample = R"({
             "录取概率 = 60（原始概率不大于 0 时记为 0；超过 95 时记为 95，分数越高概率不会越低；其余保持原值）"],
   "reason": null, "missingSubjects": []})";
 
+// The rank model's figures, as explain answers them under "rank" when probabilityModel is rank:
+// 北京 文科 美术类, ranked by the cultural score (a plan of 文*1+专*0).
+constexpr const char* kRankExample = R"json({
+  "scoreKind": "cultural", "score": 500, "province": "北京", "seasonYear": "2026",
+  "studentRank": 1000, "cohort": 2000,
+  "years": [{"year": "2024", "admissionLine": 520, "lineRank": 1200},
+            {"year": "2025", "admissionLine": 510, "lineRank": 1000}],
+  "yearsWithoutTable": [], "meanLineRank": 1100, "sigma": 141.42,
+  "sigmaFromProvinceDefault": false, "provinceDefaultSigma": 141.42, "z": 0.71,
+  "rawProbability": 76, "formula": "概率 = Φ((往年录取线位次均值 − 考生位次) ÷ σ)"})json";
+// One year of it.
+constexpr const char* kRankYearExample =
+    R"({"year": "2025", "admissionLine": 510, "lineRank": 1000})";
+
 // The answer to a major the score's recommendations do not list.
 constexpr std::string_view kNotListed = recommend::kNotRecommended;
 
@@ -65,6 +80,16 @@ web::Param CodeParam(std::string name, std::string description, std::string exam
 // records it nests come with the route's answer.
 void RegisterExplanationModel() {
   docs::RegisterRecordModel<recommend::MajorExplanationDTO>();
+  docs::RegisterRecordModel<recommend::ExplainRankDTO>();
+  docs::RegisterRecordModel<recommend::ExplainRankYearDTO>();
+  docs::RegisterModelExample(std::string(recommend::ExplainRankDTO::Describe().model),
+                             kRankExample);
+  docs::RegisterModelExample(std::string(recommend::ExplainRankYearDTO::Describe().model),
+                             kRankYearExample);
+  docs::SetPropertyEnum({std::string(recommend::ExplainRankDTO::Describe().model),
+                         "scoreKind",
+                         {"composite", "cultural", "professional"},
+                         false});
   DescribeProbabilityKeys(recommend::MajorExplanationDTO::Describe().model,
                           {engine::reason::kSubjectNotMet});
 }

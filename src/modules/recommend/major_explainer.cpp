@@ -92,7 +92,7 @@ base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& qu
     const std::string_view reason = exempt && stored.ProbabilityReason.empty()
                                         ? engine::reason::kCategoryWithoutModel
                                         : std::string_view(stored.ProbabilityReason);
-    return PlanGoneExplanation(plan, stored.EnrollProbability, reason);
+    return PlanGoneExplanation(plan, stored.EnrollProbability, reason, stored.ProbabilityModel);
   }
   engine::SchoolMajorDTO major = *it;
   if (exempt) {
@@ -100,7 +100,19 @@ base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& qu
   }
   auto lines = pass_.ReadControlLines(db, query.Score);
   if (!lines) return lines.error().wrap("加载省控线失败");
-  const auto trace = engine::ExplainEnrollProbability(*lines, major, query.Score);
+  auto ranks = pass_.ReadRanks(db, *candidates, query.Score);
+  if (!ranks) return ranks.error().wrap("加载一分一段表失败");
+  auto trace = engine::ExplainEnrollProbability(*lines, *ranks, major, query.Score);
+  if (trace.Rank && trace.Rank->SigmaFallback) {
+    // One year of line ranks: the spread is the province default, which the save took over all
+    // of the score's candidates. Only then is the whole selection read again.
+    auto all = selector_.Select(db, query.Score);
+    if (!all) return all.error().wrap("查询专业信息失败");
+    auto passRanks = pass_.ReadRanks(db, *all, query.Score);
+    if (!passRanks) return passRanks.error().wrap("加载一分一段表失败");
+    major = *it;
+    trace = engine::ExplainEnrollProbability(*lines, *passRanks, major, query.Score);
+  }
   return BuildExplanation(query.Score, query.ChineseScore, major, &trace);
 }
 

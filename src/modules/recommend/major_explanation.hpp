@@ -1,6 +1,7 @@
 #pragma once
 // Why a recommended major got its probability: the figures the engine used, the minimums of the
 // plan, the steps in short lines and, when the probability is 0 or unknown, the reason.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,37 @@ struct ExplainTermDTO {
   static const record::Description<ExplainTermDTO>& Describe();
 };
 
+// One history year as the rank model placed it.
+struct ExplainRankYearDTO {
+  std::string Year;
+  double AdmissionLine = 0;
+  std::int64_t LineRank = 0;  // where the admission line stood in that year's table
+
+  static const record::Description<ExplainRankYearDTO>& Describe();
+};
+
+// The rank model's figures: the student's rank, the ranks of the past lines, the spread and
+// the formula with its numbers.
+struct ExplainRankDTO {
+  std::string ScoreKind;  // composite, cultural, professional
+  double Score = 0;       // the student's score of that kind
+  std::string Province;
+  std::string SeasonYear;
+  std::int64_t StudentRank = 0;
+  std::int64_t Cohort = 0;
+  std::vector<ExplainRankYearDTO> Years;
+  std::vector<std::string> YearsWithoutTable;
+  double MeanLineRank = 0;
+  double Sigma = 0;
+  bool SigmaFromProvinceDefault = false;
+  double ProvinceDefaultSigma = 0;
+  double Z = 0;
+  double RawProbability = 0;
+  std::string Formula;
+
+  static const record::Description<ExplainRankDTO>& Describe();
+};
+
 struct MajorExplanationDTO {
   std::string SchoolCode;
   std::string SchoolName;
@@ -68,12 +100,14 @@ struct MajorExplanationDTO {
   double EnrollProbability = 0;
   bool ProbabilityKnown = true;
   std::string ProbabilityReason;  // empty (null) when known: engine/probability_reason.hpp
+  std::string ProbabilityModel;   // line, rank; empty (null) when not known
   std::string Band;               // empty: none (written as null)
   // Two or three plain sentences: the rule, the student against the past lines, the chance.
   std::string Summary;
   std::vector<ExplainTermDTO> Glossary;
   std::vector<ExplainYearDTO> Years;
   std::optional<ExplainControlLinesDTO> ControlLines;
+  std::optional<ExplainRankDTO> Rank;  // the rank model's figures; none with the line model
   std::vector<ExplainLimitDTO> Limits;
   std::vector<std::string> Steps;
   std::string Reason;  // empty: none (written as null)

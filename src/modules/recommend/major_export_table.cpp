@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_rules.hpp"
 #include "modules/recommend/probability_band.hpp"
@@ -35,8 +36,9 @@ te::Table MajorExportTable(std::vector<recommend::UserMajorDTO> rows,
     table.columns.push_back({year + "年录取线", 13, true});
     table.columns.push_back({year + "年控制线", 13, true});
   }
-  // Last, so the columns before it stay where readers of older files expect them.
+  // Last, so the columns before them stay where readers of older files expect them.
   table.columns.push_back({"评估说明", 40, false});
+  table.columns.push_back({"概率模型", 10, false});
 
   table.rows.reserve(rows.size());
   for (auto& row : rows) {
@@ -64,6 +66,7 @@ te::Table MajorExportTable(std::vector<recommend::UserMajorDTO> rows,
       }
     }
     cells.emplace_back(std::string(engine::reason::Text(row.ProbabilityReason)));
+    cells.emplace_back(std::string(engine::model::Text(row.ProbabilityModel)));
     table.rows.push_back(std::move(cells));
   }
   return table;

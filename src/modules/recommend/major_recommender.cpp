@@ -100,6 +100,7 @@ void MarkProbabilityKnown(std::vector<recommend::UserMajorDTO>& rows,
     if (withoutModel && row.ProbabilityReason.empty())
       row.ProbabilityReason = engine::reason::kCategoryWithoutModel;
     row.ProbabilityKnown = row.ProbabilityReason.empty();
+    if (!row.ProbabilityKnown) row.ProbabilityModel.clear();
     row.Band = row.ProbabilityKnown ? BandWord(BandOf(row.EnrollProbability)) : "";
     row.OperatorUsed = engine::OperatorUsed(row.RuleUsed, row.OperatorUsed);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "docs/models.hpp"
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/recommend/recommend_params.hpp"
 
@@ -17,6 +18,10 @@ void DescribeProbabilityKeys(std::string_view model,
   std::vector<std::string> bands(std::begin(kBandWords), std::end(kBandWords));
   docs::SetPropertyEnum({std::string(model), "probabilityReason", std::move(reasons), true});
   docs::SetPropertyEnum({std::string(model), "band", std::move(bands), true});
+  docs::SetPropertyEnum({std::string(model),
+                         "probabilityModel",
+                         {std::string(engine::model::kLine), std::string(engine::model::kRank)},
+                         true});
 }
 
 }  // namespace modules::recommend

@@ -1,6 +1,7 @@
 #pragma once
 // How the API description shows the keys that say what a probability is: probabilityReason takes
-// the reason codes (or null), band the band words (or null). Every answer that carries them
+// the reason codes (or null), band the band words (or null), probabilityModel line or rank (or
+// null). Every answer that carries them
 // (list rows, explain, form entries) declares them through this.
 #include <initializer_list>
 #include <string_view>

@@ -16,6 +16,7 @@
 #include "modules/admissions/record_states.hpp"
 #include "modules/admissions/zq_school_major.hpp"
 #include "modules/engine/exam_province.hpp"
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/school_child_choice.hpp"
 #include "modules/recommend/band_count_cache.hpp"
@@ -246,9 +247,10 @@ base::Result<recommend::RecommendMajorPage> RecommendMapper::FindPage(
                    : std::string();
   const std::string countSql =
       "SELECT COUNT(cm.id) AS total, " + BandItems() + unknownItem + countFrom + where.sql;
-  std::string listSql = "SELECT " + std::string(kListItems) +
-                        (hasReasons ? ", cm.probability_reason" : "") + from + ListJoins() +
-                        where.sql + BandFilter(query.Probability, withoutModel, hasReasons);
+  std::string listSql =
+      "SELECT " + std::string(kListItems) + (hasReasons ? ", cm.probability_reason" : "") +
+      std::string(engine::model::SelectItem(*db_, tableName)) + from + ListJoins() + where.sql +
+      BandFilter(query.Probability, withoutModel, hasReasons);
   db::Args listArgs = where.args;
   if (!query.ActiveScoreOf.empty()) {
     listSql += kActiveScoreCondition;

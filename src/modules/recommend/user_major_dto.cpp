@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "record/nested.hpp"
 
@@ -71,7 +72,15 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
               "operatorUsed",
               &R::OperatorUsed,
               {},
-              "引擎使用的折算公式（专业未设定时为其规则隐含的公式）"})};
+              "引擎使用的折算公式（专业未设定时为其规则隐含的公式）"},
+            // Last, after the members the rows had before it.
+            F{"ProbabilityModel",
+              "probability_model",
+              "probabilityModel",
+              &R::ProbabilityModel,
+              {},
+              engine::model::kModelDoc,
+              record::FieldFlags{.nullable = true}})};
   }();
   return description;
 }

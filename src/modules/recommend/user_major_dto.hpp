@@ -37,6 +37,9 @@ struct UserMajorDTO : admissions::MajorPlan {
   // the rule when the plan names none).
   std::string RuleUsed;
   std::string OperatorUsed;
+  // "line" | "rank" (engine/probability_model.hpp); empty (null) when not assessed or not
+  // known (engine::model::SelectItem).
+  std::string ProbabilityModel;
 
   static const record::Description<UserMajorDTO>& Describe();
 };

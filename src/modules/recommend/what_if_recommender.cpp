@@ -49,6 +49,7 @@ recommend::UserMajorDTO ListRow(const engine::SchoolMajorDTO& major, const Schoo
   row.EnrollProbability = major.EnrollProbability;
   row.StudentScore = major.StudentScore;
   row.ProbabilityReason = major.ProbabilityReason;
+  row.ProbabilityModel = major.ProbabilityModel;
   row.RuleUsed = major.PrivateRulesEnrollProbability;
   row.OperatorUsed = major.PrivateProbabilityOperator;
   if (school != nullptr) {

@@ -1,0 +1,79 @@
+#pragma once
+// The rank tables one probability pass reads, and what the rank model takes of them for one
+// candidate. A candidate is judged by the rank model when its kind's table of this season
+// exists (it places the student) and at least one history year the line model would count has a
+// table (it places that year's admission line); every other candidate keeps the line model.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "db/database.hpp"
+#include "modules/engine/rank_table.hpp"
+#include "modules/engine/rank_table_mapper.hpp"
+#include "modules/engine/school_major_dto.hpp"
+#include "modules/engine/student_score.hpp"
+
+namespace modules::engine {
+
+// The tables of one score kind.
+struct KindRanks {
+  RankTable season{{}};                      // this season's table (never empty once loaded)
+  double studentScore = 0;                   // the student's score of the kind
+  std::int64_t studentRank = 0;              // its rank in `season`
+  std::map<std::string, RankTable> history;  // by year; a year without a table is absent
+};
+
+struct PassRanks {
+  std::string province;                                 // the exam province the tables are of
+  std::string seasonYear;                               // config::ControlLineYear()
+  std::map<std::string, KindRanks, std::less<>> kinds;  // the kinds whose season table exists
+  // The spread of a major with one year of line ranks: the median spread of the pass's majors
+  // that have two or more (0 when none has; SpreadOf's floor then holds).
+  double provinceDefaultSigma = 0;
+
+  [[nodiscard]] const KindRanks* Find(std::string_view kind) const;
+};
+
+// One counted history year with a table: its admission line and the rank it stood at.
+struct RankLine {
+  std::string year;
+  double admissionLine = 0;
+  std::int64_t rank = 0;
+};
+
+struct RankInputs {
+  std::string_view kind;
+  const KindRanks* tables = nullptr;
+  std::vector<RankLine> lines;                 // in year order, never empty
+  std::vector<std::string> yearsWithoutTable;  // counted years skipped for want of a table
+
+  [[nodiscard]] std::vector<double> LineRanks() const;
+};
+
+// What the rank model reads for `major` under the expression used (OperatorUsed): the history
+// years that count as they do for the line model (the same expression, an admission line above
+// 0) and have a table. nullopt: the major keeps the line model.
+std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
+                                       std::string_view operatorUsed, bool studentHasComposite);
+
+// The province-wide default spread over the line ranks of every candidate that would be judged
+// by the rank model, whatever the student's own scores (a spread is the majors', not the
+// student's).
+double ProvinceDefaultSigmaOf(const PassRanks& ranks,
+                              const std::vector<engine::SchoolMajorDTO>& candidates,
+                              const StudentScore& score);
+
+// Reads the tables the candidates need on `ex`: for each kind a candidate ranks by, this
+// season's table of the score's province, track and art category, and when it exists each
+// history year's; then the province default over the candidates. Nothing is read without
+// zq_score_rank.
+base::Result<PassRanks> LoadPassRanks(db::Executor& ex, const RankTableMapper& mapper,
+                                      const std::vector<engine::SchoolMajorDTO>& candidates,
+                                      const StudentScore& score);
+
+}  // namespace modules::engine
