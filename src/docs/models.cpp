@@ -48,6 +48,7 @@ std::string PropertySchema(const record::ModelMember& p) {
     case record::Kind::Int:
       return withDescription(R"("type":"integer")");
     case record::Kind::Double:
+    case record::Kind::OptionalDouble:
       return withDescription(R"("type":"number")");
     case record::Kind::Bool:
       return withDescription(R"("type":"boolean")");

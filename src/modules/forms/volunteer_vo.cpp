@@ -1,6 +1,7 @@
 #include "modules/forms/volunteer_vo.hpp"
 
 #include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "record/nested.hpp"
 
 namespace modules::forms {
@@ -24,6 +25,8 @@ const record::Description<VolunteerEntryVO>& VolunteerEntryVO::Describe() {
           F{"ProbabilityKnown", {}, "probabilityKnown", &R::ProbabilityKnown, {}, "录取概率是否为评估结果"},
           F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {}, engine::reason::kReasonDoc, record::FieldFlags{.nullable = true}},
           F{"Band", {}, "band", &R::Band, {}, engine::reason::kBandDoc, record::FieldFlags{.nullable = true}},
+          F{"ObservedRate", {}, "observedRate", &R::ObservedRate, {}, recommend::kObservedRateDoc, record::FieldFlags{.nullableInModel = true}},
+          F{"ObservedNote", {}, "observedNote", &R::ObservedNote, {}, recommend::kObservedNoteDoc, record::FieldFlags{.nullable = true, .nullableInModel = true}},
           F{"StudentConvertedScore", "student_converted_score", "studentConvertedScore", &R::StudentConvertedScore, {}, "折合分数"},
           F{"Fctj", "fctj", "fctj", &R::Fctj, {}, "服从调剂（0 否，1 是）"},
           F{"ID", "id", "id", &R::ID, {}, "志愿明细ID"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "record/nested.hpp"
 
 namespace modules::recommend {
@@ -71,7 +72,21 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
               "operatorUsed",
               &R::OperatorUsed,
               {},
-              "引擎使用的折算公式（专业未设定时为其规则隐含的公式）"})};
+              "引擎使用的折算公式（专业未设定时为其规则隐含的公式）"},
+            F{"ObservedRate",
+              {},
+              "observedRate",
+              &R::ObservedRate,
+              {},
+              kObservedRateDoc,
+              record::FieldFlags{.nullableInModel = true}},
+            F{"ObservedNote",
+              {},
+              "observedNote",
+              &R::ObservedNote,
+              {},
+              kObservedNoteDoc,
+              record::FieldFlags{.nullable = true, .nullableInModel = true}})};
   }();
   return description;
 }

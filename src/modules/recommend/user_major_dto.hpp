@@ -37,6 +37,10 @@ struct UserMajorDTO : admissions::MajorPlan {
   // the rule when the plan names none).
   std::string RuleUsed;
   std::string OperatorUsed;
+  // How often the stored backtest's predictions of this band came true (observed_rate.hpp);
+  // absent (null) without a band or a stored backtest.
+  std::optional<double> ObservedRate;
+  std::string ObservedNote;  // empty (null) with no rate
 
   static const record::Description<UserMajorDTO>& Describe();
 };
