@@ -62,7 +62,7 @@ void PrintModel(const rec::ModelOutcome& model) {
     return;
   }
   std::cout << fmt::format("  Brier score {:.4f}\n", model.Brier)
-            << "  band     predicted  admitted  students\n";
+            << "  band    predicted  admitted  students\n";
   for (const auto& band : model.Bands) {
     if (band.Count == 0) {
       std::cout << fmt::format("  {}  {:>9}  {:>8}  {:>8}\n", band.Band, "-", "-", 0);
