@@ -52,7 +52,8 @@ constexpr const char* kHead =
 constexpr const char* kTail =
     R"(,"enrollProbability":72.99,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
     R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,)"
-    R"("probabilityReason":null,"band":null,"ruleUsed":"","operatorUsed":""})";
+    R"("probabilityReason":null,"band":null,"ruleUsed":"","operatorUsed":"","observedRate":null,)"
+    R"("observedNote":null})";
 
 TEST(UserMajorDTOJson, HistoryMapIsNullEmptyOrKeyedByYearInOrder) {
   UserMajorDTO absent = Major();
