@@ -231,6 +231,18 @@ class BacktestTest : public ::testing::Test {
     return reply;
   }
 
+  // Saves the student's score (文科 480/228) of `province`.
+  Reply Save(const std::string& province) {
+    return Send(
+        "POST", "/api/user/score/save-score",
+        R"({"CognitioPolyclinic":"文科","SubjectList":["历史","地理"],"ProfessionalCategory":")" +
+            category_ +
+            R"(","ProfessionalCategoryChildren":[],"ProfessionalCategoryChildrenScore":{},)"
+            R"("ProfessionalScore":228,"CulturalScore":480,"EnglishScore":100,"ChineseScore":100,)"
+            R"("Province":")" +
+            province + R"("})");
+  }
+
   // The one row of the student's list, its explanation and its entry in a new form.
   struct Answers {
     Reply list;
@@ -405,9 +417,13 @@ TEST_F(BacktestTest, StoringReplacesTheRowsOfTheProvinceYearAndModel) {
   int replaced = 0;
   for (const auto& r : rowsAfter) {
     const bool kept = idsBefore.contains(r.ID);
-    if (r.Model == "rank") EXPECT_TRUE(kept) << "the rank rows were not replayed";
+    if (r.Model == "rank") {
+      EXPECT_TRUE(kept) << "the rank rows were not replayed";
+    }
     if (r.Model == "line" && r.Year == "2093") replaced += kept ? 0 : 1;
-    if (r.Year == "2092") EXPECT_EQ(r.ID, older.ID);
+    if (r.Year == "2092") {
+      EXPECT_EQ(r.ID, older.ID);
+    }
   }
   EXPECT_EQ(replaced, 4);
 }
@@ -459,14 +475,7 @@ TEST_F(BacktestTest, ListExplainAndFormsAnswerTheStoredRateOfTheirBand) {
   control.SpecialScore = 200;
   control.ExamProvince = province_;
   ASSERT_TRUE(db::Insert(*db_, ZqHistoryScoreControlLine::TableName(), control).ok());
-  const auto saved = Send(
-      "POST", "/api/user/score/save-score",
-      R"({"CognitioPolyclinic":"文科","SubjectList":["历史","地理"],"ProfessionalCategory":")" +
-          category_ +
-          R"(","ProfessionalCategoryChildren":[],"ProfessionalCategoryChildrenScore":{},)"
-          R"("ProfessionalScore":228,"CulturalScore":480,"EnglishScore":100,"ChineseScore":100,)"
-          R"("Province":")" +
-          province_ + R"("})");
+  const auto saved = Save(province_);
   ASSERT_EQ(saved.status, 200) << saved.raw;
 
   const auto before = Answer();
@@ -504,6 +513,19 @@ TEST_F(BacktestTest, ListExplainAndFormsAnswerTheStoredRateOfTheirBand) {
     EXPECT_EQ(row->find("observedNote")->asString(),
               "过去回测中，该档位的预测有 100% 被录取（1 个样本）");
   }
+
+  // With provinces off a score of any province reads the backtests of every province, as it
+  // reads every plan.
+  auto off = config::AppConfig();
+  off.Season.HomeProvince.clear();
+  config::SetAppConfig(off);
+  const auto resaved = Save("别的省" + run_);
+  ASSERT_EQ(resaved.status, 200) << resaved.raw;
+  const auto list = Send("GET", "/api/user/major/list?size=10");
+  const auto* items = list.data() != nullptr ? list.data()->find("list") : nullptr;
+  items = items != nullptr ? items->find("items") : nullptr;
+  ASSERT_TRUE(items != nullptr && items->isArray() && items->asArray().size() == 1) << list.raw;
+  EXPECT_EQ(items->asArray()[0].find("observedRate")->asDouble(), 1) << list.raw;
 }
 
 }  // namespace

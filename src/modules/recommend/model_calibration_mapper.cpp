@@ -24,13 +24,17 @@ base::Result<std::uint64_t> ModelCalibrationMapper::Replace(
   return *deleted;
 }
 
-base::Result<std::vector<ZqModelCalibration>> ModelCalibrationMapper::OfProvince(
-    db::Executor& ex, const std::string& province) const {
+base::Result<std::vector<ZqModelCalibration>> ModelCalibrationMapper::Rows(
+    db::Executor& ex, const std::optional<std::string>& province) const {
   if (!Available(ex)) return std::vector<ZqModelCalibration>{};
-  static const std::string sql =
-      "SELECT year, model, band, predicted_mean, observed_rate, count FROM " +
-      db::QuoteIdentifier(ZqModelCalibration::TableName()) + " WHERE exam_province = ?";
-  auto rs = ex.query(sql, {province});
+  std::string sql = "SELECT year, model, band, predicted_mean, observed_rate, count FROM " +
+                    db::QuoteIdentifier(ZqModelCalibration::TableName());
+  db::Args args;
+  if (province) {
+    sql += " WHERE exam_province = ?";
+    args.emplace_back(*province);
+  }
+  auto rs = ex.query(sql, args);
   if (!rs) return rs.error();
   return db::ReadRecords<ZqModelCalibration>(*rs);
 }

@@ -3,6 +3,7 @@
 // year and model; the answers that say how a band's predictions came true read a province's
 // rows. The table is newer data a database may lack: without it no statement names it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ class ModelCalibrationMapper {
       db::Executor& ex, const std::string& province, const std::string& year,
       const std::string& model, std::vector<admissions::ZqModelCalibration>& rows) const;
 
-  // Every row of one exam province (as the rows name it); empty without the table.
-  [[nodiscard]] base::Result<std::vector<admissions::ZqModelCalibration>> OfProvince(
-      db::Executor& ex, const std::string& province) const;
+  // Every row of one exam province (as the rows name it), or of every province without one;
+  // empty without the table.
+  [[nodiscard]] base::Result<std::vector<admissions::ZqModelCalibration>> Rows(
+      db::Executor& ex, const std::optional<std::string>& province) const;
 };
 
 }  // namespace modules::recommend

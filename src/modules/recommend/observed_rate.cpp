@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "config/season.hpp"
 #include "modules/engine/exam_province.hpp"
 #include "modules/recommend/model_calibration_mapper.hpp"
 
@@ -26,7 +27,11 @@ std::optional<ObservedRate> ObservedRates::Find(std::string_view model,
 
 base::Result<ObservedRates> LoadObservedRates(db::Executor& ex, std::string_view scoreProvince) {
   if (!ModelCalibrationMapper::Available(ex)) return ObservedRates{};
-  auto rows = ModelCalibrationMapper().OfProvince(ex, engine::ExamProvinceOf(scoreProvince));
+  // With provinces off a score reads every province's rows, as it reads every plan and line.
+  const auto province = config::HomeProvince().empty()
+                            ? std::nullopt
+                            : std::optional(engine::ExamProvinceOf(scoreProvince));
+  auto rows = ModelCalibrationMapper().Rows(ex, province);
   if (!rows) return rows.error();
   return ObservedRates(*rows);
 }

@@ -43,7 +43,7 @@ class ObservedRates {
 };
 
 // The stored backtests of the rows of a score of `scoreProvince` (the home province when
-// empty): one statement, none without the table.
+// empty; with provinces off, those of every province): one statement, none without the table.
 [[nodiscard]] base::Result<ObservedRates> LoadObservedRates(db::Executor& ex,
                                                             std::string_view scoreProvince);
 
