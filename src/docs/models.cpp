@@ -52,6 +52,7 @@ std::string PropertySchema(const record::ModelMember& p) {
     case record::Kind::Int:
       return withDescription(R"("type":"integer","format":"int64")");
     case record::Kind::Double:
+    case record::Kind::OptionalDouble:
       return withDescription(R"("type":"number")");
     case record::Kind::Bool:
       return withDescription(R"("type":"boolean")");

@@ -1,5 +1,6 @@
 #pragma once
 // JSON reading and writing of described records.
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -60,7 +61,12 @@ void WriteMember(std::string& out, const Field<T>& f, const T& rec) {
             WriteNumberMap(out, m);
           else if constexpr (std::is_same_v<M, std::vector<std::int64_t>>)
             WriteIntList(out, m);
-          else
+          else if constexpr (std::is_same_v<M, std::optional<double>>) {
+            if (m)
+              AppendJsonNumber(out, *m);
+            else
+              out += "null";
+          } else
             WriteStringList(out, m);
         }
       },
@@ -92,7 +98,11 @@ base::Status ReadMember(const Field<T>& f, const JsonValue& v, T& rec) {
             ok = ReadNumberMap(v, m);
           else if constexpr (std::is_same_v<M, std::vector<std::int64_t>>)
             ok = ReadIntList(v, m);
-          else
+          else if constexpr (std::is_same_v<M, std::optional<double>>) {
+            double value = 0;
+            ok = ReadDouble(v, value);
+            if (ok) m = value;
+          } else
             ok = ReadStringList(v, m);
           if (!ok) return TypeError(f.json);
           return {};
@@ -114,6 +124,8 @@ bool IsEmptyMember(const Field<T>& f, const T& rec) {
           using M = std::remove_cvref_t<decltype(m)>;
           if constexpr (std::is_same_v<M, Time>)
             return m.isZero();
+          else if constexpr (std::is_same_v<M, std::optional<double>>)
+            return !m.has_value();
           else if constexpr (std::is_arithmetic_v<M>)
             return m == 0;
           else

@@ -26,7 +26,19 @@ class JsonValue;
 using NumberMap = std::vector<std::pair<std::string, double>>;
 
 // Stored kinds (String..Time) are the ones a column can hold; the others live in JSON only.
-enum class Kind { String, Int, Double, Time, StringList, NumberMap, Nested, Bool, IntList };
+// OptionalDouble is a number that may be unknown: JSON null when it has no value.
+enum class Kind {
+  String,
+  Int,
+  Double,
+  Time,
+  StringList,
+  NumberMap,
+  Nested,
+  Bool,
+  IntList,
+  OptionalDouble
+};
 
 // How a nested member holds its described records: one, a list, or a map keyed by text.
 enum class Shape { One, List, Map };
@@ -56,7 +68,7 @@ template <typename T>
 using MemberPtr =
     std::variant<std::string T::*, std::int64_t T::*, double T::*, Time T::*,
                  std::vector<std::string> T::*, NumberMap T::*, std::shared_ptr<const Nested<T>>,
-                 bool T::*, std::vector<std::int64_t> T::*>;
+                 bool T::*, std::vector<std::int64_t> T::*, std::optional<double> T::*>;
 
 // An insert default: written instead of a zero member on insert (empty text, 0).
 using DefaultValue = std::variant<std::monostate, std::string, std::int64_t, double>;

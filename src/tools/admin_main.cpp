@@ -5,6 +5,8 @@
 //   artadvisor-admin [-c config.yaml] create-user --username U [--realname R] [--phone P]
 //                    [--if-absent]
 //   artadvisor-admin [-c config.yaml] schema check|upgrade [--dry-run]  (tools/schema_commands)
+//   artadvisor-admin [-c config.yaml] backtest --province P --year Y [--model line|rank|both]
+//                    (tools/backtest_command)
 //   artadvisor-admin --help
 //
 // The password is the first line of standard input, so it never shows in a process list. On
@@ -25,6 +27,7 @@
 #include "modules/accounts/sys_user.hpp"
 #include "modules/accounts/sys_user_mapper.hpp"
 #include "modules/accounts/sys_user_service.hpp"
+#include "tools/backtest_command.hpp"
 #include "tools/schema_commands.hpp"
 #include "tools/season_commands.hpp"
 
@@ -64,7 +67,7 @@ void PrintUsage(std::ostream& out) {
       << "       the password is read from the first line of standard input\n"
       << "       the last line of standard output is the new account's id; with\n"
       << "       --if-absent it is \"created <id>\" or \"exists <id>\" (nothing created)\n"
-      << tools::SeasonUsage() << tools::SchemaUsage()
+      << tools::SeasonUsage() << tools::BacktestUsage() << tools::SchemaUsage()
       << "       artadvisor-admin --help   prints this help\n";
 }
 
@@ -194,6 +197,7 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "schema") return tools::RunSchemaCommand(args, argc, argv);
   if (tools::IsSeasonCommand(args[0])) return tools::RunSeasonCommand(args, argc, argv);
+  if (tools::IsBacktestCommand(args[0])) return tools::RunBacktestCommand(args, argc, argv);
   if (args[0] != "create-user") return Usage("unknown command " + args[0]);
   std::string problem;
   const auto createArgs = ParseCreateUser(args, problem);

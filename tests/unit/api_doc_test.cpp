@@ -476,6 +476,16 @@ TEST_F(ApiDocTest, ProbabilityKeysListTheirValues) {
       EXPECT_TRUE(null) << key;
       EXPECT_TRUE(prop->find("x-nullable")->asBool()) << key;
     }
+    // How often the band's predictions came true: a number and its text, null when no backtest
+    // is stored.
+    for (const auto& [key, type] :
+         {std::pair{"observedRate", "number"}, std::pair{"observedNote", "string"}}) {
+      const auto* prop = props->find(key);
+      ASSERT_NE(prop, nullptr) << key;
+      EXPECT_EQ(Text(prop->find("type")), type) << key;
+      EXPECT_TRUE(prop->find("x-nullable") != nullptr && prop->find("x-nullable")->asBool()) << key;
+      EXPECT_NE(Text(prop->find("description")).find("回测"), std::string::npos) << key;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,36 @@ TEST(JsonCodec, IntegerListsWriteAndReadWholeNumbersOnly) {
     EXPECT_FALSE(FromJson(*ParseJson(bad), back).ok()) << bad;
     EXPECT_EQ(back.At, std::vector<std::int64_t>{9}) << bad;
   }
+}
+
+// A number that may be unknown: null without a value, the number with one (0 included), read
+// back from a number only; null in a body leaves it as it was.
+struct RateRecord {
+  std::optional<double> Rate;
+  static const Description<RateRecord>& Describe() {
+    using F = Field<RateRecord>;
+    static const Description<RateRecord> d{
+        "test.RateRecord", {}, {F{"Rate", {}, "rate", &RateRecord::Rate}}};
+    return d;
+  }
+};
+
+TEST(JsonCodec, OptionalNumbersWriteNullWithoutAValue) {
+  const struct {
+    std::optional<double> rate;
+    std::string json;
+  } cases[] = {
+      {std::nullopt, R"({"rate":null})"}, {0.0, R"({"rate":0})"}, {0.25, R"({"rate":0.25})"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(ToJson(RateRecord{c.rate}), c.json);
+    RateRecord back{0.5};
+    ASSERT_TRUE(FromJson(*ParseJson(c.json), back).ok());
+    EXPECT_EQ(back.Rate, c.rate.has_value() ? c.rate : std::optional<double>(0.5));
+  }
+  RateRecord bad;
+  EXPECT_FALSE(FromJson(*ParseJson(R"({"rate":"0.5"})"), bad).ok());
+  EXPECT_FALSE(bad.Rate.has_value());
 }
 
 }  // namespace

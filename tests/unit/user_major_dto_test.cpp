@@ -53,7 +53,7 @@ constexpr const char* kTail =
     R"(,"enrollProbability":72.99,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
     R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,)"
     R"("probabilityReason":null,"band":null,"ruleUsed":"","operatorUsed":"",)"
-    R"("probabilityModel":null})";
+    R"("probabilityModel":null,"observedRate":null,"observedNote":null})";
 
 TEST(UserMajorDTOJson, HistoryMapIsNullEmptyOrKeyedByYearInOrder) {
   UserMajorDTO absent = Major();

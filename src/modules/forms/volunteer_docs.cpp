@@ -20,11 +20,14 @@ constexpr const char* kTag = "用户志愿";
 constexpr const char* kEntryExample =
     R"({"indexs":1,"schoolCode":"10001","schoolName":"示例美术学院","majorCode":"130401",)"
     R"("majorName":"美术学","enrollmentCode":"E01","batch":"本科","enrollProbability":65.5,)"
-    R"("probabilityModel":"rank","band":"可冲击","studentConvertedScore":512.5,"fctj":1,"id":"1866123456789012481"})";
+    R"("probabilityModel":"rank","band":"可冲击","observedRate":0.64,)"
+    R"("observedNote":"过去回测中，该档位的预测有 64% 被录取（90 个样本）",)"
+    R"("studentConvertedScore":512.5,"fctj":1,"id":"1866123456789012481"})";
 constexpr const char* kSecondEntryExample =
     R"({"indexs":2,"schoolCode":"10001","schoolName":"示例美术学院","majorCode":"130502",)"
     R"("majorName":"视觉传达设计","enrollmentCode":"E02","batch":"本科","enrollProbability":80,)"
-    R"("probabilityModel":"line","band":"较稳妥","studentConvertedScore":512.5,"fctj":1,"id":"1866123456789012482"})";
+    R"("probabilityModel":"line","band":"较稳妥","observedRate":null,"observedNote":null,)"
+    R"("studentConvertedScore":512.5,"fctj":1,"id":"1866123456789012482"})";
 
 std::string FormHead() {
   return R"({"id":"1866123456789012480","volunteerName":"我的志愿单",)"

@@ -24,6 +24,7 @@
 #include "modules/forms/volunteer_generation.hpp"
 #include "modules/forms/volunteer_group_generation.hpp"
 #include "modules/forms/volunteer_groups.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "modules/recommend/probability_band.hpp"
 #include "modules/recommend/recommend_params.hpp"
 #include "record/time.hpp"
@@ -439,6 +440,14 @@ base::Result<VolunteerService::LoadedForm> VolunteerService::LoadWithFacts(
                  : std::string();
     e.EnrollProbability = engine::round(e.EnrollProbability, 1);
     e.StudentConvertedScore = ForPeople(e.StudentConvertedScore);
+  }
+  // As on the list, an extra: without the backtests the entries go out without the rates. A
+  // form whose score is gone is read as of the home province.
+  if (auto rates = recommend::LoadObservedRates(
+          ex, loaded.Score.has_value() ? loaded.Score->Province : std::string());
+      rates && !rates->empty()) {
+    // Every stored probability is the line model's.
+    for (auto& e : *entries) recommend::SetObserved(e, *rates, e.ProbabilityModel);
   }
   out.Entries = std::move(*entries);
 

@@ -2,6 +2,7 @@
 
 #include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "record/nested.hpp"
 
 namespace modules::forms {
@@ -26,6 +27,8 @@ const record::Description<VolunteerEntryVO>& VolunteerEntryVO::Describe() {
           F{"ProbabilityReason", "probability_reason", "probabilityReason", &R::ProbabilityReason, {}, engine::reason::kReasonDoc, record::FieldFlags{.nullable = true}},
           F{"ProbabilityModel", "probability_model", "probabilityModel", &R::ProbabilityModel, {}, engine::model::kModelDoc, record::FieldFlags{.nullable = true}},
           F{"Band", {}, "band", &R::Band, {}, engine::reason::kBandDoc, record::FieldFlags{.nullable = true}},
+          F{"ObservedRate", {}, "observedRate", &R::ObservedRate, {}, recommend::kObservedRateDoc, record::FieldFlags{.nullableInModel = true}},
+          F{"ObservedNote", {}, "observedNote", &R::ObservedNote, {}, recommend::kObservedNoteDoc, record::FieldFlags{.nullable = true, .nullableInModel = true}},
           F{"StudentConvertedScore", "student_converted_score", "studentConvertedScore", &R::StudentConvertedScore, {}, "折合分数"},
           F{"Fctj", "fctj", "fctj", &R::Fctj, {}, "服从调剂（0 否，1 是）"},
           F{"ID", "id", "id", &R::ID, {}, "志愿明细ID"},

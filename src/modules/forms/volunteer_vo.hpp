@@ -27,6 +27,10 @@ struct VolunteerEntryVO {
   std::string ProbabilityReason;  // empty (null) when known
   std::string ProbabilityModel;   // "line" | "rank"; empty (null) when not known
   std::string Band;               // empty (null) when not known
+  // How often the stored backtest's predictions of this band came true
+  // (recommend/observed_rate.hpp); absent (null) without a band or a stored backtest.
+  std::optional<double> ObservedRate;
+  std::string ObservedNote;  // empty (null) with no rate
   double StudentConvertedScore = 0;
   std::int64_t Fctj = 0;
   std::string ID;

@@ -52,7 +52,8 @@ constexpr const char* kResponseExample = R"({
             "今年线差 = 考生折合分 − 今年省控线折合分 = 228 − 200 = 28",
             "原始概率 = 今年线差 ÷ 历年平均线差 × 75 = 28 ÷ 35 × 75 = 60",
             "录取概率 = 60（原始概率不大于 0 时记为 0；超过 95 时记为 95，分数越高概率不会越低；其余保持原值）"],
-  "reason": null, "missingSubjects": []})";
+  "reason": null, "missingSubjects": [],
+  "observedRate": 0.64, "observedNote": "过去回测中，该档位的预测有 64% 被录取（90 个样本）"})";
 
 // The rank model's figures, as explain answers them under "rank" when probabilityModel is rank:
 // 北京 文科 美术类, ranked by the cultural score (a plan of 文*1+专*0).

@@ -7,6 +7,7 @@
 #include "modules/engine/candidate_selector.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/recommend/explanation_builder.hpp"
+#include "modules/recommend/observed_rate.hpp"
 
 namespace modules::recommend {
 
@@ -60,6 +61,15 @@ base::Result<std::optional<MajorExplanationDTO>> MajorExplainer::ExplainExcluded
 }
 
 base::Result<MajorExplanationDTO> MajorExplainer::Explain(const ExplainQuery& query) const {
+  auto explanation = ExplainPlan(query);
+  if (!explanation || explanation->Band.empty()) return explanation;
+  // As on the list, an extra: without the backtests the explanation goes out without the rate.
+  if (auto rates = LoadObservedRates(*db_, query.Score.Province))
+    SetObserved(*explanation, *rates, explanation->ProbabilityModel);
+  return explanation;
+}
+
+base::Result<MajorExplanationDTO> MajorExplainer::ExplainPlan(const ExplainQuery& query) const {
   auto rows = rows_.FindOfMajor(query.CalculationTableName, query.ScoreID, query.SchoolCode,
                                 query.MajorCode, query.EnrollmentCode);
   if (!rows) return rows.error().wrap("查询推荐专业失败");

@@ -41,6 +41,8 @@ class MajorExplainer {
   [[nodiscard]] base::Result<MajorExplanationDTO> Explain(const ExplainQuery& query) const;
 
  private:
+  // The explanation without the stored backtest's rate of its band.
+  [[nodiscard]] base::Result<MajorExplanationDTO> ExplainPlan(const ExplainQuery& query) const;
   // The subject-requirement explanation of the major's plan (the stored one when given, else
   // of the query's enrolment code, else any), when the student's subjects exclude it.
   [[nodiscard]] base::Result<std::optional<MajorExplanationDTO>> ExplainExcluded(

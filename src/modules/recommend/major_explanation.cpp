@@ -2,6 +2,7 @@
 
 #include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "record/codec.hpp"
 #include "record/nested.hpp"
 
@@ -252,6 +253,20 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             "选科不符的专业不是推荐专业，解释仍返回 200：probabilityKnown 为 false，"
             "probabilityReason 为 subject_not_met，summary 如「该专业选科要求为 物理+化学，"
             "你的选科缺少 化学」，missingSubjects 如 [\"化学\"]"},
+          F{"ObservedRate",
+            {},
+            "observedRate",
+            &R::ObservedRate,
+            {},
+            kObservedRateDoc,
+            record::FieldFlags{.nullableInModel = true}},
+          F{"ObservedNote",
+            {},
+            "observedNote",
+            &R::ObservedNote,
+            {},
+            kObservedNoteDoc,
+            record::FieldFlags{.nullable = true, .nullableInModel = true}},
       }};
   return description;
 }

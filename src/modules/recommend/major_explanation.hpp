@@ -114,6 +114,10 @@ struct MajorExplanationDTO {
   // The parts of the plan's subject requirement the student's subjects do not meet; empty when
   // the student may apply (the plan is then a candidate).
   std::vector<std::string> MissingSubjects;
+  // How often the stored backtest's predictions of this band came true (observed_rate.hpp);
+  // absent (null) without a band or a stored backtest.
+  std::optional<double> ObservedRate;
+  std::string ObservedNote;  // empty (null) with no rate
 
   static const record::Description<MajorExplanationDTO>& Describe();
 };

@@ -15,6 +15,7 @@
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/probability_reason.hpp"
 #include "modules/engine/score_rules.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "modules/recommend/probability_band.hpp"
 #include "modules/recommend/recommend_params.hpp"
 #include "record/time.hpp"
@@ -39,6 +40,7 @@ base::Result<recommend::RecommendMajorPage> MajorRecommender::List(RecommendQuer
   auto page = mapper_.FindPage(query);
   if (!page) return page.error();
   MarkProbabilityKnown(page->Rows, query.ProfessionalCategory);
+  AttachObservedRates(page->Rows, query.ExamProvince);
   if (auto notice = NoticeFor(query, page->Total); !notice) {
     return notice.error();
   } else {
@@ -91,6 +93,15 @@ void MajorRecommender::AttachHistory(std::vector<recommend::UserMajorDTO>& rows,
   // History is an extra: without it the rows still go out, with no map.
   if (!history) return;
   engine::AttachHistory(rows, *history, years);
+}
+
+void MajorRecommender::AttachObservedRates(std::vector<recommend::UserMajorDTO>& rows,
+                                           const std::string& examProvince) const {
+  if (rows.empty()) return;
+  auto rates = LoadObservedRates(*db_, examProvince);
+  if (!rates || rates->empty()) return;
+  // Every stored probability is the line model's.
+  for (auto& row : rows) SetObserved(row, *rates, row.ProbabilityModel);
 }
 
 void MarkProbabilityKnown(std::vector<recommend::UserMajorDTO>& rows,

@@ -32,6 +32,12 @@ class MajorRecommender {
   void AttachHistory(std::vector<recommend::UserMajorDTO>& rows,
                      const std::string& examProvince) const;
 
+  // Gives every row of a band how often the stored backtest of the score's exam province saw
+  // that band's predictions come true, with one query. Like the history, an extra: when the
+  // backtests cannot be read the rows keep none.
+  void AttachObservedRates(std::vector<recommend::UserMajorDTO>& rows,
+                           const std::string& examProvince) const;
+
  private:
   // The notice of a list of `rows` rows of the query's score: empty unless its exam province
   // has no plan at all, or its category none there.

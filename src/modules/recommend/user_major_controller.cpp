@@ -51,7 +51,8 @@ constexpr const char* kMajorExample =
     R"("rulesEnrollProbability":"文过专排","probabilityOperator":"文*0+专*1",)"
     R"("admissionLine":231.5,"controlLine":200}},"enrollProbability":78.5,"studentScore":228,"province":"江苏","schoolNature":"公办",)"
     R"("institutionType":"艺术类","schoolIcon":"","probabilityKnown":true,"probabilityReason":null,)"
-    R"("band":"较稳妥","ruleUsed":"文过专排","operatorUsed":"文*0+专*1","probabilityModel":"line"})";
+    R"("band":"较稳妥","ruleUsed":"文过专排","operatorUsed":"文*0+专*1","probabilityModel":"line",)"
+    R"("observedRate":0.82,"observedNote":"过去回测中，该档位的预测有 82% 被录取（120 个样本）"})";
 
 void RegisterExamples() {
   docs::RegisterModelExample(std::string(engine::ZqHistoryMajorEnrollDTO::Describe().model),

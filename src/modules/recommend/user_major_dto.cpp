@@ -4,6 +4,7 @@
 
 #include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/recommend/observed_rate.hpp"
 #include "record/nested.hpp"
 
 namespace modules::recommend {
@@ -80,7 +81,21 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
               &R::ProbabilityModel,
               {},
               engine::model::kModelDoc,
-              record::FieldFlags{.nullable = true}})};
+              record::FieldFlags{.nullable = true}},
+            F{"ObservedRate",
+              {},
+              "observedRate",
+              &R::ObservedRate,
+              {},
+              kObservedRateDoc,
+              record::FieldFlags{.nullableInModel = true}},
+            F{"ObservedNote",
+              {},
+              "observedNote",
+              &R::ObservedNote,
+              {},
+              kObservedNoteDoc,
+              record::FieldFlags{.nullable = true, .nullableInModel = true}})};
   }();
   return description;
 }

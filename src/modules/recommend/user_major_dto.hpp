@@ -40,6 +40,10 @@ struct UserMajorDTO : admissions::MajorPlan {
   // "line" | "rank" (engine/probability_model.hpp); empty (null) when not assessed or not
   // known (engine::model::SelectItem).
   std::string ProbabilityModel;
+  // How often the stored backtest's predictions of this band came true (observed_rate.hpp);
+  // absent (null) without a band or a stored backtest.
+  std::optional<double> ObservedRate;
+  std::string ObservedNote;  // empty (null) with no rate
 
   static const record::Description<UserMajorDTO>& Describe();
 };

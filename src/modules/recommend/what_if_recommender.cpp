@@ -172,6 +172,7 @@ base::Result<recommend::RecommendMajorPage> WhatIfRecommender::List(
     row.StudentScore = engine::round(row.StudentScore, 2);
   }
   recommender_.AttachHistory(page.Rows, score.Province);
+  recommender_.AttachObservedRates(page.Rows, score.Province);
   return page;
 }
 
