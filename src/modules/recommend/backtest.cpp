@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "config/season.hpp"
+#include "modules/engine/rank_kind.hpp"
 #include "modules/engine/history_index.hpp"
 #include "modules/engine/probability_pass.hpp"
 #include "modules/engine/rank_model.hpp"
@@ -221,12 +222,8 @@ std::vector<ReplayedMajor> MajorsOf(const std::vector<BacktestLine>& rows,
 }
 
 std::string_view ScoreKindOf(std::string_view operatorUsed) {
-  if (operatorUsed.empty()) return kComposite;
-  const double cultural = engine::ConvertIntoScore(1, 0, operatorUsed);
-  const double professional = engine::ConvertIntoScore(0, 1, operatorUsed);
-  if (cultural > 0 && professional == 0) return kCultural;
-  if (cultural == 0 && professional > 0) return kProfessional;
-  return {};
+  // The engine's own choice; a replayed line without an expression is on the composite scale.
+  return engine::RankKindOf(operatorUsed, /*studentHasComposite=*/true);
 }
 
 std::vector<RankTableId> TablesNeeded(const std::vector<ReplayedMajor>& majors) {
