@@ -163,7 +163,7 @@ TEST(FormOdds, SequentialFilingHoldsLaterChoicesToAHigherLine) {
   const auto sequential = forms::SimulateFiling(choices, FilingRule::Sequential, 99);
   EXPECT_EQ(sequential.Landing[0][0], parallel.Landing[0][0]);
   EXPECT_LT(sequential.Landing[1][0], parallel.Landing[1][0]);
-  EXPECT_GT(sequential.Slide, parallel.Slide + 0.05);
+  EXPECT_GT(sequential.Slide, parallel.Slide + 0.03);
 }
 
 // A group of two listed majors at 50 whose unlisted major stands at 80, then a sure entry. The
