@@ -422,8 +422,11 @@ base::Result<forms::FormOddsVO> VolunteerService::OddsOf(
     const std::vector<ZqCalculationMajor>* recommendations) const {
   const auto& form = loaded.Form;
   const FilingRule rule = FilingRuleOf(loaded.Shape.FormRule);
-  // Only a group takes a student through majors the form does not list.
-  if (!form.Groups || !loaded.Score.has_value()) return OddsOfForm(form, rule);
+  // Only a group takes a student through majors the form does not list, and only through
+  // assessed ones (a category without a model has none).
+  if (!form.Groups || !loaded.Score.has_value() ||
+      engine::IsProbabilityExemptCategory(loaded.Score->ProfessionalCategory))
+    return OddsOfForm(form, rule);
   const auto& score = *loaded.Score;
   std::vector<ZqCalculationMajor> read;
   if (recommendations == nullptr) {
@@ -436,11 +439,9 @@ base::Result<forms::FormOddsVO> VolunteerService::OddsOf(
   std::set<std::string> schools, entered;
   for (const auto& group : *form.Groups) schools.insert(group.SchoolCode);
   for (const auto& e : form.Entries) entered.insert(e.CalculationMajorID);
-  const bool withoutModel = engine::IsProbabilityExemptCategory(score.ProfessionalCategory);
   std::vector<const ZqCalculationMajor*> others;
   for (const auto& row : *recommendations)
-    if (schools.count(row.SchoolCode) && !entered.count(row.ID) && row.ProbabilityReason.empty() &&
-        !withoutModel)
+    if (schools.count(row.SchoolCode) && !entered.count(row.ID) && row.ProbabilityReason.empty())
       others.push_back(&row);
   const auto plans = PlanKeysOf(others);
   auto facts = FactsFor(ex, loaded.Shape.Plans, plans);
