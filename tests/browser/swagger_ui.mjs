@@ -15,7 +15,7 @@ const CHROMIUM = '/usr/bin/chromium';
 const RUN_TIMEOUT_MS = 60_000;
 const STEP_TIMEOUT_MS = 20_000;
 
-// Operations per tag, as the API registers them (83 in all).
+// Operations per tag, as the API registers them (84 in all).
 const EXPECTED_TAGS = new Map([
   ['认证', 6],
   ['用户管理', 8],
@@ -26,10 +26,10 @@ const EXPECTED_TAGS = new Map([
   ['志愿', 5],
   ['志愿明细', 5],
   ['用户专业', 5],
-  ['用户志愿', 9],
+  ['用户志愿', 10],
   ['省份规则', 8],
 ]);
-const EXPECTED_OPERATIONS = 83;
+const EXPECTED_OPERATIONS = 84;
 
 // The flags keep Chromium off the network: this machine refuses outside connections, and a
 // headless run as root needs --no-sandbox.

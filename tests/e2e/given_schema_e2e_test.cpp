@@ -309,6 +309,12 @@ TEST_F(GivenSchemaE2E, EveryFeatureWorksWithoutIndexesAndUpgradeKeepsTheRows) {
     const auto form = Call(service, "POST", "/api/user/volunteer/generate", token,
                            R"({"volunteerName":"给定","counts":{"risky":1,"stable":1,"safe":1}})");
     EXPECT_EQ(form.status, 200) << form;
+    // Its odds and its check, which files it, on tables without the newer data.
+    const std::string formID = form.text({"data", "id"});
+    const auto odds = Call(service, "GET", "/api/user/volunteer/" + formID + "/odds", token);
+    EXPECT_EQ(odds.status, 200) << odds;
+    EXPECT_EQ(odds.text({"data", "formRule"}), "平行") << odds;
+    EXPECT_EQ(Call(service, "GET", "/api/user/volunteer/" + formID + "/check", token).status, 200);
 
     // The yearly data: export the history, import one of its rows again as a 2023 line.
     const fs::path csv = service.dir() / "history.csv";

@@ -5,6 +5,7 @@
 // removes exactly those rows afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -161,7 +162,8 @@ class VolunteerGroupTest : public ::testing::Test {
     ASSERT_TRUE(db::Insert(*db_, ZqUserScore::TableName(), score).ok());
   }
 
-  void AddRule(const std::string& province, const std::string& formUnit, std::int64_t maxEntries) {
+  void AddRule(const std::string& province, const std::string& formUnit, std::int64_t maxEntries,
+               const std::string& formRule = "平行") {
     ZqProvinceRule rule;
     rule.ID = common::NewUUID();
     rule.Province = province;
@@ -173,7 +175,7 @@ class VolunteerGroupTest : public ::testing::Test {
     rule.ProfessionalFull = 300;
     rule.FormUnit = formUnit;
     rule.MaxEntries = maxEntries;
-    rule.FormRule = "平行";
+    rule.FormRule = formRule;
     ASSERT_TRUE(db::Insert(*db_, ZqProvinceRule::TableName(), rule).ok());
   }
 
@@ -434,6 +436,95 @@ TEST_F(VolunteerGroupTest, EditsAreRefusedUnlessEveryGroupIsOneBlockOfAtMostSixM
   // The groups stand in order (reach, then safety); inside A/01 the safe A6 ahead of the fairly
   // safe A1 and A2 hides them.
   EXPECT_EQ(Advice(id).at("order"), (std::vector<std::int64_t>{2}));
+}
+
+// How far a share of the 10,000 draws may stand from its exact value: four standard errors.
+double DrawTolerance(double exact) {
+  return 4 * std::sqrt(exact * (1 - exact) / 10000) + 1e-12;
+}
+
+// A group takes the student when any of its majors does, listed or not: A/01's listed A1 never
+// does, its unlisted A2 (60) does in 60% of the years, where accepting reassignment places the
+// student in the group and refusing it sends them back. A/02's major, of the same school, is no
+// major of A/01. A sequential rule files the first group alike and holds the later ones higher.
+TEST_F(VolunteerGroupTest, OddsReassignOrSendBackThroughAGroupsUnlistedMajorsUnderTheRule) {
+  if (!HasProvinceData()) GTEST_SKIP() << "the database has no province rules or group codes";
+  AddRule(GroupProvince(), "院校专业组", 10);
+  SaveActiveScore(GroupProvince());
+  AddPlans(GroupProvince(), {{"A", "01", "A1", 0},
+                             {"A", "01", "A2", 60},
+                             {"A", "02", "A3", 95},
+                             {"B", "01", "B1", 60},
+                             {"B", "01", "B2", 80},
+                             {"C", "01", "C1", 95},
+                             {"D", "01", "D1", 60}});
+  const auto oddsOf = [this](const std::string& id) {
+    const auto reply = Call("GET", "/api/user/volunteer/" + id + "/odds");
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    return reply;
+  };
+  const auto figure = [](const JsonValue& odds, std::size_t group, const char* key) {
+    return odds.find("groups")->asArray().at(group).find(key)->asDouble();
+  };
+  for (const bool accepts : {true, false}) {
+    SCOPED_TRACE(accepts ? "accepts reassignment" : "refuses reassignment");
+    const std::string fctj = accepts ? "1" : "0";
+    const auto made =
+        Call("POST", "/api/user/volunteer", FormBody({"A:A1:" + fctj, "B:B1", "B:B2", "C:C1"}));
+    ASSERT_EQ(made.status, 200) << made.raw;
+    const auto reply = oddsOf(made.Data().find("id")->asString());
+    const JsonValue& odds = reply.Data();
+    EXPECT_EQ(odds.find("formRule")->asString(), "平行");
+    const auto& groups = odds.find("groups")->asArray();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].find("schoolCode")->asString(), Code("A"));
+    EXPECT_EQ(groups[0].find("groupCode")->asString(), "01");
+    EXPECT_EQ(groups[0].find("fctj")->asInt(), accepts ? 1 : 0);
+    EXPECT_EQ(record::ToJson(*groups[1].find("indexs")), "[2,3]");
+    EXPECT_EQ(odds.find("landing")->asArray().at(0).find("landingProbability")->asDouble(), 0);
+    const double through =
+        figure(odds, 0, accepts ? "reassignedProbability" : "rejectedProbability");
+    EXPECT_NEAR(through, 0.6, DrawTolerance(0.6));
+    EXPECT_EQ(figure(odds, 0, accepts ? "rejectedProbability" : "reassignedProbability"), 0);
+    EXPECT_EQ(figure(odds, 0, "landingProbability"), accepts ? through : 0);
+    // Sent back from A/01, the student reaches no later group: those draws slide.
+    const double slide = odds.find("slideProbability")->asDouble();
+    if (accepts) {
+      EXPECT_LT(slide, 0.05);
+      EXPECT_EQ(odds.find("expectedEntry")->asInt(), 2) << "B1 after the reassignment";
+    } else {
+      EXPECT_GT(slide, through);
+    }
+  }
+
+  // The same stored form under a sequential rule: the first group is filed alike, the later one
+  // takes fewer students, and about 17% of the years slide instead of 4%.
+  const auto made = Call("POST", "/api/user/volunteer", FormBody({"D:D1", "C:C1"}));
+  ASSERT_EQ(made.status, 200) << made.raw;
+  const std::string id = made.Data().find("id")->asString();
+  const auto parallel = oddsOf(id);
+  const auto slideAdvice = [&] {
+    const auto check = Call("GET", "/api/user/volunteer/" + id + "/check");
+    EXPECT_EQ(check.status, 200) << check.raw;
+    for (const auto& a : check.Data().asArray())
+      if (a.find("code")->asString() == "slide_risk") return a.find("message")->asString();
+    return std::string();
+  };
+  EXPECT_EQ(slideAdvice(), "");
+  ASSERT_TRUE(db_->exec("UPDATE zq_province_rule SET form_rule = '顺序' WHERE province = ?",
+                        {GroupProvince()}));
+  const auto sequential = oddsOf(id);
+  EXPECT_EQ(sequential.Data().find("formRule")->asString(), "顺序");
+  const auto landing = [](const Reply& r, std::size_t i) {
+    return r.Data().find("landing")->asArray().at(i).find("landingProbability")->asDouble();
+  };
+  EXPECT_EQ(landing(sequential, 0), landing(parallel, 0));
+  EXPECT_LT(landing(sequential, 1), landing(parallel, 1));
+  const double before = parallel.Data().find("slideProbability")->asDouble();
+  const double after = sequential.Data().find("slideProbability")->asDouble();
+  EXPECT_NEAR(before, 0.0405, DrawTolerance(0.0405));
+  EXPECT_NEAR(after, 0.1709, DrawTolerance(0.1709));
+  EXPECT_TRUE(slideAdvice().starts_with("按顺序志愿模拟 10000 次"));
 }
 
 // Provinces off, a province without a rule and one whose rule fills forms by school and major:

@@ -4,6 +4,7 @@
 // and users unique to the run and removes exactly those rows afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -292,7 +293,8 @@ TEST_F(VolunteerTest, EveryRouteAnswers404ForAnotherStudentsOrAnUnknownForm) {
     std::string suffix;
     std::string body;
   } routes[] = {{"GET", "", ""},       {"PUT", "", body},        {"DELETE", "", ""},
-                {"GET", "/check", ""}, {"PUT", "/activate", ""}, {"GET", "/export?format=csv", ""}};
+                {"GET", "/check", ""}, {"PUT", "/activate", ""}, {"GET", "/export?format=csv", ""},
+                {"GET", "/odds", ""}};
   for (const auto& id : {mine, std::string("no-such-form")}) {
     for (const auto& r : routes) {
       SCOPED_TRACE(r.method + " " + id + r.suffix);
@@ -461,10 +463,13 @@ TEST_F(VolunteerTest, CheckNamesEveryProblemOfFormsBuiltToShowThem) {
   using Codes = std::map<std::string, std::vector<std::int64_t>>;
   EXPECT_EQ(advice(troubled), (Codes{{"hard", {2}},
                                      {"order", {1}},
+                                     {"no_gradient", {1, 2}},
                                      {"no_reassignment", {2}},
                                      {"limit_not_met", {4}},
                                      {"duplicate_school", {1, 2, 3}}}));
-  EXPECT_EQ(advice(noSafety), (Codes{{"no_safe", {}}, {"duplicate_school", {1, 2}}}));
+  // 65 and 80 both miss in about 12.7% of the years (the common shift), well above a tenth.
+  EXPECT_EQ(advice(noSafety),
+            (Codes{{"no_safe", {}}, {"slide_risk", {}}, {"duplicate_school", {1, 2}}}));
   EXPECT_EQ(advice(sound), Codes{});
 
   // Two reach entries out of three make it too risky.
@@ -475,6 +480,95 @@ TEST_F(VolunteerTest, CheckNamesEveryProblemOfFormsBuiltToShowThem) {
   // A newer score makes every form's score stale.
   SaveActiveScore(Student(), ScoreID(2));
   EXPECT_EQ(advice(sound), (Codes{{"stale_score", {}}}));
+}
+
+// How far a share of the 10,000 draws may stand from its exact value: four standard errors.
+double DrawTolerance(double exact) {
+  return 4 * std::sqrt(exact * (1 - exact) / 10000) + 1e-12;
+}
+
+// Hand-built forms whose odds are known: a sure entry first lands there 95% of the years (95 is
+// the cap), entries far out of reach always slide, and two even chances both miss a third of
+// the years (1/4 + asin(ρ)/2π with ρ = 0.5), not the quarter independent entries would give.
+TEST_F(VolunteerTest, OddsOfHandBuiltFormsMatchTheirKnownAnswers) {
+  SaveActiveScore(Student(), ScoreID());
+  AddSchool("A", "落点美院");
+  AddMajors(ScoreID(), {{"A", "S95", 95},
+                        {"A", "R60", 60},
+                        {"B", "Z1", 0},
+                        {"B", "Z2", 0},
+                        {"C", "E1", 50},
+                        {"D", "E2", 50}});
+  const auto odds = [this](const std::string& id) {
+    auto reply = Call(Student(), "GET", "/api/user/volunteer/" + id + "/odds");
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    return reply;
+  };
+  const auto landing = [](const JsonValue& answer) {
+    std::vector<double> out;
+    for (const auto& e : answer.find("landing")->asArray())
+      out.push_back(e.find("landingProbability")->asDouble());
+    return out;
+  };
+
+  const auto sure = MakeForm("稳", {EntryJson("A", "S95"), EntryJson("A", "R60")});
+  const auto sureOdds = odds(sure);
+  const JsonValue& s = sureOdds.Data();
+  EXPECT_EQ(s.find("formRule")->asString(), "平行");
+  EXPECT_EQ(s.find("draws")->asInt(), 10000);
+  EXPECT_EQ(s.find("expectedEntry")->asInt(), 1);
+  EXPECT_TRUE(s.find("groups")->isNull());
+  const auto& first = s.find("landing")->asArray().at(0);
+  EXPECT_EQ(first.find("indexs")->asInt(), 1);
+  EXPECT_EQ(first.find("schoolCode")->asString(), Code("A"));
+  EXPECT_EQ(first.find("schoolName")->asString(), "落点美院");
+  EXPECT_EQ(first.find("majorCode")->asString(), "S95");
+  EXPECT_EQ(first.find("majorName")->asString(), "专业S95");
+  EXPECT_EQ(first.find("enrollProbability")->asDouble(), 95);
+  EXPECT_NEAR(first.find("landingProbability")->asDouble(), 0.95, DrawTolerance(0.95));
+  double total = s.find("slideProbability")->asDouble();
+  for (const double l : landing(s)) total += l;
+  EXPECT_NEAR(total, 1, 1e-9);
+  // The same form gives the same answer.
+  EXPECT_EQ(odds(sure).raw, sureOdds.raw);
+
+  const auto hopeless = odds(MakeForm("无望", {EntryJson("B", "Z1"), EntryJson("B", "Z2")}));
+  EXPECT_EQ(hopeless.Data().find("slideProbability")->asDouble(), 1);
+  EXPECT_EQ(hopeless.Data().find("expectedEntry")->asInt(), 0);
+  EXPECT_EQ(landing(hopeless.Data()), (std::vector<double>{0, 0}));
+
+  const auto even = MakeForm("五五", {EntryJson("C", "E1"), EntryJson("D", "E2")});
+  const auto evenOdds = odds(even);
+  const double slide = evenOdds.Data().find("slideProbability")->asDouble();
+  EXPECT_NEAR(slide, 1.0 / 3, DrawTolerance(1.0 / 3));
+  EXPECT_GT(std::abs(slide - 0.25), 2 * DrawTolerance(0.25)) << "as if independent";
+  const auto evenLanding = landing(evenOdds.Data());
+  EXPECT_NEAR(evenLanding.at(0), 0.5, DrawTolerance(0.5));
+  EXPECT_NEAR(evenLanding.at(1), 1.0 / 6, DrawTolerance(1.0 / 6));
+
+  // The check reads the same odds: the even form slides, the sure one falls from 95 to 60.
+  const auto advice = [this](const std::string& id) {
+    std::map<std::string, std::pair<std::string, std::vector<std::int64_t>>> out;
+    const auto reply = Call(Student(), "GET", "/api/user/volunteer/" + id + "/check");
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    for (const auto& a : reply.Data().asArray()) {
+      std::vector<std::int64_t> indexs;
+      for (const auto& i : a.find("indexs")->asArray()) indexs.push_back(i.asInt());
+      out[a.find("code")->asString()] = {a.find("message")->asString(), indexs};
+    }
+    return out;
+  };
+  const auto evenAdvice = advice(even);
+  ASSERT_EQ(evenAdvice.count("slide_risk"), 1u);
+  EXPECT_EQ(evenAdvice.at("slide_risk").first,
+            "按平行志愿模拟 10000 次，约 " +
+                record::ToJson(JsonValue(std::round(slide * 1000) / 10)) +
+                "% 的情况下所有志愿都未被录取（滑档），建议在志愿单后部增加可保底的志愿");
+  EXPECT_EQ(evenAdvice.count("no_gradient"), 0u) << "equal chances rise no less";
+  const auto sureAdvice = advice(sure);
+  EXPECT_EQ(sureAdvice.count("slide_risk"), 0u);
+  ASSERT_EQ(sureAdvice.count("no_gradient"), 1u);
+  EXPECT_EQ(sureAdvice.at("no_gradient").second, (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST_F(VolunteerTest, ActivatingAFormMovesTheOneInUseToHistory) {
@@ -585,19 +679,32 @@ TEST_F(VolunteerTest, ExportHoldsEveryEntryInOrderAsCsvAndXlsx) {
     lines.push_back(csv.raw.substr(at, end - at));
     at = end == std::string::npos ? csv.raw.size() : end + 2;
   }
-  // The form's name and its score come first, as in the sheet.
-  ASSERT_GE(lines.size(), 2u);
+  // The form's name, its score and where it lands come first, as in the sheet; each entry's
+  // landing is the odds' figure in percent.
+  const auto odds = Call(Student(), "GET", "/api/user/volunteer/" + id + "/odds");
+  ASSERT_EQ(odds.status, 200) << odds.raw;
+  const auto percent = [](const JsonValue& share) {
+    return record::ToJson(JsonValue(std::round(share.asDouble() * 10000) / 100));
+  };
+  std::vector<std::string> landing;
+  for (const auto& e : odds.Data().find("landing")->asArray())
+    landing.push_back(percent(*e.find("landingProbability")));
+  ASSERT_EQ(landing.size(), 4u);
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "\xEF\xBB\xBF志愿单：导出单");
   EXPECT_TRUE(lines[1].starts_with("依据成绩：")) << lines[1];
   EXPECT_NE(lines[1].find(ScoreID()), std::string::npos) << lines[1];
-  lines.erase(lines.begin(), lines.begin() + 2);
+  EXPECT_EQ(lines[2], "滑档概率：" + percent(*odds.Data().find("slideProbability")) +
+                          "%（按平行志愿模拟 10000 次，落点概率为在该志愿录取的概率）");
+  lines.erase(lines.begin(), lines.begin() + 3);
   EXPECT_EQ(lines,
             (std::vector<std::string>{
-                "志愿序号,院校代码,院校名称,专业代码,专业名称,批次,录取概率,档位,服从调剂,评估说明",
-                "1," + Code("A") + ",导出美院,M3,专业M3,本科,65,可冲击,是,",
-                "2," + Code("A") + ",导出美院,M2,专业M2,本科,80,较稳妥,否,",
-                "3," + Code("B") + ",,M6,专业M6,本科,75,较稳妥,是,",
-                "4," + Code("A") + ",导出美院,M1,专业M1,本科,95,可保底,是,"}));
+                "志愿序号,院校代码,院校名称,专业代码,专业名称,批次,录取概率,落点概率,档位,"
+                "服从调剂,评估说明",
+                "1," + Code("A") + ",导出美院,M3,专业M3,本科,65," + landing[0] + ",可冲击,是,",
+                "2," + Code("A") + ",导出美院,M2,专业M2,本科,80," + landing[1] + ",较稳妥,否,",
+                "3," + Code("B") + ",,M6,专业M6,本科,75," + landing[2] + ",较稳妥,是,",
+                "4," + Code("A") + ",导出美院,M1,专业M1,本科,95," + landing[3] + ",可保底,是,"}));
 
   const auto xlsx = Call(Student(), "GET", base + "?format=xlsx");
   ASSERT_EQ(xlsx.status, 200);
@@ -607,7 +714,7 @@ TEST_F(VolunteerTest, ExportHoldsEveryEntryInOrderAsCsvAndXlsx) {
   std::size_t rows = 0;
   for (auto at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1))
     ++rows;
-  EXPECT_EQ(rows, 2u + 1u + 4u) << "name and score, header, four entries";
+  EXPECT_EQ(rows, 3u + 1u + 4u) << "name, score and slide, header, four entries";
   for (const std::string& text :
        std::vector<std::string>{"导出单", ScoreID(), "专业M3", "专业M2", "专业M6", "专业M1"})
     EXPECT_NE(sheet.find(text), std::string::npos) << text;

@@ -181,6 +181,8 @@ std::vector<Op> ExpectedOperations() {
       {"delete", "/user/volunteer/{id}", "用户志愿", "删除志愿单及其志愿", "", "", "object"},
       {"get", "/user/volunteer/{id}/check", "用户志愿", "检查志愿单", "", "",
        "[]vo.VolunteerAdviceVO"},
+      {"get", "/user/volunteer/{id}/odds", "用户志愿",
+       "模拟志愿单的投档结果（每个志愿的落点概率与滑档概率）", "", "", "vo.FormOddsVO"},
       {"put", "/user/volunteer/{id}/activate", "用户志愿", "启用志愿单（原使用中的志愿单转为历史）",
        "", "", "vo.VolunteerVO"},
       {"get", "/user/volunteer/{id}/export", "用户志愿", "导出志愿单（CSV 或 XLSX 下载）",
@@ -261,7 +263,7 @@ class ApiDocTest : public ::testing::Test {
 
 TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   const auto expected = ExpectedOperations();
-  ASSERT_EQ(expected.size(), 83u);
+  ASSERT_EQ(expected.size(), 84u);
 
   std::map<std::string, Op> want;
   for (const auto& op : expected) want[op.method + " " + op.path] = op;
@@ -334,7 +336,7 @@ TEST_F(ApiDocTest, DescribesEveryOperationWithTagSummaryParametersAndModels) {
   });
   for (const auto& op : expected)
     EXPECT_TRUE(seen.count(op.method + " " + op.path)) << "missing " << op.method << " " << op.path;
-  EXPECT_EQ(seen.size(), 83u);
+  EXPECT_EQ(seen.size(), 84u);
 }
 
 TEST_F(ApiDocTest, GroupsUnderTheirTagsAndGuardsAllButTheLogins) {
@@ -734,7 +736,7 @@ TEST_F(ApiDocTest, FormOperationsCarryExamplesAndEveryErrorAnswer) {
       }
     }
   });
-  EXPECT_EQ(operations, 9);
+  EXPECT_EQ(operations, 10);
 }
 
 // Texts with quotes, backslashes and markup, wherever a description can carry them, leave the

@@ -179,6 +179,7 @@ TEST(GroupAdvice, AGroupCountsAsOneChoiceOfItsBestMajor) {
   EXPECT_EQ(codes(form), (Codes{{"too_risky", {1, 2, 4, 5}},
                                 {"hard", {1, 5}},
                                 {"order", {2, 3, 4}},
+                                {"no_gradient", {3, 4, 5}},
                                 {"no_reassignment", {3, 4}},
                                 {"duplicate_school", {1, 2, 3, 4, 5, 6}}}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,7 @@ TEST(FormAdvice, EachCodeNamesTheEntriesItConcerns) {
        {{"too_risky", {1, 2}}, {"hard", {1}}}},
       {"safety before reach",
        {{Entry(1, 95), Entry(2, 80), Entry(3, 65), Entry(4, 96)}, {true, true, true, true}, false},
-       {{"order", {1, 2}}}},
+       {{"order", {1, 2}}, {"no_gradient", {1, 2, 3}}}},
       {"score no longer active",
        {{Entry(1, 65), Entry(2, 95)}, {true, true}, true},
        {{"stale_score", {}}}},
@@ -210,9 +211,87 @@ TEST(FormAdvice, CodesComeInTheirFixedOrder) {
       true};
   std::vector<std::string> order;
   for (const auto& a : AdviseOn(form)) order.push_back(a.Code);
-  EXPECT_EQ(order, (std::vector<std::string>{"too_risky", "hard", "order", "stale_score",
-                                             "no_reassignment", "limit_not_met", "duplicate_school",
-                                             "unknown_probability", "mixed_batch"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"too_risky", "hard", "order", "no_gradient", "stale_score",
+                                      "no_reassignment", "limit_not_met", "duplicate_school",
+                                      "unknown_probability", "mixed_batch"}));
+  FormFacts sliding{{Entry(1, 30), Entry(2, 50)}, {true, true}, false};
+  sliding.Slide = modules::forms::SlideFigure{0.4, "平行", 10000};
+  order.clear();
+  for (const auto& a : AdviseOn(sliding)) order.push_back(a.Code);
+  EXPECT_EQ(order, (std::vector<std::string>{"no_safe", "slide_risk", "too_risky", "hard"}));
+}
+
+// slide_risk reads the odds' figure; no_gradient the assessed entries' probabilities in order.
+TEST(FormAdvice, SlideRiskAboveATenthAndNoGradientAtEveryFall) {
+  const auto formOf = [](std::vector<VolunteerEntryVO> entries, double slide) {
+    FormFacts f{std::move(entries), {}, false};
+    f.MeetsLimits.assign(f.Entries.size(), true);
+    f.Slide = modules::forms::SlideFigure{slide, "平行", 10000};
+    return f;
+  };
+  const auto find = [](const FormFacts& form, const std::string& code) {
+    std::optional<modules::forms::VolunteerAdviceVO> out;
+    for (auto& a : AdviseOn(form))
+      if (a.Code == code) out = std::move(a);
+    return out;
+  };
+  const struct {
+    std::string name;
+    FormFacts form;
+    std::optional<std::string> slideMessage;
+    std::optional<std::vector<std::int64_t>> falling;
+  } cases[] = {
+      {"rising, a tenth slides", formOf({Entry(1, 65), Entry(2, 80), Entry(3, 95)}, 0.10),
+       std::nullopt, std::nullopt},
+      {"rising, more than a tenth slides",
+       formOf({Entry(1, 65), Entry(2, 80), Entry(3, 95)}, 0.1234),
+       "按平行志愿模拟 10000 次，约 12.3% 的情况下所有志愿都未被录取（滑档），"
+       "建议在志愿单后部增加可保底的志愿",
+       std::nullopt},
+      {"equal chances are no fall", formOf({Entry(1, 95), Entry(2, 95)}, 0), std::nullopt,
+       std::nullopt},
+      {"one fall inside the same band", formOf({Entry(1, 80), Entry(2, 75), Entry(3, 95)}, 0),
+       std::nullopt, std::vector<std::int64_t>{1, 2}},
+      {"an unassessed entry is passed over",
+       formOf({Entry(1, 65), Entry(2, 0, 1, "", "本科", false), Entry(3, 60), Entry(4, 95)}, 0),
+       std::nullopt, std::vector<std::int64_t>{1, 3}},
+      {"nothing assessed: the certain slide is no measured risk",
+       formOf({Entry(1, 0, 1, "", "本科", false), Entry(2, 0, 1, "", "本科", false)}, 1),
+       std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto slide = find(c.form, "slide_risk");
+    EXPECT_EQ(slide.has_value(), c.slideMessage.has_value());
+    if (slide && c.slideMessage) {
+      EXPECT_EQ(slide->Message, *c.slideMessage);
+      EXPECT_TRUE(slide->Indexs.empty());
+    }
+    const auto gradient = find(c.form, "no_gradient");
+    EXPECT_EQ(gradient.has_value(), c.falling.has_value());
+    if (gradient && c.falling) {
+      EXPECT_EQ(gradient->Indexs, *c.falling);
+    }
+  }
+  const auto fall = find(formOf({Entry(1, 80), Entry(2, 75.5), Entry(3, 95)}, 0), "no_gradient");
+  ASSERT_TRUE(fall.has_value());
+  EXPECT_EQ(fall->Message,
+            "录取概率没有从前到后逐步升高：第1志愿（80%）排在第2志愿（75.5%）之前。志愿依次投档，"
+            "概率较高的志愿排在前面会使其后的志愿失去作用，建议按录取概率从低到高排列");
+  // A group's chance is its best major's: 90 before 85 falls, the 50 inside the first does not.
+  auto grouped = formOf({Entry(1, 50), Entry(2, 90), Entry(3, 85), Entry(4, 95)}, 0);
+  grouped.Groups = {{0, 1}, {2}, {3}};
+  const auto groupFall = find(grouped, "no_gradient");
+  ASSERT_TRUE(groupFall.has_value());
+  EXPECT_EQ(groupFall->Indexs, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_NE(groupFall->Message.find("第1个院校专业组（90%）排在第2个院校专业组（85%）之前"),
+            std::string::npos)
+      << groupFall->Message;
+  // Without the odds worked out there is no slide advice at all.
+  auto unknownOdds = formOf({Entry(1, 30)}, 0.9);
+  unknownOdds.Slide.reset();
+  EXPECT_FALSE(find(unknownOdds, "slide_risk").has_value());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ base::Result<FormShape> ShapeOfForms(db::Executor& ex, const PlanScope& score,
   if (!rule) return rule.error();
   if (!rule->has_value()) return shape;
   const auto& r = **rule;
+  shape.FormRule = r.FormRule;
   if (r.FormUnit == admissions::kFormUnitGroup) {
     if (!FormPlanMapper::HasGroupCodes(ex)) return shape;
     shape.Groups = true;

@@ -21,6 +21,8 @@ struct FormShape {
   bool Groups = false;
   std::int64_t MaxGroups = 0;  // with Groups: the groups one form may hold
   PlanScope Plans;             // where the plans of the score's entries are read
+  // The rule's filing (平行 | 顺序), whatever the unit; empty when no rule applies.
+  std::string FormRule;
 };
 
 // The shape of the forms on a score of this exam province (empty: the home province), art

@@ -1,11 +1,16 @@
 #include "modules/forms/volunteer_advice.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "modules/engine/batch_key.hpp"
 #include "modules/recommend/probability_band.hpp"
@@ -53,6 +58,11 @@ std::string MissingSubjectsText(const FormFacts& form) {
   return out;
 }
 
+// A share as people read a percentage: at most one decimal.
+std::string PercentText(double share) {
+  return fmt::format("{}", std::round(share * 1000) / 10);
+}
+
 }  // namespace
 
 std::vector<forms::VolunteerAdviceVO> AdviseOn(const FormFacts& form) {
@@ -87,6 +97,15 @@ std::vector<forms::VolunteerAdviceVO> AdviseOn(const FormFacts& form) {
   const auto reaching = std::count_if(unitBand.begin(), unitBand.end(), [](rec::Band b) {
     return b == rec::Band::Hard || b == rec::Band::Risky;
   });
+  const bool anyAssessed =
+      std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.ProbabilityKnown; });
+  if (form.Slide && anyAssessed && form.Slide->Probability > kSlideRiskAbove)
+    add("slide_risk",
+        fmt::format("按{}志愿模拟 {} 次，约 {}% 的情况下所有志愿都未被录取（滑档），"
+                    "建议在志愿单后部增加可保底的志愿",
+                    form.Slide->FormRule, form.Slide->Draws, PercentText(form.Slide->Probability)),
+        {});
+
   if (static_cast<std::size_t>(reaching) * 2 > units.size())
     add("too_risky", "可冲击和难录取的志愿超过一半，整体风险偏高，建议增加较稳妥和可保底的专业",
         indexsOfUnits([&](std::size_t u) {
@@ -117,6 +136,39 @@ std::vector<forms::VolunteerAdviceVO> AdviseOn(const FormFacts& form) {
   if (!early.empty())
     add("order", "录取概率较高的志愿排在了概率较低的志愿之前，建议按冲、稳、保的顺序排列",
         IndexsWhere(form, [&](std::size_t i) { return early.count(i) > 0; }));
+
+  // The chances should rise from the first choice to the last: an assessed choice below the one
+  // before it is a fall (a group's chance is its best assessed major's).
+  std::vector<std::pair<std::size_t, double>> assessed;  // unit, probability
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    std::optional<double> best;
+    for (const auto i : units[u])
+      if (entries[i].ProbabilityKnown)
+        best = std::max(best.value_or(entries[i].EnrollProbability), entries[i].EnrollProbability);
+    if (best) assessed.emplace_back(u, *best);
+  }
+  std::set<std::size_t> falling;
+  std::string firstFall;
+  const auto unitName = [&](std::size_t u) {
+    return form.Groups.empty() ? fmt::format("第{}志愿", entries[units[u].front()].Indexs)
+                               : fmt::format("第{}个院校专业组", u + 1);
+  };
+  for (std::size_t k = 1; k < assessed.size(); ++k) {
+    const auto& [before, high] = assessed[k - 1];
+    const auto& [after, low] = assessed[k];
+    if (!(low < high)) continue;
+    if (firstFall.empty())
+      firstFall =
+          fmt::format("{}（{}%）排在{}（{}%）之前", unitName(before), high, unitName(after), low);
+    falling.insert(units[before].begin(), units[before].end());
+    falling.insert(units[after].begin(), units[after].end());
+  }
+  if (!falling.empty())
+    add("no_gradient",
+        "录取概率没有从前到后逐步升高：" + firstFall +
+            "。志愿依次投档，概率较高的志愿排在前面会使其后的志愿失去作用，"
+            "建议按录取概率从低到高排列",
+        IndexsWhere(form, [&](std::size_t i) { return falling.count(i) > 0; }));
 
   if (form.StaleScore)
     add("stale_score",

@@ -62,6 +62,7 @@ void VolunteerController::RegisterRoutes(web::RouterGroup& api) {
   group.add(VolunteerRoute(Op::Check).handle([this](web::Context& c) { Check(c); }));
   group.add(VolunteerRoute(Op::Activate).handle([this](web::Context& c) { Activate(c); }));
   group.add(VolunteerRoute(Op::Export).handle([this](web::Context& c) { Export(c); }));
+  group.add(VolunteerRoute(Op::Odds).handle([this](web::Context& c) { Odds(c); }));
 }
 
 void VolunteerController::List(web::Context& c) {
@@ -100,6 +101,10 @@ void VolunteerController::Check(web::Context& c) {
          [&c](const std::vector<forms::VolunteerAdviceVO>& advice) {
            common::Success(c, common::RawJson{record::ToJson(advice)});
          });
+}
+
+void VolunteerController::Odds(web::Context& c) {
+  AnswerRecord(c, service_.Odds(c.param("id"), common::GetLoginUserID(c)));
 }
 
 void VolunteerController::Activate(web::Context& c) {

@@ -23,6 +23,7 @@ class VolunteerController {
   void Activate(web::Context& c);
   void Delete(web::Context& c);
   void Export(web::Context& c);  // ?format=csv|xlsx
+  void Odds(web::Context& c);
 
  private:
   forms::VolunteerService service_;

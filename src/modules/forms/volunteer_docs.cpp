@@ -7,6 +7,7 @@
 
 #include "common/page.hpp"
 #include "common/paging.hpp"
+#include "modules/forms/form_odds_vo.hpp"
 #include "modules/forms/volunteer_requests.hpp"
 #include "modules/forms/volunteer_vo.hpp"
 
@@ -63,6 +64,35 @@ web::Route EntryRefusals(web::Route route) {
       .error(400, "同一院校专业组的服从调剂须一致: 10001/01");
   return route;
 }
+
+constexpr const char* kOddsDescription =
+    "按成绩所在省份当年该类别的投档规则（平行或顺序；未启用省份或没有规则时按平行）模拟 10000 "
+    "个年份：每个年份各志愿的录取线共同受当年整体波动影响（占 50%），其余为各专业自身的波动，"
+    "使每个志愿单独的录取机会等于其保存的录取概率；无法评估的志愿不录取。平行：依志愿顺序投档到第一"
+    "个"
+    "能录取的志愿；按院校专业组填报时投档到第一个有专业能录取的专业组，录取到组内第一个能录取的专业"
+    "；"
+    "组内所填专业都不能录取、但组内未填报的专业能录取时，服从调剂则调剂录取，不服从则退档（计入滑档"
+    "）。"
+    "顺序：只有第一志愿按录取线录取，之后的志愿须比录取线多出一个标准差（第一志愿考生先录满）。"
+    "种子取自志愿单ID，同一志愿单每次结果相同。";
+
+// A form of one 院校专业组 (two majors, reassignment accepted) and a safe entry of another school.
+constexpr const char* kOddsExample =
+    R"({"formRule":"平行","draws":10000,"slideProbability":0.0263,"expectedEntry":1,)"
+    R"("landing":[{"indexs":1,"schoolCode":"10001","schoolName":"示例美术学院",)"
+    R"("majorCode":"130401","majorName":"美术学","enrollmentCode":"E01",)"
+    R"("enrollProbability":65.5,"probabilityKnown":true,"landingProbability":0.6504},)"
+    R"({"indexs":2,"schoolCode":"10001","schoolName":"示例美术学院","majorCode":"130502",)"
+    R"("majorName":"视觉传达设计","enrollmentCode":"E02","enrollProbability":80,)"
+    R"("probabilityKnown":true,"landingProbability":0.2212},)"
+    R"({"indexs":3,"schoolCode":"10002","schoolName":"示例师范大学","majorCode":"130401",)"
+    R"("majorName":"美术学","enrollmentCode":"E11","enrollProbability":95,)"
+    R"("probabilityKnown":true,"landingProbability":0.1021}],)"
+    R"("groups":[{"schoolCode":"10001","groupCode":"01","fctj":1,"indexs":[1,2],)"
+    R"("landingProbability":0.8716,"reassignedProbability":0,"rejectedProbability":0},)"
+    R"({"schoolCode":"10002","groupCode":"02","fctj":1,"indexs":[3],)"
+    R"("landingProbability":0.1021,"reassignedProbability":0,"rejectedProbability":0}]})";
 
 web::Param IdParam() {
   return web::PathParam<std::string>("id", "志愿单ID").example("1866123456789012480");
@@ -157,6 +187,14 @@ web::Route VolunteerRoute(VolunteerOperation operation) {
                      .example("xlsx"))
           .download(
               {"text/csv", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
+    case VolunteerOperation::Odds:
+      return Route::Get("/:id/odds")
+          .doc(kTag, "模拟志愿单的投档结果（每个志愿的落点概率与滑档概率）")
+          .describe(kOddsDescription)
+          .param(IdParam())
+          .answer<forms::FormOddsVO>()
+          .answerExample(kOddsExample)
+          .error(404, "记录不存在");
   }
   throw std::logic_error("unknown form operation");
 }

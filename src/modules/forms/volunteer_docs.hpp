@@ -14,7 +14,8 @@ enum class VolunteerOperation {
   Delete,
   Check,
   Activate,
-  Export
+  Export,
+  Odds
 };
 
 web::Route VolunteerRoute(VolunteerOperation operation);

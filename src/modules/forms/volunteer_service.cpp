@@ -24,6 +24,7 @@
 #include "modules/forms/volunteer_generation.hpp"
 #include "modules/forms/volunteer_group_generation.hpp"
 #include "modules/forms/volunteer_groups.hpp"
+#include "modules/forms/volunteer_odds.hpp"
 #include "modules/recommend/observed_rate.hpp"
 #include "modules/recommend/probability_band.hpp"
 #include "modules/recommend/recommend_params.hpp"
@@ -336,6 +337,7 @@ base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
       facts.Groups.push_back(std::move(positions));
     }
   }
+  std::optional<std::vector<ZqCalculationMajor>> recommendations;
   if (score.has_value()) {
     const auto& s = *score;
     if (provincesOn) {
@@ -346,8 +348,9 @@ base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
     }
     auto rows = mapper_.FindRecommendations(s.ID, TableOf(s.CalculationTableName));
     if (!rows) return rows.error().wrap("查询推荐专业失败");
+    recommendations = std::move(rows).value();
     std::map<std::string, const ZqCalculationMajor*> byID;
-    for (const auto& row : *rows) byID.emplace(row.ID, &row);
+    for (const auto& row : *recommendations) byID.emplace(row.ID, &row);
     const auto marks =
         MarksOf(s.ChineseScore, s.EnglishScore, s.CulturalScore, s.ProfessionalScore);
     for (std::size_t i = 0; i < form.Entries.size(); ++i) {
@@ -356,6 +359,9 @@ base::Result<std::vector<forms::VolunteerAdviceVO>> VolunteerService::Check(
         facts.MeetsLimits[i] = engine::MeetsScoreLimits(it->second->OtherScoreLimitation, marks);
     }
   }
+  auto odds = OddsOf(*db_, *loaded, recommendations ? &*recommendations : nullptr);
+  if (!odds) return odds.error();
+  facts.Slide = SlideFigure{odds->SlideProbability, odds->FormRule, odds->Draws};
   facts.Entries = std::move(form.Entries);
   return AdviseOn(facts);
 }
@@ -389,20 +395,68 @@ base::Status VolunteerService::Delete(const std::string& id, const std::string& 
 
 base::Result<VolunteerExport> VolunteerService::Export(const std::string& id,
                                                        const std::string& ownerID) const {
-  auto loaded = Load(*db_, id, ownerID);
+  auto loaded = LoadWithFacts(*db_, id, ownerID, false);
   if (!loaded) return loaded.error();
-  VolunteerExport out{std::move(loaded).value(), {}};
-  auto score = ScoreOf(out.Form);
-  if (!score) return score.error().wrap("查询成绩记录失败");
-  if (!score->has_value()) {
+  auto odds = OddsOf(*db_, *loaded);
+  if (!odds) return odds.error();
+  VolunteerExport out{std::move(loaded->Form), {}, std::move(odds).value()};
+  if (!loaded->Score.has_value()) {
     out.ScoreLine = "依据成绩：" + out.Form.ScoreID + "（已删除）";
     return out;
   }
-  const auto& s = **score;
+  const auto& s = *loaded->Score;
   out.ScoreLine =
       fmt::format("依据成绩：{} {}，专业 {} 分，文化 {} 分（成绩ID {}）", s.ProfessionalCategory,
                   s.CognitioPolyclinic, s.ProfessionalScore, s.CulturalScore, s.ID);
   return out;
+}
+
+base::Result<forms::FormOddsVO> VolunteerService::Odds(const std::string& id,
+                                                       const std::string& ownerID) const {
+  auto loaded = LoadWithFacts(*db_, id, ownerID, false);
+  if (!loaded) return loaded.error();
+  return OddsOf(*db_, *loaded);
+}
+
+base::Result<forms::FormOddsVO> VolunteerService::OddsOf(
+    db::Executor& ex, const LoadedForm& loaded,
+    const std::vector<ZqCalculationMajor>* recommendations) const {
+  const auto& form = loaded.Form;
+  const FilingRule rule = FilingRuleOf(loaded.Shape.FormRule);
+  // Only a group takes a student through majors the form does not list, and only through
+  // assessed ones (a category without a model has none).
+  if (!form.Groups || !loaded.Score.has_value() ||
+      engine::IsProbabilityExemptCategory(loaded.Score->ProfessionalCategory))
+    return OddsOfForm(form, rule);
+  const auto& score = *loaded.Score;
+  std::vector<ZqCalculationMajor> read;
+  if (recommendations == nullptr) {
+    auto rows = mapper_.FindRecommendations(score.ID, TableOf(score.CalculationTableName));
+    if (!rows) return rows.error().wrap("查询推荐专业失败");
+    read = std::move(rows).value();
+    recommendations = &read;
+  }
+  // The assessed recommendations of the form's schools that are no entry of it, by group.
+  std::set<std::string> schools, entered;
+  for (const auto& group : *form.Groups) schools.insert(group.SchoolCode);
+  for (const auto& e : form.Entries) entered.insert(e.CalculationMajorID);
+  std::vector<const ZqCalculationMajor*> others;
+  for (const auto& row : *recommendations)
+    if (schools.count(row.SchoolCode) && !entered.count(row.ID) && row.ProbabilityReason.empty())
+      others.push_back(&row);
+  const auto plans = PlanKeysOf(others);
+  auto facts = FactsFor(ex, loaded.Shape.Plans, plans);
+  if (!facts) return facts.error().wrap("查询招生计划失败");
+  const auto keys = GroupKeysOf(plans, *facts);
+  std::map<GroupKey, std::vector<double>> byGroup;
+  for (std::size_t i = 0; i < others.size(); ++i)
+    byGroup[keys[i]].push_back(others[i]->EnrollProbability);
+  std::vector<std::vector<double>> unlisted;
+  for (const auto& group : *form.Groups) {
+    const auto it = byGroup.find({group.SchoolCode, group.GroupCode});
+    unlisted.push_back(it == byGroup.end() ? std::vector<double>{} : it->second);
+  }
+  return OddsOfForm(form, rule, unlisted);
 }
 
 base::Result<forms::VolunteerVO> VolunteerService::Load(db::Executor& ex, const std::string& id,

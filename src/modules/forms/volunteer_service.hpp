@@ -11,6 +11,7 @@
 #include "cache/redis.hpp"
 #include "db/database.hpp"
 #include "modules/admissions/zq_user_score_mapper.hpp"
+#include "modules/forms/form_odds_vo.hpp"
 #include "modules/forms/form_plan_mapper.hpp"
 #include "modules/forms/form_shape.hpp"
 #include "modules/forms/student_volunteer_mapper.hpp"
@@ -26,10 +27,12 @@ struct VolunteerSummaryPage {
   std::int64_t Total = 0;
 };
 
-// A form as its download shows it: the form with its entries and a line naming its score.
+// A form as its download shows it: the form with its entries, a line naming its score and where
+// the form lands.
 struct VolunteerExport {
   forms::VolunteerVO Form;
   std::string ScoreLine;  // e.g. "依据成绩：美术类 文科，专业 228 分，文化 480 分"
+  forms::FormOddsVO Odds;
 };
 
 // Entries one form may hold: volunteer.max_entries, 96 when unset. A form of 院校专业组 holds
@@ -66,6 +69,9 @@ class VolunteerService {
   [[nodiscard]] base::Status Delete(const std::string& id, const std::string& ownerID) const;
   [[nodiscard]] base::Result<VolunteerExport> Export(const std::string& id,
                                                      const std::string& ownerID) const;
+  // Where the form lands when the province's filing rule is played out over many years.
+  [[nodiscard]] base::Result<forms::FormOddsVO> Odds(const std::string& id,
+                                                     const std::string& ownerID) const;
 
  private:
   // A stored form with what its answer and its check are made of.
@@ -87,6 +93,11 @@ class VolunteerService {
   // The plan facts of each of these entries (school, major, enrollment code).
   [[nodiscard]] base::Result<std::vector<PlanFacts>> FactsFor(
       db::Executor& ex, const PlanScope& scope, const std::vector<PlanKey>& entries) const;
+  // The odds of a loaded form; a grouped form also reads the recommendations of its score (the
+  // given ones, when the caller has read them) for the groups' majors it does not list.
+  [[nodiscard]] base::Result<forms::FormOddsVO> OddsOf(
+      db::Executor& ex, const LoadedForm& loaded,
+      const std::vector<admissions::ZqCalculationMajor>* recommendations = nullptr) const;
   // The form's score when it is still stored (its owner's), else nullopt.
   [[nodiscard]] base::Result<std::optional<admissions::ZqUserScore>> ScoreOf(
       const admissions::ZqVolunteer& form) const;

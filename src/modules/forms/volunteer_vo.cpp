@@ -143,9 +143,12 @@ const record::Description<VolunteerAdviceVO>& VolunteerAdviceVO::Describe() {
             "code",
             &R::Code,
             {},
-            "no_safe、too_risky、hard、order、stale_score、no_reassignment、limit_not_met、"
-            "subject_not_met、duplicate_school、unknown_probability、mixed_batch；"
-            "按院校专业组填报时，档位、顺序、风险、调剂和同校各项按专业组判断，"
+            "no_safe、slide_risk、too_risky、hard、order、no_gradient、stale_score、"
+            "no_reassignment、limit_not_met、subject_not_met、duplicate_school、"
+            "unknown_probability、mixed_batch；slide_risk：按投档规则模拟的滑档概率超过 10%"
+            "（志愿单中至少有一个可评估的志愿时）；no_gradient：可评估志愿的录取概率按志愿顺序"
+            "出现下降（indexs 为每处下降前后的志愿）；按院校专业组填报时，档位、顺序、概率升降、"
+            "风险、调剂和同校各项按专业组判断（专业组的概率取组内可评估专业的最高值），"
             "indexs 为所涉专业组的全部志愿"},
           F{"Message", {}, "message", &R::Message, {}, "建议"},
           F{"Indexs", {}, "indexs", &R::Indexs, {}, "涉及的志愿顺序"},
