@@ -23,10 +23,15 @@
 #include "modules/admissions/zq_history_score_control_line.hpp"
 #include "modules/admissions/zq_school_major.hpp"
 #include "record/json_value.hpp"
+#include "support/admin_tool.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
 
 namespace {
+
+using test_support::RunAdmin;
+using test_support::ShellQuoted;
+using test_support::ToolRun;
 
 namespace fs = std::filesystem;
 using modules::admissions::ZqHistoryMajorEnroll;
@@ -44,32 +49,6 @@ constexpr const char* kScoreBody =
 
 std::string DatabaseName() {
   return test_support::TestConfig().Database.Database + "_given";
-}
-
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-// Runs artadvisor-admin with the service's configuration; `input` on standard input.
-ToolRun RunAdmin(const ServiceProcess& service, const std::string& args,
-                 const std::string& input = "") {
-  const fs::path tool = fs::path(test_support::BinaryPath()).parent_path() / "artadvisor-admin";
-  const fs::path out = service.dir() / "admin.out";
-  const std::string command = "timeout -k 5 120 " + ShellQuoted(tool.string()) + " -c " +
-                              ShellQuoted(service.configPath().string()) + " " + args + " > " +
-                              ShellQuoted(out.string()) + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "w");
-  if (pipe == nullptr) return {};
-  std::fwrite(input.data(), 1, input.size(), pipe);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, test_support::ReadFileText(out)};
 }
 
 // The fixture's statements, one at a time (none of them holds a ';' of its own).

@@ -31,11 +31,14 @@
 #include "db/records.hpp"
 #include "modules/admissions/zq_history_score_control_line.hpp"
 #include "record/json_value.hpp"
+#include "support/admin_tool.hpp"
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
 
 namespace {
+
+using test_support::ShellQuoted;
 
 namespace fs = std::filesystem;
 using record::JsonArray;
@@ -181,12 +184,6 @@ class Client {
 };
 
 // ---- the command-line tool ----
-
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
 
 // Runs `command` through the shell with `input` on standard input; the exit status.
 int RunWithInput(const std::string& command, const std::string& input) {

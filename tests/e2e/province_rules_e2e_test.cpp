@@ -15,47 +15,22 @@
 #include "db/database.hpp"
 #include "modules/admissions/province_rule_mapper.hpp"
 #include "record/json_value.hpp"
+#include "support/admin_tool.hpp"
 #include "support/documented_database.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
 
 namespace {
 
+using test_support::RunAdmin;
+using test_support::ShellQuoted;
+using test_support::ToolRun;
+
 namespace fs = std::filesystem;
 using test_support::ServiceProcess;
 
 constexpr const char* kMissingTable =
     "数据库缺少可选表 zq_province_rule，请先运行 artadvisor-admin schema upgrade";
-
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and error
-};
-
-std::ostream& operator<<(std::ostream& out, const ToolRun& run) {
-  return out << "exit " << run.status << ":\n" << run.out;
-}
-
-// artadvisor-admin with the service's configuration; `input` on standard input.
-ToolRun RunAdmin(const ServiceProcess& service, const std::string& args,
-                 const std::string& input = "") {
-  const fs::path tool = fs::path(test_support::BinaryPath()).parent_path() / "artadvisor-admin";
-  const fs::path out = service.dir() / "admin.out";
-  const std::string command = "timeout -k 5 120 " + ShellQuoted(tool.string()) + " -c " +
-                              ShellQuoted(service.configPath().string()) + " " + args + " > " +
-                              ShellQuoted(out.string()) + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "w");
-  if (pipe == nullptr) return {};
-  std::fwrite(input.data(), 1, input.size(), pipe);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, test_support::ReadFileText(out)};
-}
 
 fs::path WriteCsv(const ServiceProcess& service, const std::string& name, const std::string& text) {
   const fs::path path = service.dir() / name;

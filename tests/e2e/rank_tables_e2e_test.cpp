@@ -14,40 +14,19 @@
 #include "db/database.hpp"
 #include "modules/admissions/score_rank_check.hpp"
 #include "modules/admissions/score_rank_mapper.hpp"
+#include "support/admin_tool.hpp"
 #include "support/documented_database.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
 
 namespace {
 
+using test_support::RunAdmin;
+using test_support::ShellQuoted;
+using test_support::ToolRun;
+
 namespace fs = std::filesystem;
 using test_support::ServiceProcess;
-
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output and error
-};
-
-std::ostream& operator<<(std::ostream& out, const ToolRun& run) {
-  return out << "exit " << run.status << ":\n" << run.out;
-}
-
-// artadvisor-admin with the service's configuration.
-ToolRun RunAdmin(const ServiceProcess& service, const std::string& args) {
-  const fs::path tool = fs::path(test_support::BinaryPath()).parent_path() / "artadvisor-admin";
-  const fs::path out = service.dir() / "admin.out";
-  const std::string command = "timeout -k 5 120 " + ShellQuoted(tool.string()) + " -c " +
-                              ShellQuoted(service.configPath().string()) + " " + args + " > " +
-                              ShellQuoted(out.string()) + " 2>&1 < /dev/null";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, test_support::ReadFileText(out)};
-}
 
 fs::path WriteCsv(const ServiceProcess& service, const std::string& name, const std::string& text) {
   const fs::path path = service.dir() / name;

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "record/json_value.hpp"
+#include "support/admin_tool.hpp"
 #include "support/service_process.hpp"
 #include "support/test_env.hpp"
 
 namespace {
+
+using test_support::ShellQuoted;
 
 namespace fs = std::filesystem;
 using test_support::ServiceProcess;
@@ -27,12 +30,6 @@ constexpr const char* kDocsPassword = "browser-docs-pass";
 constexpr const char* kAdminPassword = "browser-admin-pass";
 // A hard bound around the script, which keeps its own 60 s deadline.
 constexpr const char* kScriptTimeout = "timeout -k 5 120";
-
-std::string ShellQuoted(const std::string& s) {
-  std::string out = "'";
-  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return out + "'";
-}
 
 // Exit status of a finished shell command (wait status as pclose/system give it).
 int ExitCode(int status) {

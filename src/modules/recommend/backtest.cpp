@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "config/season.hpp"
-#include "modules/engine/rank_kind.hpp"
 #include "modules/engine/history_index.hpp"
 #include "modules/engine/probability_pass.hpp"
+#include "modules/engine/rank_kind.hpp"
 #include "modules/engine/rank_model.hpp"
 #include "modules/engine/score_rules.hpp"
 #include "modules/recommend/observed_rate.hpp"

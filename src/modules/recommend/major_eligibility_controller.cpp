@@ -1,4 +1,5 @@
 #include "modules/recommend/major_eligibility_controller.hpp"
+#include "modules/recommend/user_major_controller.hpp"
 
 #include <string>
 #include <utility>
@@ -14,21 +15,13 @@ namespace {
 constexpr const char* kAnswerExample =
     R"({"eligible": false, "missing": ["化学"], "requirement": "物理+化学"})";
 
-web::Param CodeParam(std::string name, std::string description, std::string example) {
-  return web::QueryParam<std::string>(std::move(name), std::move(description))
-      .example(std::move(example));
-}
-
 }  // namespace
 
 void MajorEligibilityController::RegisterRoutes(web::RouterGroup& api) {
   auto group = api.group("/user/major");
   group.add(web::Route::Get("/eligibility")
                 .doc("用户专业", "查询当前成绩的选科是否满足专业的选科要求")
-                .param(CodeParam("schoolCode", "院校代码", "3563").required())
-                .param(CodeParam("majorCode", "专业代码", "130406").required())
-                .param(CodeParam("enrollmentCode", "招生代码（为空: 该院校专业的任一招生计划）",
-                                 "356369"))
+                .params(MajorCodeParams("招生代码（为空: 该院校专业的任一招生计划）"))
                 .answer<recommend::MajorEligibilityDTO>()
                 .answerExample(kAnswerExample)
                 .error(400, "参数错误: schoolCode")

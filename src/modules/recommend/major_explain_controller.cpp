@@ -1,4 +1,5 @@
 #include "modules/recommend/major_explain_controller.hpp"
+#include "modules/recommend/user_major_controller.hpp"
 
 #include <string>
 #include <utility>
@@ -72,11 +73,6 @@ constexpr const char* kRankYearExample =
 // The answer to a major the score's recommendations do not list.
 constexpr std::string_view kNotListed = recommend::kNotRecommended;
 
-web::Param CodeParam(std::string name, std::string description, std::string example) {
-  return web::QueryParam<std::string>(std::move(name), std::move(description))
-      .example(std::move(example));
-}
-
 // The explanation's model, its reason and band given as their enumerations (or null); the
 // records it nests come with the route's answer.
 void RegisterExplanationModel() {
@@ -102,10 +98,7 @@ void MajorExplainController::RegisterRoutes(web::RouterGroup& api) {
   auto group = api.group("/user/major");
   group.add(web::Route::Get("/explain")
                 .doc("用户专业", "解释推荐专业的录取概率")
-                .param(CodeParam("schoolCode", "院校代码", "3563").required())
-                .param(CodeParam("majorCode", "专业代码", "130406").required())
-                .param(CodeParam("enrollmentCode", "招生代码（同一院校专业有多个招生代码时必填）",
-                                 "356369"))
+                .params(MajorCodeParams("招生代码（同一院校专业有多个招生代码时必填）"))
                 .answer<recommend::MajorExplanationDTO>()
                 .answerExample(kResponseExample)
                 .error(404, kNotListed)

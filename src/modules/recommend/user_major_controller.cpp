@@ -94,6 +94,16 @@ std::vector<web::Param> ListFilterParams() {
   };
 }
 
+std::vector<web::Param> MajorCodeParams(std::string enrollmentNote) {
+  const auto code = [](std::string name, std::string description, std::string example) {
+    return web::QueryParam<std::string>(std::move(name), std::move(description))
+        .example(std::move(example));
+  };
+  return {code("schoolCode", "院校代码", "3563").required(),
+          code("majorCode", "专业代码", "130406").required(),
+          code("enrollmentCode", std::move(enrollmentNote), "356369")};
+}
+
 namespace {
 
 // 推荐专业-2026-12-15: the day in the database's zone (Asia/Shanghai), like every stored time.

@@ -37,6 +37,9 @@ std::optional<std::string> ReadListFilters(web::Context& c, recommend::Recommend
 
 // The list's filter and sorting parameters, as the operations that honour them declare them.
 std::vector<web::Param> ListFilterParams();
+// The codes that name one major of a school (explain, eligibility): school and major required,
+// the enrolment code as `enrollmentNote` says; examples of a major the demo recommends.
+std::vector<web::Param> MajorCodeParams(std::string enrollmentNote);
 
 std::unique_ptr<UserMajorController> NewUserMajorController(db::Database& db, cache::Redis& redis);
 // The same with the process's one score service.
