@@ -53,7 +53,17 @@ async function choose(page, label, text) {
   await page.locator('.el-select-dropdown__item:visible', { hasText: text }).first().click();
 }
 
+// Waits for transitions and notices to end, so screenshots show settled pages.
+async function settle(page) {
+  await page.waitForFunction(
+    () => !document.querySelector('.el-message, [class*="-enter-active"], [class*="-leave-active"]'),
+    null,
+    { timeout: STEP_TIMEOUT_MS },
+  );
+}
+
 async function shoot(page, dir, name) {
+  await settle(page);
   await page.setViewportSize(DESKTOP);
   await page.screenshot({ path: join(dir, `${name}-desktop.png`), fullPage: true });
   await page.setViewportSize(PHONE);
@@ -78,6 +88,7 @@ async function main() {
   if (!adminPassword) fail('usage: node web_app.mjs <baseUrl> <artifactDir> <phone> <password> <category> <adminUser> <adminPassword>');
   if (!existsSync(CHROMIUM)) fail(`${CHROMIUM} is missing: install Debian's chromium package`);
   mkdirSync(dir, { recursive: true });
+  rmSync(join(dir, 'web-app-failure.png'), { force: true });
 
   let step = 'launching Chromium';
   const userDataDir = mkdtempSync(join(tmpdir(), 'artadvisor-webapp-'));
@@ -163,6 +174,7 @@ async function main() {
       if (!(await summary.innerText()).includes('录取')) fail('the explanation has no summary');
       await page.locator('.el-drawer .explain-chart canvas').waitFor();
       if ((await page.locator('.el-drawer .explain-steps li').count()) === 0) fail('no steps shown');
+      await settle(page);
       await page.screenshot({ path: join(dir, 'web-app-explain-desktop.png') });
       await page.keyboard.press('Escape');
       await page.locator('.el-drawer').waitFor({ state: 'hidden' });
@@ -170,11 +182,13 @@ async function main() {
       step = 'trying a what-if';
       await page.locator('[data-band=""]').click();
       await page.locator('button[data-action="what-if"]').click();
-      await field(page, '文化成绩').waitFor().catch(() => {});
-      await page.locator('.whatif-inputs input').first().fill('700');
+      await page.locator('[data-field="whatif-professional"] input').fill('260');
       await page.locator('button[data-action="simulate"]').click();
       await page.locator('.whatif-counts').waitFor();
       await page.locator('.whatif-row').first().waitFor();
+      const tried = await page.locator('.whatif-counts .el-table__row').allInnerTexts();
+      // Each row reads band, current count, what-if count.
+      if (tried.every((r) => { const c = r.split(/\s+/); return c[1] === c[2]; })) fail(`a higher score changed no count: ${tried.join(' | ')}`);
       await shoot(page, dir, 'web-app-recommend');
 
       step = 'generating a form';
