@@ -72,6 +72,7 @@ void ServeTask(web::Server& server, const std::string& host, std::int64_t port) 
   const std::string url = fmt::format("http://{}:{}", shownHost, port);
   common::Info("服务器启动: {}", url);
   common::Info("Swagger文档: {}/swagger/index.html", url);
+  common::Info("网页应用: {}/", url);
   common::ProcessLog("服务器启动: " + url);
   if (auto st = server.listenAndServe(); !st) {
     common::LogError("启动失败: {}", st.error().message);
