@@ -145,6 +145,8 @@ async function main() {
       await page.locator('button[data-action="save-score"]').click();
       await page.locator('.score-history .el-table__row', { hasText: category }).waitFor();
       await page.locator('.score-history .el-tag', { hasText: '当前' }).waitFor();
+      const saved = await page.locator('.score-history .el-table__row', { hasText: category }).innerText();
+      if (!/\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}/.test(saved)) fail(`the history row shows no save time: ${saved}`);
 
       step = 'the band counts are the API\'s';
       await page.locator('.app-nav a', { hasText: '推荐专业' }).click();
@@ -250,6 +252,14 @@ async function main() {
       await row.locator('button[data-action="freeze"]').click();
       await row.locator('.el-tag', { hasText: '已冻结' }).waitFor();
       await shoot(admin, dir, 'web-app-admin-users');
+
+      step = 'the administrator\'s tables and status pages';
+      await admin.locator('.app-nav a', { hasText: '招生数据' }).click();
+      await admin.locator('.resource-table .el-table__row').first().waitFor();
+      await shoot(admin, dir, 'web-app-admin-tables');
+      await admin.locator('.app-nav a', { hasText: '服务状态' }).click();
+      await admin.locator('.el-descriptions', { hasText: '/readyz' }).locator('td', { hasText: /^ok$/ }).first().waitFor();
+      await shoot(admin, dir, 'web-app-admin-status');
       await admin.close();
 
       step = 'the frozen student\'s next request lands on the login page';

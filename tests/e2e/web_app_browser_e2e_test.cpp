@@ -238,4 +238,26 @@ TEST(WebAppBrowserE2E, StudentJourneyAndAdministratorFreezeInChromium) {
   std::cout << output << "screenshots: " << artifacts << "\n";
 }
 
+// With the signature guard on, a browser cannot sign: the app's first request is refused and
+// the page says why (the app is for deployments without the guard or behind a signing gateway).
+TEST(WebAppBrowserE2E, SignatureGuardRefusalIsExplainedOnThePage) {
+  const fs::path browserDir = fs::path(test_support::SourceDir()) / "tests" / "browser";
+  ASSERT_TRUE(fs::exists(kChromium)) << kChromium << " is missing";
+  ASSERT_TRUE(fs::exists(browserDir / "node_modules" / "playwright-core" / "package.json"));
+  ServiceProcess service({.overrides = {{"security.enable", "true"},
+                                        {"security.header_key", "X-App-Sign"},
+                                        {"security.secret_key", "web-app-test-secret"}}});
+  const fs::path screenshot = fs::path(test_support::BinaryPath()).parent_path() /
+                              "test-artifacts" / "web-app-signature-phone.png";
+  std::string output;
+  const int status =
+      RunCapturing(std::string(kScriptTimeout) + " node " +
+                       ShellQuoted((browserDir / "web_app_signature.mjs").string()) + " " +
+                       ShellQuoted("http://127.0.0.1:" + std::to_string(service.port())) + " " +
+                       ShellQuoted(screenshot.string()),
+                   output);
+  EXPECT_EQ(status, 0) << output;
+  std::cout << output;
+}
+
 }  // namespace

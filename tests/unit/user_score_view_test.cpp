@@ -36,6 +36,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
   rec.EducationalLevel = "1";
   rec.CalculationTableName = "zq_calculation_major_2025_2";
   rec.CompositeScore = 526.75;
+  rec.CreateTime = record::Time::FromUnixMillis(1767225600000);  // 2026-01-01 08:00 in Shanghai
   const auto view = UserScoreService::convertEntityToVo(rec);
   EXPECT_EQ(view.SubjectList, (std::vector<std::string>{"历史", "地理"}));
   // A listed sub-category scored 0 is left out of the map.
@@ -46,7 +47,8 @@ TEST(UserScoreView, SubmissionToRecordToView) {
       R"("professionalCategoryChildren":["音乐教育","服装表演"],)"
       R"("professionalCategoryChildrenScore":{"音乐教育":88},"professionalScore":228,)"
       R"("culturalScore":480.5,"englishScore":99,"chineseScore":101,"province":"河北",)"
-      R"("state":"1","calculationTableName":"zq_calculation_major_2025_2","compositeScore":526.75})");
+      R"("state":"1","calculationTableName":"zq_calculation_major_2025_2","compositeScore":526.75,)"
+      R"("createTime":"2026-01-01T08:00:00+08:00"})");
 }
 
 TEST(UserScoreView, EmptyListsAndMapStayPresent) {
@@ -56,6 +58,7 @@ TEST(UserScoreView, EmptyListsAndMapStayPresent) {
   EXPECT_NE(json.find(R"("professionalCategoryChildren":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("professionalCategoryChildrenScore":{})"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("compositeScore":0)"), std::string::npos) << json;  // no rule
+  EXPECT_NE(json.find(R"("createTime":"0001-01-01T00:00:00Z")"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -15,6 +15,11 @@ export class ApiError extends Error {
     super(message);
     this.status = status;
   }
+
+  // A refusal of the signature guard, which no browser can satisfy.
+  get unsigned() {
+    return this.status === 403 && SIGNATURE_REFUSALS.includes(this.message);
+  }
 }
 
 function query(params) {

@@ -139,6 +139,7 @@ scores::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) 
   v.State = rec.State;
   v.CalculationTableName = rec.CalculationTableName;
   v.CompositeScore = rec.CompositeScore;
+  v.CreateTime = rec.CreateTime;
   return v;
 }
 

@@ -26,6 +26,7 @@ const record::Description<UserScoreVO>& UserScoreVO::Describe() {
           F{"State", {}, "state", &R::State},
           F{"CalculationTableName", {}, "calculationTableName", &R::CalculationTableName},
           F{"CompositeScore", {}, "compositeScore", &R::CompositeScore, {}, "综合分：按考生省份当年该专业类别的规则由文化、专业成绩折算；省份无规则时为 0"},
+          F{"CreateTime", {}, "createTime", &R::CreateTime, {}, "保存时间"},
       }};
   // clang-format on
   return description;

@@ -5,6 +5,7 @@
 
 #include "record/codec.hpp"
 #include "record/description.hpp"
+#include "record/time.hpp"
 
 namespace modules::scores {
 
@@ -26,6 +27,7 @@ struct UserScoreVO {
   std::string State;
   std::string CalculationTableName;
   double CompositeScore = 0;  // the province's 综合分 of the score's category; 0: no rule
+  record::Time CreateTime;    // when the score was saved: the history shows it
 
   static const record::Description<UserScoreVO>& Describe();
 };
