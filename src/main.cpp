@@ -31,6 +31,7 @@
 #include "web/engine.hpp"
 #include "web/middleware.hpp"
 #include "web/server.hpp"
+#include "webapp/web_app.hpp"
 
 namespace {
 
@@ -71,6 +72,7 @@ void ServeTask(web::Server& server, const std::string& host, std::int64_t port) 
   const std::string url = fmt::format("http://{}:{}", shownHost, port);
   common::Info("服务器启动: {}", url);
   common::Info("Swagger文档: {}/swagger/index.html", url);
+  common::Info("网页应用: {}/", url);
   common::ProcessLog("服务器启动: " + url);
   if (auto st = server.listenAndServe(); !st) {
     common::LogError("启动失败: {}", st.error().message);
@@ -147,6 +149,9 @@ int main(int argc, char** argv) {
     common::ProcessFatal("启动失败: swagger.user 不能为空，无法创建文档页面的基本认证");
   auto swagger = engine.group("/swagger", {web::BasicAuth(cfg.Swagger.User, cfg.Swagger.Password)});
   swagger.GET("/*any", docs::SwaggerHandler(engine));
+
+  // The web app at "/": every GET no route takes (its own paths, its hashed assets).
+  engine.setFallback(webapp::WebAppHandler());
 
   auto api = engine.group("/api");
   const auto controllers = app::RegisterApi(api, *database, *redis);

@@ -76,6 +76,7 @@ struct Engine::Chains {
   std::vector<HandlerChain> own;  // group middleware + handler, per route
   std::vector<std::shared_ptr<const HandlerChain>> full;
   std::shared_ptr<const HandlerChain> unmatched;
+  std::shared_ptr<const HandlerChain> fallback;  // unmatched GET/HEAD; null without a fallback
   std::once_flag once;
   std::atomic<bool> frozen{false};
 };
@@ -100,6 +101,11 @@ void Engine::useGlobal(Handler middleware) {
   global_.push_back(std::move(middleware));
 }
 
+void Engine::setFallback(Handler fallback) {
+  if (chains_->frozen) throw std::logic_error("fallback set after serving started");
+  fallback_ = std::move(fallback);
+}
+
 void Engine::addRoute(std::string method, std::string fullPath, HandlerChain chain, RouteDoc doc) {
   if (chains_->frozen) throw std::logic_error("route " + fullPath + " added after serving started");
   router_->add(method, fullPath, chains_->own.size());
@@ -115,6 +121,11 @@ void Engine::freeze() {
       chains_->full.push_back(std::make_shared<const HandlerChain>(std::move(full)));
     }
     chains_->unmatched = std::make_shared<const HandlerChain>(global_);
+    if (fallback_) {
+      HandlerChain withFallback = global_;
+      withFallback.push_back(fallback_);
+      chains_->fallback = std::make_shared<const HandlerChain>(std::move(withFallback));
+    }
     chains_->frozen = true;
   });
 }
@@ -188,8 +199,9 @@ Response Engine::serve(Request request) {
   }
 
   // Unmatched: the global middleware sees the 404 (the request log records it), then the
-  // plain answer unless a middleware wrote its own (a preflight's 204).
-  c.setRoute(chains_->unmatched, {}, {});
+  // plain answer unless a middleware or the fallback wrote its own (a preflight's 204, a file).
+  const bool reading = c.method() == "GET" || c.method() == "HEAD";
+  c.setRoute(reading && chains_->fallback ? chains_->fallback : chains_->unmatched, {}, {});
   c.status(404);
   c.run();
   if (!c.written() && c.statusCode() == 404) c.string(404, kNotFoundBody);

@@ -87,6 +87,10 @@ class Engine : public RouterGroup {
   // Set at start-up, before the first request is served.
   void setContinueScreen(ContinueScreen screen) { continueScreen_ = std::move(screen); }
   [[nodiscard]] bool screensContinue() const { return static_cast<bool>(continueScreen_); }
+  // Answers GET and HEAD requests that match no route and no redirect, after the global
+  // middleware (static files of a single-page app). Like the global middleware it must not
+  // block; a request it leaves unwritten gets the plain 404. Set at start-up.
+  void setFallback(Handler fallback);
   // The screen's verdict for a request of headers only; true for one no route matches (its 404
   // does not depend on the body either way) or without a screen.
   [[nodiscard]] bool mayContinue(const Request& headers) const;
@@ -111,6 +115,7 @@ class Engine : public RouterGroup {
 
   EngineOptions options_;
   ContinueScreen continueScreen_;
+  Handler fallback_;
   HandlerChain global_;
   std::unique_ptr<Router> router_;
   std::vector<RouteInfo> routes_;

@@ -51,8 +51,8 @@ TEST(HealthE2E, LivenessNamesTheVersionAndProbesStayOutOfTheInfoLog) {
 
   // Lines are written before the answers go out: once a later request is logged, a probe's
   // line would be there too.
-  service.get("/after-probes");
-  ASSERT_TRUE(service.waitForLog("GET /after-probes 404 "));
+  service.get("/api/after-probes");
+  ASSERT_TRUE(service.waitForLog("GET /api/after-probes 404 "));
   const std::string log = service.htmlLog();
   EXPECT_EQ(log.find("/healthz"), std::string::npos);
   EXPECT_EQ(log.find("/readyz"), std::string::npos);

@@ -108,7 +108,7 @@ namespace {
 // file kept, 4 MB of request lines leave at most two files behind.
 TEST(RequestLogE2E, ALongQueryOnEveryRequestStopsAtTheLogsSizeLimit) {
   ServiceProcess service({.overrides = {{"log.max_size_mb", "1"}, {"log.max_files", "1"}}});
-  const std::string target = "/nope?q=" + std::string(8 * 1024, 'q');
+  const std::string target = "/api/nope?q=" + std::string(8 * 1024, 'q');
   for (int i = 0; i < 3000; ++i) {
     const auto resp = test_support::SendHttp(service.port(), {.target = target});
     ASSERT_EQ(resp.status, 404) << "request " << i;

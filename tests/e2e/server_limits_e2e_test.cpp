@@ -107,7 +107,7 @@ TEST(ServerLimitsE2E, ConfiguredBodyLimitAndDeadlinesApply) {
   EXPECT_EQ(overLimit.status, 413);
 
   RawConnection idle(service.port());
-  idle.send("GET /nope HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  idle.send("GET /api/nope HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   ASSERT_TRUE(idle.readUntil("404 page not found"));
   EXPECT_TRUE(idle.readUntilClosed()) << "an idle keep-alive connection stayed open";
 

@@ -108,7 +108,7 @@ class IdleKeepAliveConnection {
     if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       fail("cannot connect");
     }
-    const std::string request = "GET /nope HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = "GET /api/nope HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(request.size())) {
       fail("cannot send");
@@ -167,10 +167,11 @@ TEST(ServiceE2E, UnmatchedRequestsGetThePlainTextNotFoundAndAreLogged) {
   struct Case {
     std::string method, path;
   };
-  // An unknown path, one under /api (no guard sees it), and a registered path with the wrong
-  // method (there is no 405).
+  // An unknown path outside /api with a method the web app does not answer (its GET is the
+  // app's page), one under /api (no guard sees it), and a registered path with the wrong method
+  // (there is no 405).
   const std::vector<Case> cases = {
-      {"GET", "/nope"}, {"GET", "/api/nope"}, {"PUT", "/api/sys/auth/login"}};
+      {"POST", "/nope"}, {"GET", "/api/nope"}, {"PUT", "/api/sys/auth/login"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " " + c.path);
     const auto res = service.call(c.method, c.path);
@@ -182,14 +183,14 @@ TEST(ServiceE2E, UnmatchedRequestsGetThePlainTextNotFoundAndAreLogged) {
   ASSERT_TRUE(service.waitForLog("PUT /api/sys/auth/login 404 "));
   // "%s %s %d %v %s": method, path, status, duration (1.2345ms, 850µs), client IP (the dual-stack
   // listener sees an IPv4-mapped peer; the log shows its dotted form).
-  const std::regex line(R"((GET|PUT) (\S+) 404 [0-9.]+(ns|µs|ms|s) 127\.0\.0\.1)");
+  const std::regex line(R"((GET|PUT|POST) (\S+) 404 [0-9.]+(ns|µs|ms|s) 127\.0\.0\.1)");
   std::vector<std::string> logged;
   for (const auto& message : LogMessages(service.htmlLog())) {
     std::smatch m;
     if (std::regex_match(message, m, line)) logged.push_back(m[1].str() + " " + m[2].str());
   }
   EXPECT_EQ(logged,
-            (std::vector<std::string>{"GET /nope", "GET /api/nope", "PUT /api/sys/auth/login"}));
+            (std::vector<std::string>{"POST /nope", "GET /api/nope", "PUT /api/sys/auth/login"}));
 }
 
 TEST(ServiceE2E, TrailingSlashIsRedirectedBeforeAnyMiddleware) {
@@ -213,8 +214,8 @@ TEST(ServiceE2E, TrailingSlashIsRedirectedBeforeAnyMiddleware) {
 
   // Entries are written before their answers go out, so once a later request shows up in the
   // log, a line for the redirects would be there too.
-  service.get("/after-redirects");
-  ASSERT_TRUE(service.waitForLog("GET /after-redirects 404 "));
+  service.get("/api/after-redirects");
+  ASSERT_TRUE(service.waitForLog("GET /api/after-redirects 404 "));
   for (const auto& message : LogMessages(service.htmlLog())) {
     EXPECT_EQ(message.find("/api/sys/auth/"), std::string::npos) << message;
   }
@@ -329,7 +330,7 @@ class ServiceShutdownE2E : public ::testing::TestWithParam<int> {};
 TEST_P(ServiceShutdownE2E, SignalShutsDownGracefully) {
   ServiceProcess service;
   const IdleKeepAliveConnection idle(service.port());
-  ASSERT_TRUE(service.waitForLog("GET /nope 404 "));
+  ASSERT_TRUE(service.waitForLog("GET /api/nope 404 "));
 
   EXPECT_TRUE(service.stop(GetParam()).exitedWith(0)) << service.stderrText();
 
@@ -428,7 +429,7 @@ class ServiceSqlLogE2E : public ::testing::TestWithParam<bool> {};
 TEST_P(ServiceSqlLogE2E, SqlLogFileFollowsLogMode) {
   const bool logMode = GetParam();
   ServiceProcess service({.overrides = {{"database.log_mode", logMode ? "true" : "false"}}});
-  ASSERT_EQ(service.get("/nope").status, 404);
+  ASSERT_EQ(service.get("/api/nope").status, 404);
   ASSERT_TRUE(service.stop().exitedWith(0)) << service.stderrText();
 
   const auto html = FilesMatching(service.logDir(), R"([0-9]{4}-[0-9]{2}-[0-9]{2}-1\.html)");
@@ -445,5 +446,34 @@ TEST_P(ServiceSqlLogE2E, SqlLogFileFollowsLogMode) {
 
 INSTANTIATE_TEST_SUITE_P(LogMode, ServiceSqlLogE2E, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "On" : "Off"); });
+
+}  // namespace
+
+namespace {
+
+// The embedded web app: its page at "/" and at any app path, asked again every time; its
+// content-hashed assets kept for good; a stale asset name is a 404, not the page.
+TEST(ServiceE2E, WebAppIsServedAtRootWithItsCaching) {
+  ServiceProcess service;
+  const auto root = service.get("/");
+  ASSERT_EQ(root.status, 200);
+  EXPECT_EQ(root.header("Content-Type").value_or(""), "text/html; charset=utf-8");
+  EXPECT_EQ(root.header("Cache-Control").value_or(""), "no-cache");
+  const std::regex script(R"re(src="(/assets/[^"]+\.js)")re");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(root.body, m, script)) << root.body;
+
+  const auto deep = service.get("/forms/123");
+  EXPECT_EQ(deep.status, 200);
+  EXPECT_EQ(deep.body, root.body);
+
+  const auto asset = service.get(m[1].str());
+  EXPECT_EQ(asset.status, 200);
+  EXPECT_EQ(asset.header("Content-Type").value_or(""), "application/javascript; charset=utf-8");
+  EXPECT_EQ(asset.header("Cache-Control").value_or(""), "public, max-age=31536000, immutable");
+
+  EXPECT_EQ(service.get("/assets/index-stale.js").status, 404);
+  EXPECT_EQ(service.get("/api/nope").body, kNotFoundBody);
+}
 
 }  // namespace

@@ -3,18 +3,16 @@
 // Debian's Chromium) checks the rendered operations and runs "Try it out" with the token.
 // scripts/test installs Chromium and the script's node_modules; without them this test fails.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "record/json_value.hpp"
-#include "support/admin_tool.hpp"
 #include "support/service_process.hpp"
+#include "support/shell_command.hpp"
 #include "support/test_env.hpp"
 
 namespace {
@@ -22,6 +20,8 @@ namespace {
 using test_support::ShellQuoted;
 
 namespace fs = std::filesystem;
+using test_support::RunCapturing;
+using test_support::RunWithInput;
 using test_support::ServiceProcess;
 
 constexpr const char* kChromium = "/usr/bin/chromium";
@@ -30,29 +30,6 @@ constexpr const char* kDocsPassword = "browser-docs-pass";
 constexpr const char* kAdminPassword = "browser-admin-pass";
 // A hard bound around the script, which keeps its own 60 s deadline.
 constexpr const char* kScriptTimeout = "timeout -k 5 120";
-
-// Exit status of a finished shell command (wait status as pclose/system give it).
-int ExitCode(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status)
-                           : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
-// Runs `command` through the shell, feeding `input` on standard input.
-int RunWithInput(const std::string& command, const std::string& input) {
-  FILE* pipe = ::popen(command.c_str(), "w");
-  if (pipe == nullptr) return -1;
-  std::fwrite(input.data(), 1, input.size(), pipe);
-  return ExitCode(::pclose(pipe));
-}
-
-// Runs `command` through the shell and collects its standard output and error.
-int RunCapturing(const std::string& command, std::string& output) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-  return ExitCode(::pclose(pipe));
-}
 
 // Soft-deletes the run's administrator over the API when the test ends, however it ends, so the
 // shared test database does not keep one account per run.

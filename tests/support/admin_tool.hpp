@@ -5,11 +5,9 @@
 #include <string>
 
 #include "support/service_process.hpp"
+#include "support/shell_command.hpp"
 
 namespace test_support {
-
-// `s` as one word of a POSIX shell command line.
-std::string ShellQuoted(const std::string& s);
 
 struct ToolRun {
   int status = -1;

@@ -37,6 +37,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
   rec.CalculationTableName = "zq_calculation_major_2025_2";
   rec.CompositeScore = 526.75;
   rec.Ranking = 1234;
+  rec.CreateTime = record::Time::FromUnixMillis(1767225600000);  // 2026-01-01 08:00 in Shanghai
   const auto view = UserScoreService::convertEntityToVo(rec);
   EXPECT_EQ(view.SubjectList, (std::vector<std::string>{"历史", "地理"}));
   // A listed sub-category scored 0 is left out of the map.
@@ -48,7 +49,7 @@ TEST(UserScoreView, SubmissionToRecordToView) {
       R"("professionalCategoryChildrenScore":{"音乐教育":88},"professionalScore":228,)"
       R"("culturalScore":480.5,"englishScore":99,"chineseScore":101,"province":"河北",)"
       R"("state":"1","calculationTableName":"zq_calculation_major_2025_2","compositeScore":526.75,)"
-      R"("ranking":1234,"equivalentScores":{}})");
+      R"("ranking":1234,"equivalentScores":{},"createTime":"2026-01-01T08:00:00+08:00"})");
 }
 
 TEST(UserScoreView, EmptyListsAndMapStayPresent) {
@@ -60,6 +61,7 @@ TEST(UserScoreView, EmptyListsAndMapStayPresent) {
   EXPECT_NE(json.find(R"("compositeScore":0)"), std::string::npos) << json;  // no rule
   // No rank table: the rank is unknown and there are no equivalent scores.
   EXPECT_NE(json.find(R"("ranking":0,"equivalentScores":{})"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("createTime":"0001-01-01T00:00:00Z")"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -161,6 +161,41 @@ TEST(WebRouter, UnmatchedPathOrMethodIs404AfterGlobalMiddleware) {
   EXPECT_EQ(preflight.body, "");
 }
 
+// The fallback answers unmatched GET and HEAD after the global middleware; what it leaves
+// unwritten, other methods and redirects keep their usual answers.
+TEST(WebRouter, FallbackAnswersUnmatchedReadsOnly) {
+  web::Engine engine;
+  Marker marker;
+  engine.useGlobal(marker.handler());
+  engine.GET("/api/items", Echo());
+  engine.setFallback([](web::Context& c) {
+    if (c.path() != "/skip") c.string(200, "app " + c.path());
+  });
+
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+    const char* body;
+  };
+  for (const auto& tc : std::vector<Case>{{"GET", "/", 200, "app /"},
+                                          {"GET", "/forms/12", 200, "app /forms/12"},
+                                          {"HEAD", "/forms", 200, "app /forms"},
+                                          {"GET", "/api/items", 200, "/api/items"},
+                                          {"GET", "/skip", 404, "404 page not found"},
+                                          {"POST", "/forms", 404, "404 page not found"},
+                                          {"GET", "/api/items/", 301, nullptr}}) {
+    marker = {};
+    const auto r = engine.serve(Req(tc.method, tc.target));
+    EXPECT_EQ(r.status, tc.status) << tc.method << " " << tc.target;
+    if (tc.body != nullptr) {
+      EXPECT_EQ(r.body, tc.body) << tc.method << " " << tc.target;
+    }
+    EXPECT_EQ(marker.runs, tc.status == 301 ? 0 : 1) << tc.method << " " << tc.target;
+  }
+  EXPECT_THROW(engine.setFallback({}), std::logic_error) << "set after serving started";
+}
+
 // HEAD on a GET route runs the GET route (the server then leaves the body out); HEAD on a path
 // no GET route has is still 404, and a route of HEAD's own wins.
 TEST(WebRouter, HeadIsAnsweredAsGet) {

@@ -140,6 +140,7 @@ scores::UserScoreVO UserScoreService::convertEntityToVo(const ZqUserScore& rec) 
   v.CalculationTableName = rec.CalculationTableName;
   v.CompositeScore = rec.CompositeScore;
   v.Ranking = rec.Ranking;
+  v.CreateTime = rec.CreateTime;
   return v;
 }
 

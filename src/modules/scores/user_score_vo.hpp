@@ -6,6 +6,7 @@
 
 #include "record/codec.hpp"
 #include "record/description.hpp"
+#include "record/time.hpp"
 
 namespace modules::scores {
 
@@ -33,6 +34,7 @@ struct UserScoreVO {
   // History year -> the score that stood at that rank that year (等位分), newest first; the
   // years without a table are left out. Read from the tables when a score is answered.
   record::NumberMap EquivalentScores;
+  record::Time CreateTime;  // when the score was saved: the history shows it
 
   static const record::Description<UserScoreVO>& Describe();
 };
