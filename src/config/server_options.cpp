@@ -13,8 +13,15 @@ web::ServerOptions ServerLimits(const ServerConfig& c) {
   if (c.ReadTimeout > 0) opts.readTimeout = std::chrono::seconds(c.ReadTimeout);
   if (c.IdleTimeout > 0) opts.idleTimeout = std::chrono::seconds(c.IdleTimeout);
   if (c.MaxConnections > 0) opts.maxConnections = static_cast<std::size_t>(c.MaxConnections);
+  opts.ioThreads = c.IoThreads > 0 ? static_cast<int>(c.IoThreads) : DefaultIoThreads();
   opts.workerThreads = c.Workers > 0 ? static_cast<int>(c.Workers) : DefaultWorkers();
   return opts;
+}
+
+int DefaultIoThreads() {
+  // Routes that never block are answered on the thread that read them: one per core lets them
+  // use every core, more would only take turns.
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int DefaultWorkers() {

@@ -47,6 +47,9 @@ struct State {
   State(Engine& e, ServerOptions o)
       : engine(e),
         options(std::move(o)),
+        // One context run by every I/O thread; each connection's handlers run on a strand of
+        // it, so a connection is served by one thread at a time whichever thread that is.
+        ioc(std::max(1, options.ioThreads)),
         workers(static_cast<std::size_t>(std::max(1, options.workerThreads))) {}
 
   void deregisterSession(std::uint64_t id) {

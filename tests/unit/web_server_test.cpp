@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -93,10 +94,17 @@ class Client {
   beast::flat_buffer buffer_;
 };
 
+// One I/O thread unless ARTADVISOR_TEST_IO_THREADS says otherwise: CI runs these once more on
+// four, where a connection's handlers and deadlines race on different threads.
+int TestIoThreads() {
+  const char* text = std::getenv("ARTADVISOR_TEST_IO_THREADS");
+  return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 1;
+}
+
 web::ServerOptions TestOptions(std::int64_t port = 0, std::size_t maxBody = 1024) {
   return web::ServerOptions{.address = "127.0.0.1",
                             .port = port,
-                            .ioThreads = 1,
+                            .ioThreads = TestIoThreads(),
                             .workerThreads = 2,
                             .maxBodyBytes = maxBody};
 }
