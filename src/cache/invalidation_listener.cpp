@@ -95,8 +95,9 @@ void InvalidationListener::run() {
 void InvalidationListener::listenOnce() {
   auto hp = SplitHostPort(options_.addr);
   if (!hp) return;
-  ContextPtr ctx(redisConnectWithTimeout(hp->host.c_str(), hp->port, ToTimeval(options_.dialTimeout)),
-                 redisFree);
+  ContextPtr ctx(
+      redisConnectWithTimeout(hp->host.c_str(), hp->port, ToTimeval(options_.dialTimeout)),
+      redisFree);
   if (ctx == nullptr || ctx->err != 0) return;
   if (redisSetTimeout(ctx.get(), ToTimeval(options_.ioTimeout)) != REDIS_OK) return;
   redisEnableKeepAlive(ctx.get());
@@ -108,8 +109,8 @@ void InvalidationListener::listenOnce() {
   if (!Succeeded(id) || id->type != REDIS_REPLY_INTEGER) return;
   // BCAST: every change under the prefix is reported, whichever connection read the key, so the
   // pooled connections need no tracking of their own. The reports come here (RESP2 pub/sub).
-  if (!Succeeded(Call(ctx.get(), {"CLIENT", "TRACKING", "on", "REDIRECT", std::to_string(id->integer),
-                                  "BCAST", "PREFIX", prefix_})))
+  if (!Succeeded(Call(ctx.get(), {"CLIENT", "TRACKING", "on", "REDIRECT",
+                                  std::to_string(id->integer), "BCAST", "PREFIX", prefix_})))
     return;
   if (!Succeeded(Call(ctx.get(), {"SUBSCRIBE", std::string(kChannel)}))) return;
 

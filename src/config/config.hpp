@@ -42,7 +42,7 @@ struct SecurityConfig {
   bool Enable = false;
   std::string HeaderKey;
   std::string SecretKey;
-  std::vector<std::string> Admins;  // usernames with administrator rights
+  std::vector<std::string> Admins;     // usernames with administrator rights
   std::int64_t PasswordMinLength = 0;  // characters a new password has at least; 0: 8
   // How new and changed passwords are stored: "pbe" (also when empty; the form older
   // deployments read) or "argon2id".

@@ -32,13 +32,13 @@ base::Result<std::vector<std::string>> Members(cache::Redis& redis, const std::s
 
 // Reads a session and renews it in one round trip: the session key, and the account's set of
 // tokens (SADD enrols sessions opened before accounts had sets), both for another full TTL. A
-// session (and account set holding it) renewed less than a minute ago keeps its expiry: instances that remember sessions ask
-// again after every change of the key, and a renewal is one (an expiry shortened by hand is
-// still renewed by the next request). A value that is not a JSON object is returned unrenewed for
-// the caller to refuse. A renewal that Redis refuses (it takes no writes) only shortens the
-// session: pcall keeps the read. The account key is derived from the stored value, so it cannot
-// be declared up front (one Redis, no cluster). KEYS[1] the session key; ARGV: TTL seconds,
-// token, account key prefix, the least TTL left that is not renewed.
+// session (and account set holding it) renewed less than a minute ago keeps its expiry: instances
+// that remember sessions ask again after every change of the key, and a renewal is one (an expiry
+// shortened by hand is still renewed by the next request). A value that is not a JSON object is
+// returned unrenewed for the caller to refuse. A renewal that Redis refuses (it takes no writes)
+// only shortens the session: pcall keeps the read. The account key is derived from the stored
+// value, so it cannot be declared up front (one Redis, no cluster). KEYS[1] the session key; ARGV:
+// TTL seconds, token, account key prefix, the least TTL left that is not renewed.
 const cache::Script& FindAndRenewScript() {
   static const cache::Script script(R"lua(
 local value = redis.call('GET', KEYS[1])
@@ -90,8 +90,9 @@ base::Status RedisSessionStore::Save(const std::string& token,
 }
 
 base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token) const {
-  auto reply = FindAndRenewScript().run(*redis_, {TokenKey(token)},
-                                        {TTLText(), token, std::string(kAccountKeyPrefix), UnrenewedTTLText()});
+  auto reply = FindAndRenewScript().run(
+      *redis_, {TokenKey(token)},
+      {TTLText(), token, std::string(kAccountKeyPrefix), UnrenewedTTLText()});
   if (!reply) return reply.error();  // the store failed: not the token's fault
   if (reply->type != cache::Reply::Type::String) return base::Fail("未登录或登录已过期");
   auto json = record::ParseJson(reply->str);
