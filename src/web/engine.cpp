@@ -138,7 +138,10 @@ bool Engine::mayBlock(const Request& request) const {
       target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
   const auto match =
       FindRoute(*router_, request.method, decoded ? std::string_view(*decoded) : target.path);
-  return match.has_value() && !routes_[match->route].doc.neverBlocks;
+  if (!match) return false;
+  const RouteInfo& route = routes_[match->route];
+  if (route.doc.neverBlocks) return false;
+  return !(route.doc.waitsOnlyInTheGuards && waitScreen_ && waitScreen_(request, route));
 }
 
 bool Engine::mayContinue(const Request& headers) const {

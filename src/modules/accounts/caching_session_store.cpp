@@ -21,14 +21,8 @@ base::Result<common::LoginUser> CachingSessionStore::Find(const std::string& tok
   const std::uint64_t generation = listener_->listening();
   const auto now = Clock::now();
   if (generation == 0) return store_.Find(token);
+  if (auto user = usable(token, generation, now)) return *std::move(user);
   std::uint64_t ticket = 0;
-  {
-    const std::shared_lock lock(mu_);
-    const auto it = entries_.find(token);
-    if (it != entries_.end() && it->second.user && it->second.generation == generation &&
-        now - it->second.readAt < kRefreshInterval)
-      return *it->second.user;
-  }
   {
     // Marked before Redis is asked: a report of a change that arrives meanwhile removes the
     // mark, and the answer (perhaps older than the change) is then not remembered.
@@ -47,6 +41,22 @@ base::Result<common::LoginUser> CachingSessionStore::Find(const std::string& tok
     entries_.erase(it);  // unknown tokens are not remembered: the map holds live sessions only
   }
   return found;
+}
+
+bool CachingSessionStore::Remembered(const std::string& token) const {
+  const std::uint64_t generation = listener_->listening();
+  return generation != 0 && usable(token, generation, Clock::now()).has_value();
+}
+
+std::optional<common::LoginUser> CachingSessionStore::usable(const std::string& token,
+                                                             std::uint64_t generation,
+                                                             Clock::time_point now) const {
+  const std::shared_lock lock(mu_);
+  const auto it = entries_.find(token);
+  if (it == entries_.end() || !it->second.user || it->second.generation != generation ||
+      now - it->second.readAt >= kRefreshInterval)
+    return std::nullopt;
+  return it->second.user;
 }
 
 base::Status CachingSessionStore::Save(const std::string& token,

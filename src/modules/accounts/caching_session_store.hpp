@@ -30,6 +30,7 @@ class CachingSessionStore final : public common::SessionStore {
 
   base::Status Save(const std::string& token, const common::LoginUser& user) const override;
   base::Result<common::LoginUser> Find(const std::string& token) const override;
+  [[nodiscard]] bool Remembered(const std::string& token) const override;
   base::Status Remove(const std::string& token) const override;
   base::Status CheckReachable() const override;
   base::Status RevokeAccount(const std::string& userID,
@@ -43,6 +44,9 @@ class CachingSessionStore final : public common::SessionStore {
     Clock::time_point readAt{};
   };
 
+  // The remembered session, when it may be used now (read under `generation`).
+  std::optional<common::LoginUser> usable(const std::string& token, std::uint64_t generation,
+                                          Clock::time_point now) const;
   void forget(const std::vector<std::string>& keys) const;
   void forgetAll() const;
   void forgetToken(const std::string& token) const;
