@@ -5,7 +5,7 @@
 
 namespace config {
 
-// Body size, deadlines, connection limit and worker threads from server.*; a setting that is 0 (or
+// Body size, deadlines, connection limit, I/O and worker threads from server.*; a setting that is 0 (or
 // absent) keeps the server's default. Address and port are left to the caller.
 web::ServerOptions ServerLimits(const ServerConfig& c);
 
