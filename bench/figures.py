@@ -16,6 +16,9 @@ Server instances (one build, the same configuration but port, database and Redis
   demo on 8507 (Redis db 0), x100 on 8508 (db 1), and a short-lived one on 8509 (db 2) with the
   statement log on, whose log gives the statements a list request and a save run.
 nginx on 8510 answers every request with the body of GET /api/user/auth/info.
+Scaling (--only scaling): for k cores, a demo instance on 8511 (Redis db 3) and nginx on 8512
+(k workers) pinned to CPUs 0..k-1 with taskset; wrk (-t4 -c128) and the stores on the CPUs after
+them when the machine has enough, else on all of them (said in the output).
 """
 
 import argparse
@@ -40,6 +43,7 @@ DEMO_DB = "artadvisor_bench"
 X100_DB = "artadvisor_bench_x100"
 COPIES = 99
 PORT_DEMO, PORT_X100, PORT_CAPTURE, PORT_NGINX = 8507, 8508, 8509, 8510
+PORT_SCALING, PORT_NGINX_SCALING = 8511, 8512
 STUDENT_PASSWORD = "bench-student-2026"
 STUDENTS = {  # user name -> (phone, track); the 理科 one gets the 3,000-candidate set
     "bench_art": ("13700000001", "文科"),
@@ -280,14 +284,15 @@ class Processes:
 
 
 class Server:
-    def __init__(self, procs, workdir, name, port, database, redis_db, log_mode=False):
+    def __init__(self, procs, workdir, name, port, database, redis_db, log_mode=False,
+                 cpus=None):
         self.name, self.port = name, port
         self.workdir = workdir / name
         self.workdir.mkdir(parents=True, exist_ok=True)
         cfg = instance_config(workdir, name, port, database, redis_db, log_mode)
         binary = ROOT / "build" / os.environ.get("BUILD_PRESET", "release") / "artadvisor"
         self.out = open(self.workdir / "stdout.txt", "wb")
-        self.proc = procs.start([str(binary), "-c", str(cfg)], cwd=self.workdir,
+        self.proc = procs.start(pinned(cpus, [str(binary), "-c", str(cfg)]), cwd=self.workdir,
                                 stdout=self.out, stderr=subprocess.STDOUT)
         self.procs = procs
         deadline = time.monotonic() + 30
@@ -352,8 +357,16 @@ class Server:
         self.out.close()
 
 
-def start_nginx(procs, workdir, body):
-    site = workdir / "nginx"
+def pinned(cpus, args):
+    """The command run on the given CPUs only (a list of numbers), or anywhere when None."""
+    if cpus is None:
+        return args
+    return ["taskset", "-c", ",".join(map(str, cpus))] + args
+
+
+def start_nginx(procs, workdir, body, port=PORT_NGINX, cpus=None):
+    workers = len(cpus) if cpus else 1
+    site = workdir / f"nginx-{port}"
     (site / "root").mkdir(parents=True, exist_ok=True)
     (site / "root" / "body.json").write_bytes(body)
     # nginx's workers run as an unprivileged user when started by root: they must reach the body.
@@ -363,7 +376,7 @@ def start_nginx(procs, workdir, body):
     (site / "root" / "body.json").chmod(0o644)
     conf = site / "nginx.conf"
     conf.write_text(f"""daemon off;
-worker_processes 1;
+worker_processes {workers};
 pid {site}/nginx.pid;
 error_log {site}/error.log warn;
 events {{ worker_connections 4096; }}
@@ -376,7 +389,7 @@ http {{
   scgi_temp_path {site}/tmp;
   keepalive_requests 1000000;
   server {{
-    listen 127.0.0.1:{PORT_NGINX};
+    listen 127.0.0.1:{port};
     root {site}/root;
     location / {{
       default_type application/json;
@@ -387,12 +400,13 @@ http {{
 """)
     (site / "tmp").mkdir(exist_ok=True)
     nginx = shutil.which("nginx") or "/usr/sbin/nginx"
-    proc = procs.start([nginx, "-p", str(site), "-c", str(conf)], stdout=subprocess.DEVNULL,
+    proc = procs.start(pinned(cpus, [nginx, "-p", str(site), "-c", str(conf)]),
+                       stdout=subprocess.DEVNULL,
                        stderr=open(site / "stderr.txt", "wb"))
     deadline = time.monotonic() + 10
     while True:
         try:
-            conn = http.client.HTTPConnection("127.0.0.1", PORT_NGINX, timeout=5)
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
             conn.request("GET", "/")
             if conn.getresponse().status == 200:
                 return proc
@@ -406,9 +420,9 @@ http {{
 # ---- load ------------------------------------------------------------------------------------
 
 
-def wrk(port, path, connections, seconds, token=None, expect_ok=True):
-    """Requests per second of one wrk run (two threads)."""
-    args = ["wrk", "-t2", f"-c{connections}", f"-d{seconds}s", "--latency"]
+def wrk(port, path, connections, seconds, token=None, expect_ok=True, threads=2, cpus=None):
+    """Requests per second of one wrk run (two threads unless told)."""
+    args = pinned(cpus, ["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--latency"])
     if token:
         args += ["-H", f"Authorization: Bearer {token}"]
     args.append(f"http://127.0.0.1:{port}{path}")
@@ -680,6 +694,10 @@ def main():
                      f"{median(app) * 1e3:.0f} ms / {median(rep) * 1e3:.0f} ms "
                      f"({len(statements)} statements)", ratio, "<= 1.25", ratio <= 1.25)
 
+        if wanted("scaling"):
+            _, info_body = demo.timed("GET", INFO_PATH, None, demo_token)
+            all_met &= scaling(procs, workdir, info_body, opts)
+
         demo.stop()
         x100.stop()
 
@@ -719,6 +737,69 @@ def main():
         procs.stop_all()
         shutil.rmtree(workdir, ignore_errors=True)
     return 0 if all_met else 3
+
+
+def store_pids():
+    """PIDs of the bench MariaDB and Redis as scripts/services reports them."""
+    out = subprocess.run([str(ROOT / "scripts" / "services"), "status", "bench"],
+                         capture_output=True, text=True).stdout
+    return [int(m) for m in re.findall(r"\(pid (\d+)", out)]
+
+
+def scaling(procs, workdir, info_body, opts):
+    """The service and nginx on the same k CPUs: 404, guarded and list req/s per k."""
+    cores = len(os.sched_getaffinity(0))
+    ks = [k for k in (1, 2, 4) if k <= cores]
+    if cores < 4 and cores not in ks:
+        ks.append(cores)
+    all_met = True
+    print(f"scaling, machine of {cores} cores: the service and nginx pinned to the same k cores, "
+          f"wrk -t4 -c128", flush=True)
+    figures = {}
+    for k in ks:
+        service_cpus = list(range(k))
+        rest = list(range(k, cores))
+        if len(rest) >= 6:
+            wrk_cpus, store_cpus, shared = rest[:4], rest[4:], False
+        else:
+            wrk_cpus, store_cpus, shared = None, None, True
+        for pid in store_pids():
+            subprocess.run(["taskset", "-a", "-cp", ",".join(map(str, store_cpus or range(cores))),
+                            str(pid)], capture_output=True)
+        server = Server(procs, workdir, f"scaling-{k}", PORT_SCALING, DEMO_DB, 3, cpus=service_cpus)
+        token = server.login("bench_art")
+        server.timed("POST", SAVE_PATH, save_body("文科"), token)
+        nginx = start_nginx(procs, workdir, info_body, PORT_NGINX_SCALING, service_cpus)
+
+        def load(port, path, token=None, ok=True):
+            return lambda: wrk(port, path, 128, opts.seconds, token, ok, threads=4, cpus=wrk_cpus)
+
+        n, nf, g, lst = alternate(opts.rounds, load(PORT_NGINX_SCALING, "/"),
+                                  load(PORT_SCALING, "/api/nope", ok=False),
+                                  load(PORT_SCALING, INFO_PATH, token),
+                                  load(PORT_SCALING, LIST_PATH, token))
+        procs.stop(nginx)
+        server.stop()
+        n, nf, g, lst = median(n), median(nf), median(g), median(lst)
+        figures[k] = lst
+        where = ("wrk and the stores share these cores and the rest" if shared else
+                 f"wrk on {wrk_cpus[0]}-{wrk_cpus[-1]}, stores on {store_cpus[0]}-{store_cpus[-1]}")
+        print(f"  k={k}: nginx {n:.0f}, 404 {nf:.0f}, guarded {g:.0f}, list {lst:.0f} req/s "
+              f"({where})", flush=True)
+        goal = 0.3 if k >= 4 else 0.4
+        all_met &= nf / n >= 0.8 and g / n >= goal
+        line(f"k={k}: 404 req/s / nginx (-c128)", f"{nf:.0f} / {n:.0f} req/s", nf / n, ">= 0.8",
+             nf / n >= 0.8)
+        line(f"k={k}: guarded auth/info req/s / nginx (-c128)", f"{g:.0f} / {n:.0f} req/s",
+             g / n, f">= {goal}", g / n >= goal)
+    for pid in store_pids():
+        subprocess.run(["taskset", "-a", "-cp", f"0-{cores - 1}", str(pid)], capture_output=True)
+    if 4 in figures:
+        ratio = figures[4] / figures[1]
+        all_met &= ratio >= 1.6
+        line("major-list req/s, 4 cores / 1 core (-c128)",
+             f"{figures[4]:.0f} / {figures[1]:.0f} req/s", ratio, ">= 1.6", ratio >= 1.6)
+    return all_met
 
 
 LIST_PATH = "/api/user/major/list?page=1&size=10"

@@ -156,6 +156,12 @@ int main(int argc, char** argv) {
   auto api = engine.group("/api");
   const auto controllers = app::RegisterApi(api, *database, *redis);
   engine.setContinueScreen(middleware::SessionContinueScreen(*controllers.sessions, "/api/"));
+  // A request whose guards will not wait is answered on the I/O thread that read it; the rate
+  // limiter, when on, asks Redis for every request.
+  engine.setWaitScreen([guard = middleware::SessionWaitScreen(*controllers.sessions, "/api/")](
+                           const web::Request& request, const web::RouteInfo& route) {
+    return !config::AppConfig().RateLimit.Enable && guard(request, route);
+  });
 
   const std::int64_t port = cfg.Server.Port == 0 ? kDefaultPort : cfg.Server.Port;
   web::ServerOptions serverOptions = config::ServerLimits(cfg.Server);

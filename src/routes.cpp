@@ -5,7 +5,7 @@
 #include "middleware/ratelimit.hpp"
 #include "middleware/security.hpp"
 #include "modules/accounts/auth_controller.hpp"
-#include "modules/accounts/redis_session_store.hpp"
+#include "modules/accounts/caching_session_store.hpp"
 #include "modules/accounts/student_auth_controller.hpp"
 #include "modules/accounts/sys_user_controller.hpp"
 #include "modules/admissions/resource_controllers.hpp"
@@ -32,7 +32,7 @@ void Register(Controllers& out, std::unique_ptr<T> controller, web::RouterGroup&
 
 Controllers RegisterApi(web::RouterGroup& api, db::Database& db, cache::Redis& redis) {
   Controllers out;
-  out.sessions = std::make_shared<const modules::accounts::RedisSessionStore>(redis);
+  out.sessions = std::make_shared<const modules::accounts::CachingSessionStore>(redis);
   const common::SessionStore& sessions = *out.sessions;
   namespace zq = modules::admissions;
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "cache/host_port.hpp"
+
 namespace cache {
 namespace {
 
@@ -18,30 +20,6 @@ timeval ToTimeval(std::chrono::milliseconds d) {
   tv.tv_sec = static_cast<time_t>(d.count() / 1000);
   tv.tv_usec = static_cast<suseconds_t>((d.count() % 1000) * 1000);
   return tv;
-}
-
-struct HostPort {
-  std::string host;
-  int port = 0;
-};
-
-// "host:port" or "[v6]:port"; empty means the local default server.
-base::Result<HostPort> SplitAddr(std::string_view addr) {
-  if (addr.empty()) return HostPort{"127.0.0.1", 6379};
-  const auto colon = addr.rfind(':');
-  if (colon == std::string_view::npos)
-    return base::Fail("address " + std::string(addr) + ": missing port in address");
-  std::string_view host = addr.substr(0, colon);
-  const std::string_view portText = addr.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-    host = host.substr(1, host.size() - 2);
-  if (host.empty()) host = "127.0.0.1";
-  int port = 0;
-  const auto r = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (r.ec != std::errc() || r.ptr != portText.data() + portText.size() || port <= 0 ||
-      port > 65535)
-    return base::Fail("address " + std::string(addr) + ": invalid port");
-  return HostPort{std::string(host), port};
 }
 
 Reply Convert(const redisReply& r) {
@@ -74,7 +52,7 @@ Reply Convert(const redisReply& r) {
 
 base::Result<std::unique_ptr<Connection>> Connection::Dial(const Options& options) {
   const std::string addr = options.addr.empty() ? "127.0.0.1:6379" : options.addr;
-  auto hp = SplitAddr(addr);
+  auto hp = SplitHostPort(addr);
   if (!hp) return hp.error();
   redisContext* ctx =
       redisConnectWithTimeout(hp->host.c_str(), hp->port, ToTimeval(options.dialTimeout));

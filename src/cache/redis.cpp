@@ -51,10 +51,11 @@ base::Error TransportError(const base::Error& error) {
 
 std::unique_ptr<Redis> Redis::Create(const Options& options) {
   IgnoreSigpipe();
-  return std::unique_ptr<Redis>(new Redis(std::make_shared<Pool>(options)));
+  return std::unique_ptr<Redis>(new Redis(options, std::make_shared<Pool>(options)));
 }
 
-Redis::Redis(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+Redis::Redis(Options options, std::shared_ptr<Pool> pool)
+    : options_(std::move(options)), pool_(std::move(pool)) {}
 
 Redis::~Redis() {
   close();

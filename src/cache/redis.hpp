@@ -56,12 +56,16 @@ class Redis {
   base::Status expire(const std::string& key, std::chrono::seconds ttl);
   void close();
 
+  // What the client was created with (a connection of another kind dials the same server).
+  [[nodiscard]] const Options& options() const { return options_; }
+
   // Commands that failed since start: the server could not be reached or answered in time, or
   // replied with an error (metrics).
   [[nodiscard]] std::uint64_t failures() const;
 
  private:
-  explicit Redis(std::shared_ptr<Pool> pool);
+  Redis(Options options, std::shared_ptr<Pool> pool);
+  Options options_;
   std::shared_ptr<Pool> pool_;
   std::atomic<std::uint64_t> failures_{0};
 };

@@ -137,8 +137,12 @@ void HtmlLogger::write(const LogEntry& entry) {
   const auto now = spdlog::log_clock::now();
   writer_->logger->log(now, {}, level, payload);
   // Warnings and errors are in the file (with what was queued before them) when this returns:
-  // they are rare, and wanted there when something has just gone wrong.
-  if (entry.level >= Level::Warn) flushAndWait();
+  // they are rare, and wanted there when something has just gone wrong. The request line of a
+  // client error (a 404, a refused login) is not: a stream of them is ordinary traffic, and
+  // waiting for the file would hold the I/O thread that answered it for every one.
+  const bool clientError =
+      entry.request != nullptr && entry.request->status >= 400 && entry.request->status < 500;
+  if (entry.level >= Level::Warn && !clientError) flushAndWait();
   if (writer_->echo) {
     writer_->echo->log(spdlog::details::log_msg(now, {}, writer_->logger->name(), level, payload));
   }

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "common/log_files.hpp"
@@ -15,6 +17,11 @@ namespace {
 // Past this much collected text it is written even while entries are still queued: the
 // writer thread is then behind, and the file should not be far behind it.
 constexpr std::size_t kMaxCollectedBytes = 64 * 1024;
+// After writing everything queued the thread rests this long before it takes the next entry.
+// Waiting on the empty queue instead would have every request that logs wake it (a futex call
+// and a context switch per line, a fifth of a 404's cost on one core); resting, it finds the
+// lines of that moment queued together, and those who queue them wake nobody.
+constexpr std::chrono::microseconds kGatherPause{1000};
 
 std::uint64_t SizeOf(int fd) {
   struct stat st {};
@@ -51,7 +58,11 @@ void LogFileSink::close(std::string_view trailer) {
 void LogFileSink::sink_it_(const spdlog::details::log_msg& msg) {
   if (fd_ < 0) return;
   formatter_->format(msg, collected_);
-  if (collected_.size() >= kMaxCollectedBytes || queueEmpty_()) writeCollected();
+  if (collected_.size() >= kMaxCollectedBytes) return writeCollected();
+  if (queueEmpty_()) {
+    writeCollected();
+    std::this_thread::sleep_for(kGatherPause);
+  }
 }
 
 void LogFileSink::flush_() {

@@ -18,6 +18,8 @@ class SessionStore {
   // base::Error::Kind::Unavailable means the store could not be asked (the token may well be
   // valid); any other failure means there is no valid session for the token.
   virtual base::Result<LoginUser> Find(const std::string& token) const = 0;
+  // True when Find would answer for the token from memory right now, without asking the store.
+  [[nodiscard]] virtual bool Remembered(const std::string& /*token*/) const { return false; }
   virtual base::Status Remove(const std::string& token) const = 0;
   // Fails (Unavailable) when sessions can be neither read nor written right now; a login asks
   // before it checks a password, so an outage tells nothing about the password.

@@ -185,6 +185,7 @@ AppConfigRecord DecodeRoot(const YAML::Node& root) {
     Read(n, "read_timeout", c.ReadTimeout);
     Read(n, "idle_timeout", c.IdleTimeout);
     Read(n, "max_connections", c.MaxConnections);
+    Read(n, "io_threads", c.IoThreads);
     Read(n, "workers", c.Workers);
     Read(n, "max_page_size", c.MaxPageSize);
   });
@@ -286,6 +287,7 @@ std::vector<std::string> RangeProblems(const AppConfigRecord& cfg) {
       {"server.read_timeout", cfg.Server.ReadTimeout, maxSeconds},
       {"server.idle_timeout", cfg.Server.IdleTimeout, maxSeconds},
       {"server.max_connections", cfg.Server.MaxConnections, kIntMax},
+      {"server.io_threads", cfg.Server.IoThreads, 1024},
       {"server.workers", cfg.Server.Workers, 1024},
       {"server.max_page_size", cfg.Server.MaxPageSize, kIntMax},
       {"database.port", cfg.Database.Port, 65535},

@@ -34,6 +34,7 @@ struct ServerConfig {
   std::int64_t ReadTimeout = 0;  // seconds, headers and body of one request
   std::int64_t IdleTimeout = 0;  // seconds, waiting for the next request on a kept-alive connection
   std::int64_t MaxConnections = 0;
+  std::int64_t IoThreads = 0;    // threads reading and writing the sockets; 0: the cores
   std::int64_t Workers = 0;      // threads running the middleware and handlers; 0: by core count
   std::int64_t MaxPageSize = 0;  // rows an administrator's list answers at most; 0: 1000
 };
@@ -41,7 +42,7 @@ struct SecurityConfig {
   bool Enable = false;
   std::string HeaderKey;
   std::string SecretKey;
-  std::vector<std::string> Admins;  // usernames with administrator rights
+  std::vector<std::string> Admins;     // usernames with administrator rights
   std::int64_t PasswordMinLength = 0;  // characters a new password has at least; 0: 8
   // How new and changed passwords are stored: "pbe" (also when empty; the form older
   // deployments read) or "argon2id".

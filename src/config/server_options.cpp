@@ -1,10 +1,23 @@
 #include "config/server_options.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace config {
+namespace {
+
+// The cores this process may run on (taskset, a container's CPU set), not all of the machine's.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return UsableCores();
+}
+
+}  // namespace
 
 web::ServerOptions ServerLimits(const ServerConfig& c) {
   web::ServerOptions opts;
@@ -13,8 +26,15 @@ web::ServerOptions ServerLimits(const ServerConfig& c) {
   if (c.ReadTimeout > 0) opts.readTimeout = std::chrono::seconds(c.ReadTimeout);
   if (c.IdleTimeout > 0) opts.idleTimeout = std::chrono::seconds(c.IdleTimeout);
   if (c.MaxConnections > 0) opts.maxConnections = static_cast<std::size_t>(c.MaxConnections);
+  opts.ioThreads = c.IoThreads > 0 ? static_cast<int>(c.IoThreads) : DefaultIoThreads();
   opts.workerThreads = c.Workers > 0 ? static_cast<int>(c.Workers) : DefaultWorkers();
   return opts;
+}
+
+int DefaultIoThreads() {
+  // Routes that never block are answered on the thread that read them: one per core lets them
+  // use every core, more would only take turns.
+  return UsableCores();
 }
 
 int DefaultWorkers() {
@@ -22,8 +42,7 @@ int DefaultWorkers() {
   // the few cores this service usually gets, a pool just above the core count keeps the
   // threads busy (measured on 2 cores: 4 workers serve a guarded GET about 40 % faster than
   // 32). A request waiting on the database holds its worker, so there are never fewer than 4.
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::max(4, static_cast<int>(2 * std::max(1u, cores)));
+  return std::max(4, 2 * UsableCores());
 }
 
 }  // namespace config

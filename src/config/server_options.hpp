@@ -5,10 +5,12 @@
 
 namespace config {
 
-// Body size, deadlines, connection limit and worker threads from server.*; a setting that is 0 (or
-// absent) keeps the server's default. Address and port are left to the caller.
+// Body size, deadlines, connection limit, I/O and worker threads from server.*; a setting that is 0
+// (or absent) keeps the server's default. Address and port are left to the caller.
 web::ServerOptions ServerLimits(const ServerConfig& c);
 
+// The I/O threads when server.io_threads is 0: one per core.
+int DefaultIoThreads();
 // The worker threads when server.workers is 0: twice the cores, at least 4.
 int DefaultWorkers();
 

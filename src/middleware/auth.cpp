@@ -62,4 +62,17 @@ web::ContinueScreen SessionContinueScreen(const common::SessionStore& sessions,
   };
 }
 
+web::Engine::WaitScreen SessionWaitScreen(const common::SessionStore& sessions,
+                                          std::string apiPrefix) {
+  return [&sessions, prefix = std::move(apiPrefix)](const web::Request& request,
+                                                    const web::RouteInfo& route) {
+    if (!route.path.starts_with(prefix)) return false;
+    if (!route.doc.secured) return true;
+    for (const auto& [name, value] : request.headers)
+      if (boost::beast::iequals(name, "Authorization") && !value.empty())
+        return sessions.Remembered(BearerToken(value));
+    return true;  // refused without a look-up
+  };
+}
+
 }  // namespace middleware

@@ -26,4 +26,9 @@ web::Handler AuthMiddleware(const common::SessionStore& sessions);
 web::ContinueScreen SessionContinueScreen(const common::SessionStore& sessions,
                                           std::string apiPrefix);
 
+// The guard's part of web::Engine::WaitScreen: true when it will not wait for the request (an
+// open route, or a token whose session the store remembers); false outside `apiPrefix`.
+web::Engine::WaitScreen SessionWaitScreen(const common::SessionStore& sessions,
+                                          std::string apiPrefix);
+
 }  // namespace middleware

@@ -142,24 +142,26 @@ auto FindRoute(const Router& router, std::string_view method, std::string_view p
 
 }  // namespace
 
-bool Engine::mayBlock(const Request& request) const {
+const RouteInfo* Engine::routeOf(const Request& request) const {
   // The path as Context decodes it for routing.
   const TargetParts target = SplitTarget(request.target);
   const auto decoded =
       target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
   const auto match =
       FindRoute(*router_, request.method, decoded ? std::string_view(*decoded) : target.path);
-  return match.has_value() && !routes_[match->route].doc.neverBlocks;
+  return match ? &routes_[match->route] : nullptr;
+}
+
+bool Engine::mayBlock(const Request& request) const {
+  const RouteInfo* route = routeOf(request);
+  if (route == nullptr || route->doc.neverBlocks) return false;
+  return !(route->doc.waitsOnlyInTheGuards && waitScreen_ && waitScreen_(request, *route));
 }
 
 bool Engine::mayContinue(const Request& headers) const {
   if (!continueScreen_) return true;
-  const TargetParts target = SplitTarget(headers.target);
-  const auto decoded =
-      target.path.starts_with('/') ? PercentDecode(target.path, false) : std::nullopt;
-  const auto match =
-      FindRoute(*router_, headers.method, decoded ? std::string_view(*decoded) : target.path);
-  return !match || continueScreen_(headers, routes_[match->route]);
+  const RouteInfo* route = routeOf(headers);
+  return route == nullptr || continueScreen_(headers, *route);
 }
 
 Response Engine::serve(Request request) {

@@ -79,10 +79,16 @@ class Engine : public RouterGroup {
   void useGlobal(Handler middleware);
 
   // Whether serving the request may block: true when it matches a route, whose handlers may
-  // wait for a database, unless the route is declared `neverBlocks`. Otherwise (a redirect or a
-  // 404) only the global middleware runs, which must never block, so the caller may serve it on
-  // an I/O thread.
+  // wait for a database, unless the route is declared `neverBlocks`, or `waitsOnlyInTheGuards`
+  // and the wait screen finds the guards will not wait for this request. Otherwise (a redirect
+  // or a 404) only the global middleware runs, which must never block, so the caller may serve
+  // it on an I/O thread.
   [[nodiscard]] bool mayBlock(const Request& request) const;
+
+  // True when the guards of a route will answer this request without waiting (its session is
+  // remembered, no rate limit asks Redis). Set at start-up, before the first request is served.
+  using WaitScreen = std::function<bool(const Request&, const RouteInfo&)>;
+  void setWaitScreen(WaitScreen screen) { waitScreen_ = std::move(screen); }
 
   // Set at start-up, before the first request is served.
   void setContinueScreen(ContinueScreen screen) { continueScreen_ = std::move(screen); }
@@ -110,12 +116,15 @@ class Engine : public RouterGroup {
  private:
   friend class RouterGroup;
   void addRoute(std::string method, std::string fullPath, HandlerChain chain, RouteDoc doc);
+  // The route a request matches, found as serving finds it; null for none.
+  [[nodiscard]] const RouteInfo* routeOf(const Request& request) const;
   // Joins the global middleware to every route chain, once, when serving starts.
   void freeze();
 
   EngineOptions options_;
   ContinueScreen continueScreen_;
   Handler fallback_;
+  WaitScreen waitScreen_;
   HandlerChain global_;
   std::unique_ptr<Router> router_;
   std::vector<RouteInfo> routes_;

@@ -137,6 +137,11 @@ Route& Route::open() {
   return *this;
 }
 
+Route& Route::answeredFromTheRequest() {
+  doc_.waitsOnlyInTheGuards = true;
+  return *this;
+}
+
 Route& Route::handle(Handler handler) {
   handler_ = std::move(handler);
   return *this;

@@ -141,6 +141,8 @@ class Route {
 
   // Served without a login.
   Route& open();
+  // Its handler answers from the request alone (RouteDoc::waitsOnlyInTheGuards).
+  Route& answeredFromTheRequest();
 
   // What serves it; a route added without one is a programming fault (std::logic_error).
   Route& handle(Handler handler);

@@ -51,6 +51,10 @@ struct RouteDoc {
   // Its handler and middleware never wait on a store or a queue (a liveness probe): the server
   // answers it on the I/O thread that read it, never behind the busy workers.
   bool neverBlocks = false;
+  // Its handler never waits; only the guards in front of it may (the session look-up): the
+  // server answers it on the I/O thread when the engine's wait screen says the guards will not
+  // wait either (the session is remembered).
+  bool waitsOnlyInTheGuards = false;
   [[nodiscard]] bool empty() const { return summary.empty(); }
 };
 

@@ -47,7 +47,15 @@ struct State {
   State(Engine& e, ServerOptions o)
       : engine(e),
         options(std::move(o)),
-        workers(static_cast<std::size_t>(std::max(1, options.workerThreads))) {}
+        workers(static_cast<std::size_t>(std::max(1, options.workerThreads))) {
+    // A context per I/O thread: a connection lives on one of them from accept to close, so its
+    // handlers never contend with another thread for a scheduler or a strand.
+    const int threads = std::max(1, options.ioThreads);
+    for (int i = 0; i < threads; ++i) contexts.push_back(std::make_unique<asio::io_context>(1));
+  }
+
+  // The context of the next accepted connection, in turn.
+  asio::io_context& nextContext() { return *contexts[nextConnectionContext++ % contexts.size()]; }
 
   void deregisterSession(std::uint64_t id) {
     const std::lock_guard lock(mu);
@@ -70,8 +78,9 @@ struct State {
   std::atomic<bool> shuttingDown{false};
   std::atomic<int> port{0};
 
-  asio::io_context ioc;
-  std::optional<tcp::acceptor> acceptor;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::size_t nextConnectionContext = 0;  // used on the acceptor's thread only
+  std::optional<tcp::acceptor> acceptor;  // on the first context
   // Workers run the middleware and handlers; joined before the io_context goes away.
   asio::thread_pool workers;
 };
@@ -426,7 +435,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   State& state_;
-  tcp::socket socket_;  // its executor is this connection's strand
+  tcp::socket socket_;  // its executor is the context (one thread) serving this connection
   std::uint64_t id_;
   std::string peerIp_;
   beast::flat_buffer buffer_;
@@ -483,7 +492,7 @@ bool MakeRoom(State& state, std::vector<std::shared_ptr<Session>>& held) {
 
 void Accept(State& state) {
   state.acceptor->async_accept(
-      asio::make_strand(state.ioc), [&state](beast::error_code ec, tcp::socket socket) {
+      state.nextContext(), [&state](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || state.shuttingDown) {
           beast::error_code ignored;
           socket.close(ignored);
@@ -587,14 +596,14 @@ base::Status Server::listenAndServe() {
     if (!ec) {
       candidates.emplace_back(address, port);
     } else {
-      tcp::resolver resolver(s.ioc);
+      tcp::resolver resolver(*s.contexts.front());
       const auto results = resolver.resolve(s.options.address, std::to_string(port), ec);
       if (ec) return fail(ListenError(s, "lookup", ec));
       for (const auto& r : results) candidates.push_back(r.endpoint());
     }
   }
 
-  tcp::acceptor acceptor(asio::make_strand(s.ioc));
+  tcp::acceptor acceptor(*s.contexts.front());
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const auto& endpoint = candidates[i];
     const bool lastCandidate = i + 1 == candidates.size();
@@ -637,18 +646,19 @@ base::Status Server::listenAndServe() {
     s.cv.notify_all();
   }
 
-  auto work = asio::make_work_guard(s.ioc);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  for (const auto& context : s.contexts) work.push_back(asio::make_work_guard(*context));
   asio::post(s.acceptor->get_executor(), [&s] { server_detail::Accept(s); });
   std::vector<std::thread> ioThreads;
-  for (int i = 0; i < std::max(1, s.options.ioThreads); ++i)
-    ioThreads.emplace_back([&s] { s.ioc.run(); });
+  for (const auto& context : s.contexts)
+    ioThreads.emplace_back([&context = *context] { context.run(); });
 
   {
     std::unique_lock lock(s.mu);
     s.cv.wait(lock, [&] { return s.drained || s.destroying; });
   }
-  work.reset();
-  s.ioc.stop();
+  work.clear();
+  for (const auto& context : s.contexts) context->stop();
   for (auto& t : ioThreads) t.join();
   s.workers.join();
 

@@ -17,7 +17,7 @@ class Engine;
 struct ServerOptions {
   std::string address;       // empty: all interfaces (IPv6 and IPv4)
   std::int64_t port = 8080;  // as configured; outside 0..65535 listening fails
-  int ioThreads = 1;
+  int ioThreads = 1;         // each runs a context of its own; connections are dealt out in turn
   int workerThreads = 32;
   // Larger bodies are answered 413 without being read.
   std::size_t maxBodyBytes = 1024 * 1024;

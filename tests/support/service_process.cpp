@@ -108,6 +108,10 @@ ServiceProcess::ServiceProcess(ServiceOptions options) : dir_(MakeTempDir()) {
     YAML::Node root = YAML::LoadFile(TestConfigPath());
     SetPath(root, "server.port", YAML::Node(options.port != 0 ? options.port : FreePort()));
     SetPath(root, "log.dir", YAML::Node(logDir().string()));
+    // CI runs the e2e group once more with another thread count (ARTADVISOR_TEST_IO_THREADS=4):
+    // every behaviour must hold on one I/O thread and on several. A test's own override wins.
+    if (const char* ioThreads = std::getenv("ARTADVISOR_TEST_IO_THREADS"); ioThreads != nullptr)
+      SetPath(root, "server.io_threads", YAML::Load(ioThreads));
     for (const auto& [key, valueText] : options.overrides)
       SetPath(root, key, YAML::Load(valueText));
     const int configured = root["server"]["port"].as<int>(0);

@@ -31,6 +31,7 @@ TEST(ConfigRanges, NumbersOutsideWhatTheSettingTakesAreRefusedByKey) {
       {"server: {idle_timeout: -1}", "server.idle_timeout: -1 is out of range (0 to 9223372036)"},
       {"server: {max_connections: 4294967296}",
        "server.max_connections: 4294967296 is out of range (0 to 2147483647)"},
+      {"server: {io_threads: 1025}", "server.io_threads: 1025 is out of range (0 to 1024)"},
       {"score: {keep_per_student: -1}",
        "score.keep_per_student: -1 is out of range (0 to 2147483647)"},
   };
@@ -49,13 +50,15 @@ TEST(ConfigRanges, NumbersOutsideWhatTheSettingTakesAreRefusedByKey) {
 
 TEST(ConfigRanges, ServerLimitsComeFromTheSettingsOrTheirDefaults) {
   auto cfg = ParseConfig(
-      "server: {max_body_bytes: 2048, read_timeout: 5, idle_timeout: 7, max_connections: 3}");
+      "server: {max_body_bytes: 2048, read_timeout: 5, idle_timeout: 7, max_connections: 3, "
+      "io_threads: 3}");
   ASSERT_TRUE(cfg) << cfg.error().message;
   const web::ServerOptions set = ServerLimits(cfg->Server);
   EXPECT_EQ(set.maxBodyBytes, 2048u);
   EXPECT_EQ(set.readTimeout, std::chrono::seconds(5));
   EXPECT_EQ(set.idleTimeout, std::chrono::seconds(7));
   EXPECT_EQ(set.maxConnections, 3u);
+  EXPECT_EQ(set.ioThreads, 3);
 
   auto absent = ParseConfig("server: {port: 8080, read_timeout: 0}");
   ASSERT_TRUE(absent) << absent.error().message;
@@ -64,6 +67,8 @@ TEST(ConfigRanges, ServerLimitsComeFromTheSettingsOrTheirDefaults) {
   EXPECT_EQ(defaults.readTimeout, std::chrono::seconds(30));
   EXPECT_EQ(defaults.idleTimeout, std::chrono::seconds(60));
   EXPECT_EQ(defaults.maxConnections, 10000u);
+  EXPECT_EQ(defaults.ioThreads, DefaultIoThreads());
+  EXPECT_GE(defaults.ioThreads, 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "web/engine.hpp"
+#include "web/route_builder.hpp"
 #include "web/server.hpp"
 
 namespace {
@@ -93,10 +95,17 @@ class Client {
   beast::flat_buffer buffer_;
 };
 
+// One I/O thread unless ARTADVISOR_TEST_IO_THREADS says otherwise: CI runs these once more on
+// four, where a connection's handlers and deadlines race on different threads.
+int TestIoThreads() {
+  const char* text = std::getenv("ARTADVISOR_TEST_IO_THREADS");
+  return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 1;
+}
+
 web::ServerOptions TestOptions(std::int64_t port = 0, std::size_t maxBody = 1024) {
   return web::ServerOptions{.address = "127.0.0.1",
                             .port = port,
-                            .ioThreads = 1,
+                            .ioThreads = TestIoThreads(),
                             .workerThreads = 2,
                             .maxBodyBytes = maxBody};
 }
@@ -116,6 +125,64 @@ struct RunningServer {
   web::Server server;
   std::future<base::Status> result;
 };
+
+// A route whose handler answers from the request alone runs on the I/O thread when the engine's
+// wait screen finds its guards will not wait (a remembered session): it is answered while every
+// worker is held, and goes to the workers like any route when the screen says otherwise.
+TEST(WebServer, RoutesWhoseGuardsWillNotWaitAreAnsweredWhileEveryWorkerIsHeld) {
+  web::Engine engine;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> held{0};
+  engine.GET("/hold", [&](web::Context& c) {
+    ++held;
+    released.wait();
+    c.string(200, "held");
+  });
+  engine.add(web::Route::Get("/info")
+                 .doc("t", "info")
+                 .answeredFromTheRequest()
+                 .handle([](web::Context& c) { c.string(200, "info"); }));
+  engine.setWaitScreen([](const web::Request& request, const web::RouteInfo& route) {
+    EXPECT_EQ(route.path, "/info");
+    for (const auto& [name, value] : request.headers)
+      if (name == "X-Known") return value == "yes";
+    return false;
+  });
+  const auto request = [](std::string known) {
+    web::Request r;
+    r.method = "GET";
+    r.target = "/info";
+    r.headers = {{"X-Known", std::move(known)}};
+    return r;
+  };
+  EXPECT_FALSE(engine.mayBlock(request("yes")));
+  EXPECT_TRUE(engine.mayBlock(request("no")));
+
+  RunningServer running(engine);  // two workers
+  ASSERT_TRUE(running.server.waitListening(5s));
+  const int port = running.server.boundPort();
+  Client first(port);
+  Client second(port);
+  first.sendRaw("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+  second.sendRaw("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (held < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(held, 2);
+
+  Client known(port);
+  known.sendRaw("GET /info HTTP/1.1\r\nHost: x\r\nX-Known: yes\r\n\r\n");
+  const auto answer = known.receive();  // would wait out the read timeout behind the workers
+  EXPECT_EQ(answer.result_int(), 200u);
+  EXPECT_EQ(answer.body(), "info");
+
+  release.set_value();
+  EXPECT_EQ(first.receive().body(), "held");
+  EXPECT_EQ(second.receive().body(), "held");
+  Client unknown(port);
+  unknown.sendRaw("GET /info HTTP/1.1\r\nHost: x\r\nX-Known: no\r\n\r\n");
+  EXPECT_EQ(unknown.receive().body(), "info");
+}
 
 TEST(WebServer, KeepAliveThenGracefulShutdownClosesIdleConnections) {
   web::Engine engine;

@@ -27,6 +27,7 @@ void AuthController::RegisterRoutes(web::RouterGroup& api) {
   api.add(web::Route::Get("/sys/auth/info")
               .doc(kTag, "Sys获取当前登录用户信息")
               .answer<common::LoginUser>()
+              .answeredFromTheRequest()
               .handle([this](web::Context& c) { GetUserInfo(c); }));
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kTokenKeyPrefix = "login:token:";
 constexpr std::string_view kAccountKeyPrefix = "login:account:";
 constexpr std::chrono::seconds kSessionTTL{24 * 60 * 60};
+constexpr std::chrono::seconds kRenewalInterval{60};
 
 const std::string& TTLText() {
   static const std::string text = std::to_string(kSessionTTL.count());
@@ -31,27 +32,37 @@ base::Result<std::vector<std::string>> Members(cache::Redis& redis, const std::s
 
 // Reads a session and renews it in one round trip: the session key, and the account's set of
 // tokens (SADD enrols sessions opened before accounts had sets), both for another full TTL. A
-// value that is not a JSON object is returned unrenewed for the caller to refuse. A renewal
-// that Redis refuses (it takes no writes) only shortens the session: pcall keeps the read. The
-// account
-// key is derived from the stored value, so it cannot be declared up front (one Redis, no
-// cluster). KEYS[1] the session key; ARGV: TTL seconds, token, account key prefix.
+// session (and account set holding it) renewed less than a minute ago keeps its expiry: instances
+// that remember sessions ask again after every change of the key, and a renewal is one (an expiry
+// shortened by hand is still renewed by the next request). A value that is not a JSON object is
+// returned unrenewed for the caller to refuse. A renewal that Redis refuses (it takes no writes)
+// only shortens the session: pcall keeps the read. The account key is derived from the stored
+// value, so it cannot be declared up front (one Redis, no cluster). KEYS[1] the session key; ARGV:
+// TTL seconds, token, account key prefix, the least TTL left that is not renewed.
 const cache::Script& FindAndRenewScript() {
   static const cache::Script script(R"lua(
 local value = redis.call('GET', KEYS[1])
 if not value then return false end
 local ok, user = pcall(cjson.decode, value)
-if ok and type(user) == 'table' then
+if not ok or type(user) ~= 'table' then return value end
+local id = user.id
+if type(id) ~= 'string' then id = '' end
+local accountKey = ARGV[3] .. id
+local least = tonumber(ARGV[4])
+if redis.call('TTL', KEYS[1]) < least or redis.call('TTL', accountKey) < least
+    or redis.call('SISMEMBER', accountKey, ARGV[2]) == 0 then
   redis.pcall('EXPIRE', KEYS[1], ARGV[1])
-  local id = user.id
-  if type(id) ~= 'string' then id = '' end
-  local accountKey = ARGV[3] .. id
   redis.pcall('SADD', accountKey, ARGV[2])
   redis.pcall('EXPIRE', accountKey, ARGV[1])
 end
 return value
 )lua");
   return script;
+}
+
+const std::string& UnrenewedTTLText() {
+  static const std::string text = std::to_string((kSessionTTL - kRenewalInterval).count());
+  return text;
 }
 
 }  // namespace
@@ -79,8 +90,9 @@ base::Status RedisSessionStore::Save(const std::string& token,
 }
 
 base::Result<common::LoginUser> RedisSessionStore::Find(const std::string& token) const {
-  auto reply = FindAndRenewScript().run(*redis_, {TokenKey(token)},
-                                        {TTLText(), token, std::string(kAccountKeyPrefix)});
+  auto reply = FindAndRenewScript().run(
+      *redis_, {TokenKey(token)},
+      {TTLText(), token, std::string(kAccountKeyPrefix), UnrenewedTTLText()});
   if (!reply) return reply.error();  // the store failed: not the token's fault
   if (reply->type != cache::Reply::Type::String) return base::Fail("未登录或登录已过期");
   auto json = record::ParseJson(reply->str);

@@ -28,6 +28,7 @@ void StudentAuthController::RegisterRoutes(web::RouterGroup& api) {
   api.add(web::Route::Get("/user/auth/info")
               .doc(kTag, "获取当前登录用户信息")
               .answer<common::LoginUser>()
+              .answeredFromTheRequest()
               .handle([this](web::Context& c) { GetUserInfo(c); }));
 }
 
