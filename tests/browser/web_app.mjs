@@ -1,9 +1,9 @@
 // The web app in a real browser: Debian's Chromium, driven by playwright-core. A student logs in
 // by phone, is refused a bad score beside its field, saves a good one, sees the band counts the
 // API gives, filters to one band, opens an explanation with its chart, tries a what-if,
-// generates a form, reorders it by dragging, sees a check finding beside the entries, activates
-// it and downloads its XLSX; an administrator then freezes the student, whose next request
-// lands on the login page. Nothing is requested from anywhere but the service, no cookie is set.
+// generates a form, reorders it by dragging, sees its odds (each entry's landing and the slide)
+// and a check finding beside the entries, activates it and downloads its XLSX; an administrator
+// then freezes the student, whose next request lands on the login page. Nothing is requested from anywhere but the service, no cookie is set.
 //
 //   node web_app.mjs <baseUrl> <artifactDir> <phone> <password> <category> <adminUser> <adminPassword>
 //
@@ -210,6 +210,26 @@ async function main() {
       const formId = (await apiFromPage(page, '/user/volunteer/list?page=1&size=1')).list[0].id;
       const stored = await apiFromPage(page, `/user/volunteer/${formId}`);
       if (!before[1].endsWith(stored.entries[0].majorName)) fail(`the saved order starts with ${stored.entries[0].majorName}, not ${before[1]}`);
+
+      step = 'the saved form shows its odds';
+      // The odds are asked again after the save: each entry's landing beside it and the slide.
+      await page.waitForFunction(
+        (n) => document.querySelectorAll('.form-editor .entry-landing').length === n && document.querySelector('.odds-slide'),
+        stored.entries.length,
+      );
+      const odds = await apiFromPage(page, `/user/volunteer/${formId}/odds`);
+      const landings = await page.locator('.form-editor .entry-row').evaluateAll((rows) =>
+        rows.map((r) => Number(r.querySelector('.entry-landing')?.dataset.landing)),
+      );
+      landings.forEach((p, i) => {
+        if (!(p >= 0 && p <= 1)) fail(`entry ${i + 1} shows the landing ${p}`);
+        const answered = odds.landing.find((l) => l.indexs === i + 1);
+        if (!answered || answered.landingProbability !== p) fail(`entry ${i + 1} shows ${p}, the API answers ${answered && answered.landingProbability}`);
+      });
+      const slide = Number(await page.locator('.odds-slide').getAttribute('data-slide'));
+      if (!(slide >= 0 && slide <= 1) || slide !== odds.slideProbability) fail(`the slide shown is ${slide}, the API answers ${odds.slideProbability}`);
+      const slideText = await page.locator('.odds-slide').innerText();
+      if (slideText !== `${(slide * 100).toFixed(1)}%`) fail(`the slide reads "${slideText}"`);
 
       step = 'seeing a check finding beside the entries';
       const finding = page.locator('.entry-finding').first();
