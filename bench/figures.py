@@ -298,7 +298,7 @@ class Server:
         deadline = time.monotonic() + 30
         while True:
             try:
-                status, _ = self.request("GET", "/nope")
+                status, _ = self.request("GET", "/api/nope")
                 if status == 404:
                     break
             except OSError:
