@@ -253,20 +253,8 @@ const record::Description<MajorExplanationDTO>& MajorExplanationDTO::Describe() 
             "选科不符的专业不是推荐专业，解释仍返回 200：probabilityKnown 为 false，"
             "probabilityReason 为 subject_not_met，summary 如「该专业选科要求为 物理+化学，"
             "你的选科缺少 化学」，missingSubjects 如 [\"化学\"]"},
-          F{"ObservedRate",
-            {},
-            "observedRate",
-            &R::ObservedRate,
-            {},
-            kObservedRateDoc,
-            record::FieldFlags{.nullableInModel = true}},
-          F{"ObservedNote",
-            {},
-            "observedNote",
-            &R::ObservedNote,
-            {},
-            kObservedNoteDoc,
-            record::FieldFlags{.nullable = true, .nullableInModel = true}},
+          ObservedRateField<R>(),
+          ObservedNoteField<R>(),
       }};
   return description;
 }

@@ -14,6 +14,7 @@
 #include "base/result.hpp"
 #include "db/database.hpp"
 #include "modules/admissions/zq_model_calibration.hpp"
+#include "record/description.hpp"
 
 namespace modules::recommend {
 
@@ -58,6 +59,28 @@ inline constexpr std::string_view kObservedRateDoc =
 inline constexpr std::string_view kObservedNoteDoc =
     "observedRate 的说明，如“过去回测中，该档位的预测有 82% 被录取（120 个样本）”；"
     "observedRate 为 null 时为 null";
+
+// The two members as every row that answers them describes them (ObservedRate, ObservedNote).
+template <typename Row>
+record::Field<Row> ObservedRateField() {
+  return {"ObservedRate",
+          {},
+          "observedRate",
+          &Row::ObservedRate,
+          {},
+          kObservedRateDoc,
+          record::FieldFlags{.nullableInModel = true}};
+}
+template <typename Row>
+record::Field<Row> ObservedNoteField() {
+  return {"ObservedNote",
+          {},
+          "observedNote",
+          &Row::ObservedNote,
+          {},
+          kObservedNoteDoc,
+          record::FieldFlags{.nullable = true, .nullableInModel = true}};
+}
 
 // Sets a row's ObservedRate and ObservedNote from its band (empty: no assessment, nothing set)
 // and the model its probability came from.

@@ -82,20 +82,7 @@ const record::Description<UserMajorDTO>& UserMajorDTO::Describe() {
               {},
               engine::model::kModelDoc,
               record::FieldFlags{.nullable = true}},
-            F{"ObservedRate",
-              {},
-              "observedRate",
-              &R::ObservedRate,
-              {},
-              kObservedRateDoc,
-              record::FieldFlags{.nullableInModel = true}},
-            F{"ObservedNote",
-              {},
-              "observedNote",
-              &R::ObservedNote,
-              {},
-              kObservedNoteDoc,
-              record::FieldFlags{.nullable = true, .nullableInModel = true}})};
+            ObservedRateField<R>(), ObservedNoteField<R>())};
   }();
   return description;
 }
