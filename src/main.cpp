@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -83,11 +84,14 @@ void ServeTask(web::Server& server, const std::string& host, std::int64_t port) 
 // A save allocates some megabytes (result sets, records, statement texts) and frees them at
 // once. By default glibc gives each busy thread an arena of its own (up to 8 per core), each
 // keeping what it freed, and hands the top of a heap back to the system past 128 KiB, so the
-// next save faults in and zeroes fresh pages again. Two arenas bound what is kept; a 16 MiB trim
-// threshold lets a save reuse the memory of the one before.
+// next save faults in and zeroes fresh pages again. A few arenas bound what is kept, and a 16 MiB
+// trim threshold lets a save reuse the memory of the one before. Too few arenas make the threads
+// queue on their locks instead: with 15 cores, two arenas cost the major list 27 % of its
+// throughput and a guarded request 40 %; one per core up to 8 keeps both (and the resident
+// memory after a mixed load grows by 2 MiB).
 void TuneAllocator() {
 #ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_ARENA_MAX, std::clamp(config::UsableCores(), 2, 8));
   mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
 #endif
 }

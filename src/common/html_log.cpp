@@ -1,16 +1,18 @@
 #include "common/html_log.hpp"
 
-#include <spdlog/async_logger.h>
-#include <spdlog/details/thread_pool.h>
+#include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
-#include <mutex>
+#include <exception>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "common/log_file_sink.hpp"
 #include "common/log_files.hpp"
 #include "common/log_formatters.hpp"
 #include "common/log_payload.hpp"
+#include "common/log_queue.hpp"
 #include "record/time.hpp"
 
 namespace common {
@@ -49,42 +51,55 @@ constexpr std::string_view kFooter = "</div>\n</body>\n</html>";
 
 }  // namespace
 
-// spdlog's async logger over a queue of its own with one thread. At the end the pool goes
-// first: it writes what is still queued into the file sink, which closes the file after it.
+// The queue, the thread that empties it into the file sink, and the console. At the end the
+// thread writes what is still queued, then the sink closes the file.
 struct HtmlLogger::Writer {
   Writer(int fd, bool console, LogFormat format, LogRotation rotation)
-      : pool(std::make_shared<spdlog::details::thread_pool>(kQueuedEntries, 1)),
+      : queue(kQueuedEntries),
         file(std::make_shared<LogFileSink>(
-            fd,
-            [queue = std::weak_ptr(pool)] {
-              const auto alive = queue.lock();
-              return !alive || alive->queue_size() == 0;
-            },
-            std::move(rotation))),
-        logger(std::make_shared<spdlog::async_logger>("artadvisor", file, pool,
-                                                      spdlog::async_overflow_policy::block)) {
+            fd, [this] { return remainingInBatch == 0 && queue.empty(); }, std::move(rotation))) {
     file->set_formatter(
         MakeEntryFormatter(format == LogFormat::Json ? EntryForm::Json : EntryForm::Html));
-    logger->set_level(spdlog::level::trace);  // the threshold is checked before packing
     if (console) {
       echo = std::make_shared<spdlog::sinks::stdout_sink_mt>();
       echo->set_formatter(MakeEntryFormatter(EntryForm::Console));
     }
+    thread = std::thread([this] { run(); });
   }
   ~Writer() {
-    logger.reset();
-    pool.reset();  // writes what is still queued and ends the thread
+    queue.close();
+    thread.join();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void run() {
+    std::vector<QueuedLogEntry> batch;
+    while (queue.takeAll(batch)) {
+      remainingInBatch = batch.size();
+      for (auto& entry : batch) {
+        --remainingInBatch;
+        try {
+          if (entry.flush != 0) {
+            file->flush();
+          } else {
+            file->log(
+                spdlog::details::log_msg(entry.time, {}, kLoggerName, entry.level, entry.payload));
+          }
+        } catch (const std::exception& e) {
+          // A formatter or the file failing must not end the thread that every caller waits on.
+          ProcessLog(std::string("应用日志写入失败: ") + e.what());
+        }
+      }
+    }
   }
 
-  std::shared_ptr<spdlog::details::thread_pool> pool;
+  static constexpr std::string_view kLoggerName = "artadvisor";
+  LogQueue queue;
+  std::size_t remainingInBatch = 0;  // the writer thread's own
   std::shared_ptr<LogFileSink> file;
-  std::shared_ptr<spdlog::async_logger> logger;
   std::shared_ptr<spdlog::sinks::sink> echo;  // the console, written on the caller's thread
-
-  // Flushes are numbered in the order they enter the queue, so a caller knows which one it waits
-  // for.
-  std::mutex flushMu;
-  std::uint64_t flushesQueued = 0;
+  std::thread thread;
 };
 
 HtmlLogger::HtmlLogger(Key, int fd, std::string path, int level, bool console, LogFormat format,
@@ -132,10 +147,10 @@ base::Result<std::unique_ptr<HtmlLogger>> HtmlLogger::Open(const std::string& di
 void HtmlLogger::write(const LogEntry& entry) {
   if (static_cast<int>(entry.level) < level_ || closed_) return;
   const auto level = SpdlogLevel(entry.level);
-  const std::string payload = PackEntry(entry);
+  std::string payload = PackEntry(entry);
   // The file entry and the console line show the same moment: when the entry was made.
   const auto now = spdlog::log_clock::now();
-  writer_->logger->log(now, {}, level, payload);
+  writer_->queue.push(now, level, writer_->echo ? payload : std::move(payload));
   // Warnings and errors are in the file (with what was queued before them) when this returns:
   // they are rare, and wanted there when something has just gone wrong. The request line of a
   // client error (a 404, a refused login) is not: a stream of them is ordinary traffic, and
@@ -144,7 +159,7 @@ void HtmlLogger::write(const LogEntry& entry) {
       entry.request != nullptr && entry.request->status >= 400 && entry.request->status < 500;
   if (entry.level >= Level::Warn && !clientError) flushAndWait();
   if (writer_->echo) {
-    writer_->echo->log(spdlog::details::log_msg(now, {}, writer_->logger->name(), level, payload));
+    writer_->echo->log(spdlog::details::log_msg(now, {}, Writer::kLoggerName, level, payload));
   }
 }
 
@@ -159,13 +174,8 @@ void HtmlLogger::close() {
 }
 
 void HtmlLogger::flushAndWait() {
-  std::uint64_t number = 0;
-  {
-    const std::lock_guard lock(writer_->flushMu);
-    number = ++writer_->flushesQueued;
-    writer_->logger->flush();
-  }
-  writer_->file->awaitFlush(number);
+  if (const std::uint64_t number = writer_->queue.pushFlush(); number != 0)
+    writer_->file->awaitFlush(number);
 }
 
 }  // namespace common

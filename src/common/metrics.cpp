@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+#include "common/request_tally.hpp"
+
 namespace common::metrics {
 namespace {
 
@@ -38,16 +40,12 @@ std::string RouteLabel(std::string_view route) {
 
 struct Registry {
   std::shared_ptr<prometheus::Registry> registry = std::make_shared<prometheus::Registry>();
-  prometheus::Family<prometheus::Counter>& requests =
-      prometheus::BuildCounter()
-          .Name("artadvisor_http_requests_total")
-          .Help("Answered HTTP requests by route pattern, method and status")
-          .Register(*registry);
-  prometheus::Family<prometheus::Histogram>& requestSeconds =
-      prometheus::BuildHistogram()
-          .Name("artadvisor_http_request_duration_seconds")
-          .Help("Time from the request's arrival in the handler chain to its answer, by route")
-          .Register(*registry);
+  RequestTally requests{
+      "artadvisor_http_requests_total",
+      "Answered HTTP requests by route pattern, method and status",
+      "artadvisor_http_request_duration_seconds",
+      "Time from the request's arrival in the handler chain to its answer, by route",
+      {0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10}};
   prometheus::Histogram& statementSeconds =
       prometheus::BuildHistogram()
           .Name("artadvisor_db_statement_duration_seconds")
@@ -85,12 +83,6 @@ struct Registry {
 Registry& Metrics() {
   static Registry metrics;
   return metrics;
-}
-
-const prometheus::Histogram::BucketBoundaries& RequestBuckets() {
-  static const prometheus::Histogram::BucketBoundaries buckets{0.005, 0.01, 0.025, 0.05, 0.1, 0.25,
-                                                               0.5,   1,    2.5,   5,    10};
-  return buckets;
 }
 
 // ---- the process, from /proc ----
@@ -148,14 +140,8 @@ void AppendSampled(std::vector<prometheus::MetricFamily>& families, const Sample
 
 void ObserveRequest(std::string_view method, std::string_view route, int status,
                     std::chrono::nanoseconds elapsed) {
-  auto& m = Metrics();
-  const std::string routeLabel = RouteLabel(route);
-  m.requests
-      .Add({{"route", routeLabel},
-            {"method", std::string(MethodLabel(method))},
-            {"status", std::to_string(status)}})
-      .Increment();
-  m.requestSeconds.Add({{"route", routeLabel}}, RequestBuckets()).Observe(AsSeconds(elapsed));
+  Metrics().requests.Observe(route.empty() ? std::string_view("unmatched") : route,
+                             MethodLabel(method), status, AsSeconds(elapsed));
 }
 
 void ObserveStatement(std::chrono::nanoseconds elapsed) {
@@ -188,7 +174,8 @@ void AddSampled(Sampled sampled) {
 
 std::string CollectText() {
   auto& m = Metrics();
-  std::vector<prometheus::MetricFamily> families = m.registry->Collect();
+  std::vector<prometheus::MetricFamily> families = m.requests.Collect();
+  for (auto& family : m.registry->Collect()) families.push_back(std::move(family));
   {
     const std::lock_guard lock(m.sampledMu);
     for (const auto& s : m.sampled) AppendSampled(families, s);

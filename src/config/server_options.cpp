@@ -7,17 +7,13 @@
 #include <thread>
 
 namespace config {
-namespace {
 
-// The cores this process may run on (taskset, a container's CPU set), not all of the machine's.
 int UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  return UsableCores();
+  return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
-
-}  // namespace
 
 web::ServerOptions ServerLimits(const ServerConfig& c) {
   web::ServerOptions opts;

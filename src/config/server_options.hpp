@@ -9,6 +9,9 @@ namespace config {
 // (or absent) keeps the server's default. Address and port are left to the caller.
 web::ServerOptions ServerLimits(const ServerConfig& c);
 
+// The cores this process may run on (taskset, a container's CPU set), not all of the machine's.
+int UsableCores();
+
 // The I/O threads when server.io_threads is 0: one per core.
 int DefaultIoThreads();
 // The worker threads when server.workers is 0: twice the cores, at least 4.

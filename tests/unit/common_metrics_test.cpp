@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/metrics.hpp"
 
@@ -23,6 +25,34 @@ TEST(Metrics, LabelsStayBoundedWhateverTheClientSends) {
       text, R"(artadvisor_http_requests_total{method="OTHER",route="unmatched",status="404"} 2)"))
       << text;
   EXPECT_EQ(text.find("BREW"), std::string::npos);
+}
+
+TEST(Metrics, RequestsOfManyThreadsAreSummedIntoOneSeries) {
+  // Each thread counts on its own: the collected text must still be one series per label set,
+  // its histogram holding a value equal to a bound in that bound's bucket.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 250; ++i) ObserveRequest("GET", "/api/test/summed", 200, 5ms);
+    });
+  for (auto& t : threads) t.join();
+  ObserveRequest("GET", "/api/test/summed", 200, 20ms);
+  const std::string text = CollectText();
+  EXPECT_TRUE(Has(
+      text,
+      R"(artadvisor_http_requests_total{method="GET",route="/api/test/summed",status="200"} 1001)"))
+      << text;
+  EXPECT_TRUE(Has(
+      text,
+      R"(artadvisor_http_request_duration_seconds_bucket{route="/api/test/summed",le="0.005"} 1000)"));
+  EXPECT_TRUE(Has(
+      text,
+      R"(artadvisor_http_request_duration_seconds_bucket{route="/api/test/summed",le="0.025"} 1001)"));
+  EXPECT_TRUE(Has(
+      text,
+      R"(artadvisor_http_request_duration_seconds_bucket{route="/api/test/summed",le="+Inf"} 1001)"));
+  EXPECT_TRUE(Has(
+      text, R"(artadvisor_http_request_duration_seconds_count{route="/api/test/summed"} 1001)"));
 }
 
 TEST(Metrics, SavesAreCountedByOutcomeWithTheirCandidates) {
