@@ -518,26 +518,32 @@ def replay_rounds(sql, statements, rounds):
     return [marks[("round-end", r)] - marks[("round-start", r)] for r in range(rounds)]
 
 
-def replay_parallel(sql, statements, connections, seconds):
-    """Statement sets per second with `connections` clients each running the set repeatedly."""
+def replay_parallel(sql, statements, connections, seconds, cpus=None):
+    """Statement sets per second with `connections` clients each running the set repeatedly.
+    Each client reads its script from a file of its own: fed through pipes one after the other,
+    the clients ran nearly one at a time and the figure was that of a single connection."""
     one = "\n".join(s.rstrip(";") + ";" for s in statements)
     # A first timing run sizes the load so that it lasts about `seconds`.
     started = time.perf_counter()
-    sql.run(DEMO_DB, "\n".join([one] * 5))
-    per_set = (time.perf_counter() - started) / 5
-    repeat = max(5, int(seconds * connections / max(per_set, 1e-4) / connections))
-    script = "\n".join([one] * repeat)
-    started = time.perf_counter()
-    clients = [subprocess.Popen(sql.args(DEMO_DB), stdin=subprocess.PIPE,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-               for _ in range(connections)]
-    for c in clients:
-        c.stdin.write(script)
-        c.stdin.close()
-    for c in clients:
-        if c.wait() != 0:
-            die(f"replay failed: {c.stderr.read()[:300]}")
-    return repeat * connections / (time.perf_counter() - started)
+    sql.run(DEMO_DB, "\n".join([one] * 20))
+    per_set = (time.perf_counter() - started) / 20
+    repeat = max(20, int(seconds / max(per_set, 1e-4)))
+    script = Path(tempfile.mkstemp(prefix="replay-", suffix=".sql")[1])
+    script.write_text("\n".join([one] * repeat))
+    try:
+        started = time.perf_counter()
+        clients = []
+        for _ in range(connections):
+            with script.open() as stdin:
+                clients.append(subprocess.Popen(pinned(cpus, sql.args(DEMO_DB)), stdin=stdin,
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                                text=True))
+        for c in clients:
+            if c.wait() != 0:
+                die(f"replay failed: {c.stderr.read()[:300]}")
+        return repeat * connections / (time.perf_counter() - started)
+    finally:
+        script.unlink()
 
 
 # ---- report ----------------------------------------------------------------------------------
@@ -669,14 +675,25 @@ def main():
                  ratio >= 0.10)
 
         if wanted("list-db"):
+            # MariaDB gets the same cores in both runs, and the service with wrk, or the replay
+            # clients, the others: unpinned, MariaDB alone had every core and the service's run
+            # shared them with the service and wrk.
+            clients, stores = split_cores()
+            repin([demo.proc.pid], clients)
+            repin(store_pids(), stores)
             lst, db = alternate(
-                opts.rounds, lambda: wrk(PORT_DEMO, LIST_PATH, 16, opts.seconds, demo_token),
-                lambda: replay_parallel(sql, captured["list"], 16, opts.seconds))
+                opts.rounds,
+                lambda: wrk(PORT_DEMO, LIST_PATH, 16, opts.seconds, demo_token, cpus=clients),
+                lambda: replay_parallel(sql, captured["list"], 16, opts.seconds, clients))
+            repin([demo.proc.pid] + store_pids(), None)
             ratio = median(lst) / median(db)
             all_met &= ratio >= 0.8
+            where = (f"MariaDB and Redis on CPUs {stores[0]}-{stores[-1]}, the rest on "
+                     f"{clients[0]}-{clients[-1]}" if stores else "all sharing every CPU")
             line("major-list req/s / its statements on MariaDB (16)",
                  f"{median(lst):.0f} / {median(db):.0f} per s "
                  f"({len(captured['list'])} statements)", ratio, ">= 0.8", ratio >= 0.8)
+            print(f"{'':<52} ({where})", flush=True)
 
         if wanted("save-replay"):
             for name, token, track, candidates in (
@@ -689,10 +706,10 @@ def main():
                                     for _ in range(3)]),
                     lambda: median(replay_rounds(sql, statements, 3)))
                 ratio = median(app) / median(rep)
-                all_met &= ratio <= 1.25
+                all_met &= ratio <= 1.15
                 line(f"save-score ({candidates} candidates) / replay, 1 conn",
                      f"{median(app) * 1e3:.0f} ms / {median(rep) * 1e3:.0f} ms "
-                     f"({len(statements)} statements)", ratio, "<= 1.25", ratio <= 1.25)
+                     f"({len(statements)} statements)", ratio, "<= 1.15", ratio <= 1.15)
 
         if wanted("scaling"):
             _, info_body = demo.timed("GET", INFO_PATH, None, demo_token)
@@ -710,9 +727,9 @@ def main():
             rates = [b["items_per_second"] for b in json.loads(out)["benchmarks"]
                      if b.get("run_type") == "iteration"]
             best = max(rates)
-            all_met &= best >= 8e6
+            all_met &= best >= 25e6
             line("probability pass, candidates/s, 1 core (best of 15)", f"{best / 1e6:.2f} M/s",
-                 best / 8e6, ">= 8 M", best >= 8e6)
+                 best / 25e6, ">= 25 M", best >= 25e6)
 
         if wanted("rss"):
             fresh = Server(procs, workdir, "rss", PORT_DEMO, DEMO_DB, 0)
@@ -728,11 +745,11 @@ def main():
             time.sleep(1)
             loaded = fresh.rss_kib() / 1024
             fresh.stop()
-            met = idle <= 15 and loaded <= 48
+            met = idle <= 15 and loaded <= 40
             all_met &= met
             print(f"{'RSS idle / after mixed load (MiB)':<52} "
                   f"{f'{idle:.1f} / {loaded:.1f} MiB (20 saves, 256-conn list and auth)':<50} "
-                  f"{'':<13} goal <= 15 / <= 48  {'met' if met else 'NOT MET'}", flush=True)
+                  f"{'':<13} goal <= 15 / <= 40  {'met' if met else 'NOT MET'}", flush=True)
     finally:
         procs.stop_all()
         shutil.rmtree(workdir, ignore_errors=True)
@@ -744,6 +761,24 @@ def store_pids():
     out = subprocess.run([str(ROOT / "scripts" / "services"), "status", "bench"],
                          capture_output=True, text=True).stdout
     return [int(m) for m in re.findall(r"\(pid (\d+)", out)]
+
+
+def split_cores():
+    """(CPUs for the service, wrk and clients; CPUs for the stores): the lower and the upper
+    half of the machine, or (None, None) when it has too few to split."""
+    cores = sorted(os.sched_getaffinity(0))
+    if len(cores) < 4:
+        return None, None
+    half = (len(cores) + 1) // 2
+    return cores[:half], cores[half:]
+
+
+def repin(pids, cpus):
+    """Moves every thread of the processes to `cpus` (all of them when None)."""
+    cpus = cpus or sorted(os.sched_getaffinity(0))
+    for pid in pids:
+        subprocess.run(["taskset", "-a", "-cp", ",".join(map(str, cpus)), str(pid)],
+                       capture_output=True)
 
 
 def scaling(procs, workdir, info_body, opts):
