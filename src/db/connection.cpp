@@ -118,15 +118,16 @@ base::Error Connection::failure() {
 }
 
 base::Result<std::string> Connection::render(std::string_view sql, const Args& args) {
-  const detail::StringQuoter quote = [this](std::string_view s) {
-    std::string out(s.size() * 2 + 3, '\0');
-    out[0] = '\'';
+  const detail::StringQuoter quote = [this](std::string& out, std::string_view s) {
+    const std::size_t at = out.size();
+    out.resize(at + s.size() * 2 + 3);
+    out[at] = '\'';
     // Escapes against the connection's character set (and honours NO_BACKSLASH_ESCAPES).
-    const unsigned long n = mysql_real_escape_string(mysql_, out.data() + 1, s.data(), s.size());
+    const unsigned long n =
+        mysql_real_escape_string(mysql_, out.data() + at + 1, s.data(), s.size());
     if (n == static_cast<unsigned long>(-1)) throw std::logic_error("escape buffer overflow");
-    out.resize(n + 1);
+    out.resize(at + 1 + n);
     out.push_back('\'');
-    return out;
   };
   return detail::ExpandPlaceholders(sql, args, quote);
 }

@@ -48,7 +48,11 @@ struct Writer {
         return base::Fail("sql: cannot bind NaN or infinite number");
       AppendNumber(out, *d);
     } else if (const auto* s = std::get_if<std::string>(&raw)) {
-      out += forLog && value.secret() ? "'***'" : quote(*s);
+      if (forLog && value.secret()) {
+        out += "'***'";
+      } else {
+        quote(out, *s);
+      }
     } else if (const auto* t = std::get_if<record::Time>(&raw)) {
       // The zero time means "unset" and is stored as NULL.
       if (t->isZero()) {
@@ -98,7 +102,7 @@ base::Result<std::string> ExpandPlaceholders(std::string_view sql, const Args& a
 }
 
 std::string ExpandForLog(std::string_view sql, const Args& args) {
-  static const StringQuoter display = QuoteForDisplay;
+  static const StringQuoter display = AppendQuotedForDisplay;
   const Writer writer{display, true};
   const auto offsets = PlaceholderOffsets(sql);
   std::string out;
@@ -115,7 +119,12 @@ std::string ExpandForLog(std::string_view sql, const Args& args) {
 
 std::string QuoteForDisplay(std::string_view s) {
   std::string out;
-  out.reserve(s.size() + 2);
+  AppendQuotedForDisplay(out, s);
+  return out;
+}
+
+void AppendQuotedForDisplay(std::string& out, std::string_view s) {
+  out.reserve(out.size() + s.size() + 2);
   out += '\'';
   for (const char c : s) {
     switch (c) {
@@ -145,7 +154,6 @@ std::string QuoteForDisplay(std::string_view s) {
     }
   }
   out += '\'';
-  return out;
 }
 
 }  // namespace db::detail

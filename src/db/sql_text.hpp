@@ -11,8 +11,9 @@
 
 namespace db::detail {
 
-// Writes a string as a complete quoted SQL literal ('...').
-using StringQuoter = std::function<std::string(std::string_view)>;
+// Appends a string to `out` as a complete quoted SQL literal ('...'). Appending in place spares
+// a string per value: a 3,000-row insert binds some 60,000 of them.
+using StringQuoter = std::function<void(std::string& out, std::string_view)>;
 
 // Expands the placeholders of `sql` with `args`. Fails on a count mismatch and on NaN or
 // infinite numbers.
@@ -26,5 +27,6 @@ std::string ExpandForLog(std::string_view sql, const Args& args);
 // Quotes a string for display with the escapes MySQL understands (so a log line is valid SQL
 // and a line break inside a value cannot start a fake log record).
 std::string QuoteForDisplay(std::string_view s);
+void AppendQuotedForDisplay(std::string& out, std::string_view s);
 
 }  // namespace db::detail

@@ -17,7 +17,7 @@ namespace {
 const record::Time kMorning = record::Time::FromUnixMillis(1748741400123);
 
 base::Result<std::string> Expand(std::string_view sql, const db::Args& args) {
-  return db::detail::ExpandPlaceholders(sql, args, db::detail::QuoteForDisplay);
+  return db::detail::ExpandPlaceholders(sql, args, db::detail::AppendQuotedForDisplay);
 }
 
 TEST(QuoteIdentifier, WrapsInBackquotesAndDoublesInnerOnes) {
