@@ -2,6 +2,7 @@
 
 #include <spdlog/details/log_msg.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -38,13 +39,13 @@ class EntryFormatter final : public spdlog::formatter {
     std::string text;
     switch (form_) {
       case EntryForm::Html:
-        text = FormatHtmlEntry(record::LocalDateTimeMillis(msg.time), name, entry);
+        text = FormatHtmlEntry(timeText(msg.time), name, entry);
         break;
       case EntryForm::Json:
         text = FormatJsonLine(LocalTimeRfc3339Millis(msg.time), name, entry);
         break;
       case EntryForm::Console:
-        text = FormatConsoleLine(record::LocalDateTimeMillis(msg.time), name, entry);
+        text = FormatConsoleLine(timeText(msg.time), name, entry);
         break;
     }
     dest.append(text.data(), text.data() + text.size());
@@ -55,7 +56,27 @@ class EntryFormatter final : public spdlog::formatter {
   }
 
  private:
+  // "2025-06-01 09:30:00.123": the local time of a second is worked out once (localtime_r reads
+  // the zone rules each time), the milliseconds written per entry. A formatter serves one sink,
+  // under its lock.
+  std::string timeText(spdlog::log_clock::time_point at) {
+    const auto second = std::chrono::floor<std::chrono::seconds>(at);
+    if (second != cachedSecond_ || cachedPrefix_.empty()) {
+      std::string full = record::LocalDateTimeMillis(second);
+      cachedPrefix_ = full.substr(0, full.size() - 3);  // up to the point
+      cachedSecond_ = second;
+    }
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(at - second).count();
+    std::string out = cachedPrefix_;
+    out += static_cast<char>('0' + millis / 100);
+    out += static_cast<char>('0' + millis / 10 % 10);
+    out += static_cast<char>('0' + millis % 10);
+    return out;
+  }
+
   const EntryForm form_;
+  std::chrono::time_point<spdlog::log_clock, std::chrono::seconds> cachedSecond_{};
+  std::string cachedPrefix_;
 };
 
 }  // namespace
