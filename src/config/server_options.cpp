@@ -34,11 +34,13 @@ int DefaultIoThreads() {
 }
 
 int DefaultWorkers() {
-  // Each thread that finds no work sleeps, and every request then pays for waking one: with
-  // the few cores this service usually gets, a pool just above the core count keeps the
-  // threads busy (measured on 2 cores: 4 workers serve a guarded GET about 40 % faster than
-  // 32). A request waiting on the database holds its worker, so there are never fewer than 4.
-  return std::max(4, 2 * UsableCores());
+  // The workers run the handlers that wait on a store (the guarded requests whose session is
+  // remembered are answered on the I/O threads), so they bound how many requests wait on the
+  // database at once: with too few, the list is held by the database's round trips, not by the
+  // cores. Measured with wrk -c128 on the major list: 1 core 5,150 req/s with 4 workers, 7,460
+  // with 16, 6,660 with 32; 4 cores 9,590 with 8, 12,550 with 16, 16,070 with 32. Guarded
+  // requests did not move. Past 64 the threads only queue for the database's connections.
+  return std::clamp(8 * UsableCores(), 16, 64);
 }
 
 }  // namespace config

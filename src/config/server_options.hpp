@@ -14,7 +14,7 @@ int UsableCores();
 
 // The I/O threads when server.io_threads is 0: one per core.
 int DefaultIoThreads();
-// The worker threads when server.workers is 0: twice the cores, at least 4.
+// The worker threads when server.workers is 0: eight per core, at least 16 and at most 64.
 int DefaultWorkers();
 
 }  // namespace config
