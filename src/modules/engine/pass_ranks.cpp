@@ -36,7 +36,14 @@ std::vector<double> RankInputs::LineRanks() const {
 std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
                                        std::string_view operatorUsed, bool studentHasComposite) {
   if (ranks.kinds.empty()) return std::nullopt;
-  const std::string_view kind = RankKindOf(operatorUsed, studentHasComposite);
+  return RankInputsOfKind(ranks, major, operatorUsed,
+                          RankKindOf(operatorUsed, studentHasComposite));
+}
+
+std::optional<RankInputs> RankInputsOfKind(const PassRanks& ranks,
+                                           const engine::SchoolMajorDTO& major,
+                                           std::string_view operatorUsed, std::string_view kind) {
+  if (ranks.kinds.empty()) return std::nullopt;
   const KindRanks* tables = kind.empty() ? nullptr : ranks.Find(kind);
   if (tables == nullptr) return std::nullopt;
   RankInputs inputs{kind, tables, {}, {}};

@@ -60,6 +60,11 @@ struct RankInputs {
 // 0) and have a table. nullopt: the major keeps the line model.
 std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
                                        std::string_view operatorUsed, bool studentHasComposite);
+// The same with the kind already known (RankKindOf(operatorUsed, studentHasComposite)), for a
+// pass that works it out once per expression.
+std::optional<RankInputs> RankInputsOfKind(const PassRanks& ranks,
+                                           const engine::SchoolMajorDTO& major,
+                                           std::string_view operatorUsed, std::string_view kind);
 
 // The province-wide default spread over the line ranks of every candidate that would be judged
 // by the rank model, whatever the student's own scores (a spread is the majors', not the

@@ -9,8 +9,10 @@
 #include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/engine/rank_kind.hpp"
 #include "modules/engine/rank_model.hpp"
 #include "modules/engine/score_rules.hpp"
+#include "modules/engine/text_memo.hpp"
 
 namespace modules::engine {
 
@@ -21,24 +23,53 @@ constexpr std::string_view kCurrentBatch = "本科";
 constexpr std::string_view kSports = "体育类";
 constexpr double kNoOperatorProbability = 5.0;
 
-// The lines of one pass with the fallback line looked up once, not per candidate.
-// The season's sports rule is read once per pass as well, and so are the rank tables.
-struct PassLines {
-  const ControlLineMap& byBatch;
-  const admissions::ZqHistoryScoreControlLine* fallback;
-  config::SportsRule sports;
-  const PassRanks& ranks;
-
-  [[nodiscard]] const admissions::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
-    if (const auto* line = FindLine(byBatch, batch)) return line;
-    return fallback;
-  }
+// What a pass makes of one distinct expression, for every candidate judged by it.
+struct PassExpression {
+  ScoreExpression expression;
+  double studentScore = 0;    // the student's marks converted by it
+  std::string_view rankKind;  // RankKindOf: the table that ranks by it, if any
 };
 
-PassLines MakePassLines(const ControlLineMap& controlLines, const PassRanks& ranks) {
-  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch), config::SeasonSportsRule(),
-                   ranks};
-}
+// What one pass reads for every candidate, worked out once: the fallback line, the season's
+// sports rule, the rank tables, and the line of each distinct batch and the parse of each
+// distinct expression (a save has thousands of candidates and a handful of each).
+class PassState {
+ public:
+  PassState(const ControlLineMap& controlLines, const PassRanks& ranks, const StudentScore& score)
+      : sports(config::SeasonSportsRule()),
+        ranks(ranks),
+        byBatch_(controlLines),
+        fallback_(FindLine(controlLines, kFallbackBatch)),
+        score_(score) {}
+
+  // The line of a batch, else the fallback line; null when there is neither.
+  [[nodiscard]] const admissions::ZqHistoryScoreControlLine* LineOf(std::string_view batch) {
+    return lines_.Get(batch, [this](std::string_view b) {
+      const auto* line = FindLine(byBatch_, b);
+      return line != nullptr ? line : fallback_;
+    });
+  }
+
+  [[nodiscard]] const PassExpression& ExpressionOf(std::string_view op) {
+    return expressions_.Get(op, [this](std::string_view text) {
+      ScoreExpression expression(text);
+      const double studentScore =
+          expression.Convert(score_.CulturalScore, score_.ProfessionalScore);
+      return PassExpression{std::move(expression), studentScore,
+                            RankKindOf(text, score_.Composite.has_value())};
+    });
+  }
+
+  const config::SportsRule sports;
+  const PassRanks& ranks;
+
+ private:
+  const ControlLineMap& byBatch_;
+  const admissions::ZqHistoryScoreControlLine* fallback_;
+  const StudentScore& score_;
+  TextMemo<const admissions::ZqHistoryScoreControlLine*> lines_;
+  TextMemo<PassExpression> expressions_;
+};
 
 // A pass without rank tables: every candidate keeps the line model.
 const PassRanks& NoRanks() {
@@ -96,7 +127,7 @@ std::string_view ReasonOf(ProbabilityOutcome outcome) {
 
 // Fills one candidate; with a trace, also records where the rules stopped and the figures
 // they used. The trace never changes what is filled.
-void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const StudentScore& score,
+void SetOne(PassState& pass, engine::SchoolMajorDTO& major, const StudentScore& score,
             ProbabilityTrace* trace) {
   // The model is chosen once the expression is known; an outcome with a reason is no
   // assessment and names none.
@@ -118,7 +149,7 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     trace->Operator = op;
   }
 
-  const auto* line = controlLines.Find(major.Batch);
+  const auto* line = pass.LineOf(major.Batch);
   if (line == nullptr) return stop(ProbabilityOutcome::NoControlLine);
   const double culturalControlLine = line->CulturalScore;
   const double specialControlLine = line->SpecialScore;
@@ -140,14 +171,15 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   }
   // The rank model where the rank tables place both the student and the major's past lines;
   // chosen before the gates below, so that a 0 they give names the model it stands for.
+  const PassExpression& expression = pass.ExpressionOf(op);
   const std::optional<RankInputs> rankInputs =
-      RankInputsOf(controlLines.ranks, major, op, composite != nullptr);
+      RankInputsOfKind(pass.ranks, major, op, expression.rankKind);
   chosenModel = rankInputs ? model::kRank : model::kLine;
   if (!OtherScoreJudge(score, major)) {
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::LimitNotMet);
   }
-  const auto& excluded = controlLines.sports.ExcludedSchools;
+  const auto& excluded = pass.sports.ExcludedSchools;
   if (major.MajorType == kSports &&
       std::find(excluded.begin(), excluded.end(), major.SchoolCode) != excluded.end()) {
     major.EnrollProbability = 0;
@@ -159,9 +191,7 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     return stop(ProbabilityOutcome::ControlLineNotCrossed);
   }
 
-  const double studentScore = composite != nullptr
-                                  ? score.CompositeScore
-                                  : ConvertIntoScore(culturalScore, professionalScore, op);
+  const double studentScore = composite != nullptr ? score.CompositeScore : expression.studentScore;
   major.StudentScore = studentScore;
   major.PrivateStudentScore = studentScore;
   if (trace != nullptr) trace->StudentConvertedScore = studentScore;
@@ -179,12 +209,12 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   // The rank model compares ranks, not margins over this year's control line: past the gates
   // it needs neither the converted control line nor the margins of the years.
   if (rankInputs) {
-    SetByRank(major, controlLines.ranks, *rankInputs, trace);
+    SetByRank(major, pass.ranks, *rankInputs, trace);
     return stop(ProbabilityOutcome::Computed);
   }
   const double nowYearProvincialControlLine =
       composite != nullptr ? CompositeOf(*composite, culturalControlLine, specialControlLine)
-                           : ConvertIntoScore(culturalControlLine, specialControlLine, op);
+                           : expression.expression.Convert(culturalControlLine, specialControlLine);
   if (trace != nullptr) trace->ConvertedControlLine = nowYearProvincialControlLine;
   // NaN counts as no line: an expression whose terms overflow in opposite directions makes the
   // converted line NaN, and a NaN margin would become a NaN probability that no column stores.
@@ -196,7 +226,7 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   // expression, whose lines are composite figures already.
   const double historyThreeYearDiff =
       HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap,
-                             trace != nullptr ? &trace->Years : nullptr, controlLines.sports);
+                             trace != nullptr ? &trace->Years : nullptr, pass.sports);
   if (trace != nullptr) trace->HistoryDiff = historyThreeYearDiff;
   if (historyThreeYearDiff == 0) {
     major.EnrollProbability = 0;
@@ -227,8 +257,8 @@ void SetEnrollProbabilities(const ControlLineMap& controlLines,
 void SetEnrollProbabilities(const ControlLineMap& controlLines, const PassRanks& ranks,
                             std::vector<engine::SchoolMajorDTO>& candidates,
                             const StudentScore& score) {
-  const PassLines lines = MakePassLines(controlLines, ranks);
-  for (auto& major : candidates) SetOne(lines, major, score, nullptr);
+  PassState pass(controlLines, ranks, score);
+  for (auto& major : candidates) SetOne(pass, major, score, nullptr);
 }
 
 ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
@@ -241,7 +271,8 @@ ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
                                           const PassRanks& ranks, engine::SchoolMajorDTO& major,
                                           const StudentScore& score) {
   ProbabilityTrace trace;
-  SetOne(MakePassLines(controlLines, ranks), major, score, &trace);
+  PassState pass(controlLines, ranks, score);
+  SetOne(pass, major, score, &trace);
   return trace;
 }
 
