@@ -62,6 +62,8 @@ class PassState {
 
   const config::SportsRule sports;
   const PassRanks& ranks;
+  // The rank model's inputs of the candidate at hand, refilled for each.
+  RankInputs rankInputs;
 
  private:
   const ControlLineMap& byBatch_;
@@ -80,7 +82,7 @@ const PassRanks& NoRanks() {
 // The rank model's probability for a candidate whose inputs it has, with its figures.
 void SetByRank(engine::SchoolMajorDTO& major, const PassRanks& ranks, const RankInputs& inputs,
                ProbabilityTrace* trace) {
-  const std::vector<double> lineRanks = inputs.LineRanks();
+  const std::vector<double>& lineRanks = inputs.lineRanks;
   const RankSpread spread = SpreadOf(lineRanks, ranks.provinceDefaultSigma);
   const auto studentRank = static_cast<double>(inputs.tables->studentRank);
   major.EnrollProbability = RankModelProbability(studentRank, lineRanks, spread.sigma);
@@ -93,8 +95,8 @@ void SetByRank(engine::SchoolMajorDTO& major, const PassRanks& ranks, const Rank
   rank.StudentRank = inputs.tables->studentRank;
   rank.Cohort = inputs.tables->season.cohort();
   for (const auto& line : inputs.lines)
-    rank.Years.push_back({line.year, line.admissionLine, line.rank});
-  rank.YearsWithoutTable = inputs.yearsWithoutTable;
+    rank.Years.push_back({std::string(line.year), line.admissionLine, line.rank});
+  rank.YearsWithoutTable.assign(inputs.yearsWithoutTable.begin(), inputs.yearsWithoutTable.end());
   double sum = 0;
   for (const double r : lineRanks) sum += r;
   rank.MeanLineRank = sum / static_cast<double>(lineRanks.size());
@@ -172,9 +174,8 @@ void SetOne(PassState& pass, engine::SchoolMajorDTO& major, const StudentScore& 
   // The rank model where the rank tables place both the student and the major's past lines;
   // chosen before the gates below, so that a 0 they give names the model it stands for.
   const PassExpression& expression = pass.ExpressionOf(op);
-  const std::optional<RankInputs> rankInputs =
-      RankInputsOfKind(pass.ranks, major, op, expression.rankKind);
-  chosenModel = rankInputs ? model::kRank : model::kLine;
+  const bool byRank = FillRankInputs(pass.ranks, major, op, expression.rankKind, pass.rankInputs);
+  chosenModel = byRank ? model::kRank : model::kLine;
   if (!OtherScoreJudge(score, major)) {
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::LimitNotMet);
@@ -208,8 +209,8 @@ void SetOne(PassState& pass, engine::SchoolMajorDTO& major, const StudentScore& 
   }
   // The rank model compares ranks, not margins over this year's control line: past the gates
   // it needs neither the converted control line nor the margins of the years.
-  if (rankInputs) {
-    SetByRank(major, pass.ranks, *rankInputs, trace);
+  if (byRank) {
+    SetByRank(major, pass.ranks, pass.rankInputs, trace);
     return stop(ProbabilityOutcome::Computed);
   }
   const double nowYearProvincialControlLine =
