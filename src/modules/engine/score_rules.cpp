@@ -120,13 +120,14 @@ double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
     std::vector<HistoryYearTerm>* terms, const config::SportsRule& sports) {
+  const bool isSports = majorType == kSports;  // the same for every year: compared once
   double sum = 0;
   int validYearCount = 0;
   for (const auto& [year, entry] : historyMajorEnrollMap) {
     const double lineDifference = entry.AdmissionLine - entry.ControlLine;
     double currentDiff = lineDifference;
     bool counts = entry.AdmissionLine > 0 && entry.ControlLine > 0;
-    if (counts && majorType == kSports) {
+    if (counts && isSports) {
       if (entry.Year == sports.WeighedYear && entry.EnrollmentCode != "专过文排" &&
           entry.EnrollmentCode != "文过专排") {
         currentDiff *= 7.5;
