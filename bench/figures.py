@@ -710,9 +710,9 @@ def main():
             rates = [b["items_per_second"] for b in json.loads(out)["benchmarks"]
                      if b.get("run_type") == "iteration"]
             best = max(rates)
-            all_met &= best >= 8e6
+            all_met &= best >= 25e6
             line("probability pass, candidates/s, 1 core (best of 15)", f"{best / 1e6:.2f} M/s",
-                 best / 8e6, ">= 8 M", best >= 8e6)
+                 best / 25e6, ">= 25 M", best >= 25e6)
 
         if wanted("rss"):
             fresh = Server(procs, workdir, "rss", PORT_DEMO, DEMO_DB, 0)
