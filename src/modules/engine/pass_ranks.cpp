@@ -27,13 +27,12 @@ const KindRanks* PassRanks::Find(std::string_view kind) const {
   return it == kinds.end() ? nullptr : &it->second;
 }
 
-bool FillRankInputs(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
-                    std::string_view operatorUsed, std::string_view kind, RankInputs& inputs) {
+bool FillRankInputs(std::string_view kind, const KindRanks* tables,
+                    const engine::SchoolMajorDTO& major, std::string_view operatorUsed,
+                    RankInputs& inputs) {
   inputs.lines.clear();
   inputs.lineRanks.clear();
   inputs.yearsWithoutTable.clear();
-  if (ranks.kinds.empty()) return false;
-  const KindRanks* tables = kind.empty() ? nullptr : ranks.Find(kind);
   if (tables == nullptr) return false;
   inputs.kind = kind;
   inputs.tables = tables;
@@ -63,7 +62,8 @@ double ProvinceDefaultSigmaOf(const PassRanks& ranks,
     if (!op) continue;
     const std::string_view kind = kinds.Get(
         *op, [&](std::string_view text) { return RankKindOf(text, score.Composite.has_value()); });
-    if (FillRankInputs(ranks, major, *op, kind, inputs)) lineRanks.push_back(inputs.lineRanks);
+    if (FillRankInputs(kind, ranks.Find(kind), major, *op, inputs))
+      lineRanks.push_back(inputs.lineRanks);
   }
   return ProvinceDefaultSigma(lineRanks);
 }

@@ -57,12 +57,14 @@ struct RankInputs {
   std::vector<std::string_view> yearsWithoutTable;  // counted years skipped for want of a table
 };
 
-// What the rank model reads for `major` under the expression used (OperatorUsed) and its kind
-// (RankKindOf), into `inputs` (cleared first, its buffers kept): the history years that count
-// as they do for the line model (the same expression, an admission line above 0) and have a
-// table. False: the major keeps the line model.
-bool FillRankInputs(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
-                    std::string_view operatorUsed, std::string_view kind, RankInputs& inputs);
+// What the rank model reads for `major` under the expression used (OperatorUsed), into `inputs`
+// (cleared first, its buffers kept): the history years that count as they do for the line model
+// (the same expression, an admission line above 0) and have a table. `kind` is the plan's
+// (RankKindOf) and `tables` the pass's tables of it (PassRanks::Find; null when there are none),
+// both worked out once per expression by a pass. False: the major keeps the line model.
+bool FillRankInputs(std::string_view kind, const KindRanks* tables,
+                    const engine::SchoolMajorDTO& major, std::string_view operatorUsed,
+                    RankInputs& inputs);
 
 // The province-wide default spread over the line ranks of every candidate that would be judged
 // by the rank model, whatever the student's own scores (a spread is the majors', not the

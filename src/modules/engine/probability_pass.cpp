@@ -26,8 +26,9 @@ constexpr double kNoOperatorProbability = 5.0;
 // What a pass makes of one distinct expression, for every candidate judged by it.
 struct PassExpression {
   ScoreExpression expression;
-  double studentScore = 0;    // the student's marks converted by it
-  std::string_view rankKind;  // RankKindOf: the table that ranks by it, if any
+  double studentScore = 0;                // the student's marks converted by it
+  std::string_view rankKind;              // RankKindOf: the kind of table that ranks by it
+  const KindRanks* rankTables = nullptr;  // the pass's tables of that kind, if any
 };
 
 // What one pass reads for every candidate, worked out once: the fallback line, the season's
@@ -55,8 +56,8 @@ class PassState {
       ScoreExpression expression(text);
       const double studentScore =
           expression.Convert(score_.CulturalScore, score_.ProfessionalScore);
-      return PassExpression{std::move(expression), studentScore,
-                            RankKindOf(text, score_.Composite.has_value())};
+      const std::string_view kind = RankKindOf(text, score_.Composite.has_value());
+      return PassExpression{std::move(expression), studentScore, kind, ranks.Find(kind)};
     });
   }
 
@@ -174,7 +175,8 @@ void SetOne(PassState& pass, engine::SchoolMajorDTO& major, const StudentScore& 
   // The rank model where the rank tables place both the student and the major's past lines;
   // chosen before the gates below, so that a 0 they give names the model it stands for.
   const PassExpression& expression = pass.ExpressionOf(op);
-  const bool byRank = FillRankInputs(pass.ranks, major, op, expression.rankKind, pass.rankInputs);
+  const bool byRank =
+      FillRankInputs(expression.rankKind, expression.rankTables, major, op, pass.rankInputs);
   chosenModel = byRank ? model::kRank : model::kLine;
   if (!OtherScoreJudge(score, major)) {
     major.EnrollProbability = 0;
