@@ -23,6 +23,7 @@ std::optional<std::string_view> OperatorOf(const engine::SchoolMajorDTO& major) 
 }  // namespace
 
 const KindRanks* PassRanks::Find(std::string_view kind) const {
+  if (kind.empty()) return nullptr;  // no table ranks the plan
   const auto it = kinds.find(kind);
   return it == kinds.end() ? nullptr : &it->second;
 }

@@ -36,6 +36,7 @@ struct PassRanks {
   // that have two or more (0 when none has; SpreadOf's floor then holds).
   double provinceDefaultSigma = 0;
 
+  // The tables of a kind; null for a kind without tables and for no kind (empty).
   [[nodiscard]] const KindRanks* Find(std::string_view kind) const;
 };
 

@@ -15,6 +15,11 @@ namespace modules::engine {
 template <typename Value>
 class TextMemo {
  public:
+  TextMemo() = default;
+  // The index views the entries' own texts: a copy would view the original's.
+  TextMemo(const TextMemo&) = delete;
+  TextMemo& operator=(const TextMemo&) = delete;
+
   // The value `make(text)` gave the first time `text` was asked for; `make` runs once per
   // distinct text. The reference stays valid as long as the memo.
   template <typename Make>
