@@ -4,11 +4,14 @@
 // driven by the expression gives a finite probability between 0 and 100. The one exception is an
 // expression whose weighted score overflows (coefficients near the largest double): no column
 // holds an infinite score, so that save fails as a whole, which the integration tests check.
+// The expression parsed once (as the pass parses it) converts and weighs to the same bits as its
+// text.
 //
 // Input: the expression, followed by 16 bytes read from the end (the student's cultural score,
 // then the professional one, each spread over its accepted range).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expression = input.ConsumeRemainingBytesAsString();
 
   fuzz::Require(engine::ConvertIntoScore(0, 0, expression) == 0, "zero scores weigh zero");
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  const engine::ScoreExpression parsed(expression);
+  fuzz::Require(
+      same(parsed.Convert(score.CulturalScore, score.ProfessionalScore),
+           engine::ConvertIntoScore(score.CulturalScore, score.ProfessionalScore, expression)),
+      "a parsed expression converts as its text");
+  const auto weights = engine::WeightsOf(expression);
+  fuzz::Require(same(parsed.Weights().cultural, weights.cultural) &&
+                    same(parsed.Weights().professional, weights.professional),
+                "a parsed expression weighs as its text");
   const bool storable = std::isfinite(
       engine::ConvertIntoScore(score.CulturalScore, score.ProfessionalScore, expression));
   for (const char* rule : {"文过专排", "专过文排", "文线专排"}) {

@@ -10,6 +10,7 @@
 #include "modules/engine/calculation_row_writer.hpp"
 #include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_pass.hpp"
+#include "modules/engine/score_rules.hpp"
 
 namespace {
 
@@ -247,6 +248,53 @@ TEST(ProbabilityPass, KeepsOrderAndLength) {
   EXPECT_DOUBLE_EQ(candidates[1].EnrollProbability, 0);
   EXPECT_EQ(candidates[2].MajorName, "last");
   EXPECT_DOUBLE_EQ(candidates[2].EnrollProbability, 60);
+}
+
+// The pass remembers what each batch and expression gave for the candidates after it; an
+// explanation works one candidate out alone. Over many batches (with and without 批, with and
+// without a line of their own) and more expressions than a pass usually meets, each candidate
+// must get from the pass exactly what its explanation gives it.
+TEST(ProbabilityPass, EachCandidateGetsWhatItsExplanationGivesIt) {
+  const std::vector<std::string> batches = {"本科", "本科批", "本科A段", "提前批",
+                                            "提前", "专科",   "",        "本科A段批"};
+  const std::vector<std::string> rules = {"文过专排", "专过文排", "文线专排", "文过专排主科", ""};
+  std::vector<std::string> ops = {"", "文*0+专*1", "文*1+专*0", "文* 1", "专*2"};
+  for (int i = 1; i <= 12; ++i)
+    ops.push_back("文*0." + std::to_string(i % 10) + "+专*0." + std::to_string(10 - i % 10));
+  std::vector<SchoolMajorDTO> candidates;
+  for (std::size_t i = 0; i < 240; ++i) {
+    auto m = WorkedExample();
+    m.Batch = batches[i % batches.size()];
+    m.PrivateRulesEnrollProbability = rules[i % rules.size()];
+    m.PrivateProbabilityOperator = ops[i % ops.size()];
+    // Most years were published under the expression the plan is judged by, some not.
+    const auto& published = i % 3 == 0 ? ops[(i + 1) % ops.size()] : m.PrivateProbabilityOperator;
+    for (auto& [year, h] : m.HistoryMajorEnrollMap) {
+      h.ProbabilityOperator = svc::OperatorUsed(m.PrivateRulesEnrollProbability, published);
+      h.AdmissionLine += static_cast<double>(i % 13);
+    }
+    candidates.push_back(std::move(m));
+  }
+  const auto withFallback = svc::MapByBatch({Line("本科A段", 420, 190), Line("本科", 430, 200)});
+  const auto withoutFallback = svc::MapByBatch({Line("本科A段", 420, 190)});
+  for (const auto* lines : {&withFallback, &withoutFallback}) {
+    auto passed = candidates;
+    svc::SetEnrollProbabilities(*lines, passed, FineArtsStudent());
+    int computed = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      SCOPED_TRACE(candidates[i].Batch + " " + candidates[i].PrivateRulesEnrollProbability + " " +
+                   candidates[i].PrivateProbabilityOperator);
+      auto alone = candidates[i];
+      const auto trace = svc::ExplainEnrollProbability(*lines, alone, FineArtsStudent());
+      EXPECT_EQ(passed[i].EnrollProbability, alone.EnrollProbability);
+      EXPECT_EQ(passed[i].StudentScore, alone.StudentScore);
+      EXPECT_EQ(passed[i].ProbabilityReason, alone.ProbabilityReason);
+      EXPECT_EQ(passed[i].ProbabilityModel, alone.ProbabilityModel);
+      computed += trace.Outcome == svc::ProbabilityOutcome::Computed;
+    }
+    // The mix reaches the formula, not only the early stops.
+    EXPECT_GT(computed, 20);
+  }
 }
 
 // An executor with no database behind it: it counts the statements it is asked to run.

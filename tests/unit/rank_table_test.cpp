@@ -1,6 +1,8 @@
 // The score-to-rank table and the rank model on hand-made figures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "modules/engine/rank_model.hpp"
@@ -36,6 +38,33 @@ TEST(RankTable, RanksShareTheLastPlaceOfTheirScoreAndNeverRiseWithTheScore) {
   }
   EXPECT_EQ(table.cohort(), 20);
   EXPECT_EQ(RankTable({}).RankOf(600), 1);
+}
+
+// A table as a province publishes it, a row per point, given lowest first: every listed score
+// ranks at its own cumulative and every score between two rows one behind the row above, at
+// the top, the bottom and everywhere between (the look-up bisects the rows).
+TEST(RankTable, RanksEveryScoreOfAFullTable) {
+  constexpr int kTop = 750;
+  std::vector<modules::engine::RankRow> rows;
+  const auto countAt = [](int score) { return std::int64_t{1} + score % 7; };
+  std::int64_t cumulative = 0;
+  std::vector<std::int64_t> cumulativeAt(kTop + 1);
+  for (int score = kTop; score >= 0; --score) {
+    cumulative += countAt(score);
+    cumulativeAt[score] = cumulative;
+  }
+  for (int score = 0; score <= kTop; ++score)
+    rows.push_back({static_cast<double>(score), countAt(score), cumulativeAt[score]});
+  const RankTable table(std::move(rows));
+  EXPECT_EQ(table.RankOf(kTop + 0.5), 1);
+  EXPECT_EQ(table.RankOf(-1), table.cohort() + 1);
+  for (int score = 0; score <= kTop; ++score) {
+    SCOPED_TRACE(score);
+    EXPECT_EQ(table.RankOf(score), cumulativeAt[score]);
+    if (score < kTop) {
+      EXPECT_EQ(table.RankOf(score + 0.5), cumulativeAt[score + 1] + 1);
+    }
+  }
 }
 
 TEST(RankTable, TheScoreAtARankIsInterpolatedBetweenTheRowsAroundIt) {

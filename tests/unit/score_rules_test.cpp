@@ -1,6 +1,8 @@
 // The engine's rule functions, with the values the admission rules are defined by.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,51 @@ TEST(ScoreUtil, ConvertIntoScore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);
     EXPECT_DOUBLE_EQ(svc::ConvertIntoScore(480, 260, c.op), c.expected);
+  }
+}
+
+// The pass converts by the parsed expression, the explanation and the backtest by the text:
+// every stored score depends on the two agreeing to the last bit, on malformed terms, signed
+// zeros, overflows and NaN as much as on the usual expressions.
+TEST(ScoreUtil, AParsedExpressionConvertsAndWeighsExactlyAsItsText) {
+  const std::vector<std::string> ops = {"文*0+专*1",
+                                        "文*1+专*0",
+                                        "文化*1",
+                                        "专*1",
+                                        "文*0.3+专*0.7",
+                                        "文*0.33333333",
+                                        "",
+                                        "文* 1",
+                                        "文*1*2",
+                                        "文",
+                                        "文*x+专*1",
+                                        "文*inf+专*1",
+                                        "文*nan+专*1",
+                                        "文*1+专*1+体*1",
+                                        "+",
+                                        "文*1+",
+                                        "*1",
+                                        "文*",
+                                        "文*-0+专*-0",
+                                        "文*1+专*0+文*-1",
+                                        "专业*0.6+文化*0.4",
+                                        "文*1e308+专*1e308",
+                                        "文*1e308+专*-1e308",
+                                        "文*0.1+文*0.2+专*0.7"};
+  const double values[][2] = {{480, 228},    {0, 0},         {-0.0, -0.0}, {430.5, 199.25},
+                              {-3.25, 1e10}, {1e300, 1e300}, {0.1, 0.7}};
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const auto& op : ops) {
+    SCOPED_TRACE(op);
+    const svc::ScoreExpression parsed(op);
+    for (const auto& [cultural, professional] : values) {
+      SCOPED_TRACE(std::to_string(cultural) + ", " + std::to_string(professional));
+      EXPECT_EQ(bits(parsed.Convert(cultural, professional)),
+                bits(svc::ConvertIntoScore(cultural, professional, op)));
+    }
+    const auto weights = svc::WeightsOf(op);
+    EXPECT_EQ(bits(parsed.Weights().cultural), bits(weights.cultural));
+    EXPECT_EQ(bits(parsed.Weights().professional), bits(weights.professional));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "modules/engine/rank_kind.hpp"
 #include "modules/engine/rank_model.hpp"
 #include "modules/engine/score_rules.hpp"
+#include "modules/engine/text_memo.hpp"
 
 namespace modules::engine {
 
@@ -22,24 +23,20 @@ std::optional<std::string_view> OperatorOf(const engine::SchoolMajorDTO& major) 
 }  // namespace
 
 const KindRanks* PassRanks::Find(std::string_view kind) const {
+  if (kind.empty()) return nullptr;  // no table ranks the plan
   const auto it = kinds.find(kind);
   return it == kinds.end() ? nullptr : &it->second;
 }
 
-std::vector<double> RankInputs::LineRanks() const {
-  std::vector<double> out;
-  out.reserve(lines.size());
-  for (const auto& l : lines) out.push_back(static_cast<double>(l.rank));
-  return out;
-}
-
-std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
-                                       std::string_view operatorUsed, bool studentHasComposite) {
-  if (ranks.kinds.empty()) return std::nullopt;
-  const std::string_view kind = RankKindOf(operatorUsed, studentHasComposite);
-  const KindRanks* tables = kind.empty() ? nullptr : ranks.Find(kind);
-  if (tables == nullptr) return std::nullopt;
-  RankInputs inputs{kind, tables, {}, {}};
+bool FillRankInputs(std::string_view kind, const KindRanks* tables,
+                    const engine::SchoolMajorDTO& major, std::string_view operatorUsed,
+                    RankInputs& inputs) {
+  inputs.lines.clear();
+  inputs.lineRanks.clear();
+  inputs.yearsWithoutTable.clear();
+  if (tables == nullptr) return false;
+  inputs.kind = kind;
+  inputs.tables = tables;
   for (const auto& [year, entry] : major.HistoryMajorEnrollMap) {
     if (entry.ProbabilityOperator != operatorUsed || !(entry.AdmissionLine > 0)) continue;
     const auto table = tables->history.find(year);
@@ -47,22 +44,27 @@ std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::Sch
       inputs.yearsWithoutTable.push_back(year);
       continue;
     }
-    inputs.lines.push_back({year, entry.AdmissionLine, table->second.RankOf(entry.AdmissionLine)});
+    const std::int64_t rank = table->second.RankOf(entry.AdmissionLine);
+    inputs.lines.push_back({year, entry.AdmissionLine, rank});
+    inputs.lineRanks.push_back(static_cast<double>(rank));
   }
-  if (inputs.lines.empty()) return std::nullopt;
-  return inputs;
+  return !inputs.lines.empty();
 }
 
 double ProvinceDefaultSigmaOf(const PassRanks& ranks,
                               const std::vector<engine::SchoolMajorDTO>& candidates,
                               const StudentScore& score) {
   if (ranks.kinds.empty()) return 0;
+  TextMemo<std::string_view> kinds;
+  RankInputs inputs;
   std::vector<std::vector<double>> lineRanks;
   for (const auto& major : candidates) {
     const auto op = OperatorOf(major);
     if (!op) continue;
-    if (auto inputs = RankInputsOf(ranks, major, *op, score.Composite.has_value()))
-      lineRanks.push_back(inputs->LineRanks());
+    const std::string_view kind = kinds.Get(
+        *op, [&](std::string_view text) { return RankKindOf(text, score.Composite.has_value()); });
+    if (FillRankInputs(kind, ranks.Find(kind), major, *op, inputs))
+      lineRanks.push_back(inputs.lineRanks);
   }
   return ProvinceDefaultSigma(lineRanks);
 }
@@ -75,11 +77,13 @@ base::Result<PassRanks> LoadPassRanks(db::Executor& ex, const RankTableMapper& m
   ranks.seasonYear = config::ControlLineYear();
   if (!RankTableMapper::Available(ex)) return ranks;
   std::set<std::string_view> kinds;
+  TextMemo<std::string_view> kindOf;
   for (const auto& major : candidates) {
     const auto op = OperatorOf(major);
     if (!op) continue;
-    if (const auto kind = RankKindOf(*op, score.Composite.has_value()); !kind.empty())
-      kinds.insert(kind);
+    const std::string_view kind = kindOf.Get(
+        *op, [&](std::string_view text) { return RankKindOf(text, score.Composite.has_value()); });
+    if (!kind.empty()) kinds.insert(kind);
   }
   const auto keyOf = [&](const std::string& year, std::string_view kind) {
     return RankTableKey{ranks.province, year, score.CognitioPolyclinic, score.ProfessionalCategory,

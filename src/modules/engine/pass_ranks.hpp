@@ -36,30 +36,36 @@ struct PassRanks {
   // that have two or more (0 when none has; SpreadOf's floor then holds).
   double provinceDefaultSigma = 0;
 
+  // The tables of a kind; null for a kind without tables and for no kind (empty).
   [[nodiscard]] const KindRanks* Find(std::string_view kind) const;
 };
 
 // One counted history year with a table: its admission line and the rank it stood at.
 struct RankLine {
-  std::string year;
+  std::string_view year;  // the major's history key
   double admissionLine = 0;
   std::int64_t rank = 0;
 };
 
+// What the rank model reads of one candidate. It views the candidate's history years and the
+// pass's tables, so it is valid as long as both are; a pass refills one for every candidate, so
+// that its lists are allocated once per pass, not per candidate.
 struct RankInputs {
   std::string_view kind;
   const KindRanks* tables = nullptr;
-  std::vector<RankLine> lines;                 // in year order, never empty
-  std::vector<std::string> yearsWithoutTable;  // counted years skipped for want of a table
-
-  [[nodiscard]] std::vector<double> LineRanks() const;
+  std::vector<RankLine> lines;                      // in year order, never empty once filled
+  std::vector<double> lineRanks;                    // the ranks of `lines`, in their order
+  std::vector<std::string_view> yearsWithoutTable;  // counted years skipped for want of a table
 };
 
-// What the rank model reads for `major` under the expression used (OperatorUsed): the history
-// years that count as they do for the line model (the same expression, an admission line above
-// 0) and have a table. nullopt: the major keeps the line model.
-std::optional<RankInputs> RankInputsOf(const PassRanks& ranks, const engine::SchoolMajorDTO& major,
-                                       std::string_view operatorUsed, bool studentHasComposite);
+// What the rank model reads for `major` under the expression used (OperatorUsed), into `inputs`
+// (cleared first, its buffers kept): the history years that count as they do for the line model
+// (the same expression, an admission line above 0) and have a table. `kind` is the plan's
+// (RankKindOf) and `tables` the pass's tables of it (PassRanks::Find; null when there are none),
+// both worked out once per expression by a pass. False: the major keeps the line model.
+bool FillRankInputs(std::string_view kind, const KindRanks* tables,
+                    const engine::SchoolMajorDTO& major, std::string_view operatorUsed,
+                    RankInputs& inputs);
 
 // The province-wide default spread over the line ranks of every candidate that would be judged
 // by the rank model, whatever the student's own scores (a spread is the majors', not the

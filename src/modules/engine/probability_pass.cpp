@@ -9,8 +9,10 @@
 #include "modules/engine/composite_score.hpp"
 #include "modules/engine/probability_model.hpp"
 #include "modules/engine/probability_reason.hpp"
+#include "modules/engine/rank_kind.hpp"
 #include "modules/engine/rank_model.hpp"
 #include "modules/engine/score_rules.hpp"
+#include "modules/engine/text_memo.hpp"
 
 namespace modules::engine {
 
@@ -21,24 +23,56 @@ constexpr std::string_view kCurrentBatch = "本科";
 constexpr std::string_view kSports = "体育类";
 constexpr double kNoOperatorProbability = 5.0;
 
-// The lines of one pass with the fallback line looked up once, not per candidate.
-// The season's sports rule is read once per pass as well, and so are the rank tables.
-struct PassLines {
-  const ControlLineMap& byBatch;
-  const admissions::ZqHistoryScoreControlLine* fallback;
-  config::SportsRule sports;
-  const PassRanks& ranks;
-
-  [[nodiscard]] const admissions::ZqHistoryScoreControlLine* Find(const std::string& batch) const {
-    if (const auto* line = FindLine(byBatch, batch)) return line;
-    return fallback;
-  }
+// What a pass makes of one distinct expression, for every candidate judged by it.
+struct PassExpression {
+  ScoreExpression expression;
+  double studentScore = 0;                // the student's marks converted by it
+  std::string_view rankKind;              // RankKindOf: the kind of table that ranks by it
+  const KindRanks* rankTables = nullptr;  // the pass's tables of that kind, if any
 };
 
-PassLines MakePassLines(const ControlLineMap& controlLines, const PassRanks& ranks) {
-  return PassLines{controlLines, FindLine(controlLines, kFallbackBatch), config::SeasonSportsRule(),
-                   ranks};
-}
+// What one pass reads for every candidate, worked out once: the fallback line, the season's
+// sports rule, the rank tables, and the line of each distinct batch and the parse of each
+// distinct expression (a save has thousands of candidates and a handful of each).
+class PassState {
+ public:
+  PassState(const ControlLineMap& controlLines, const PassRanks& ranks, const StudentScore& score)
+      : sports(config::SeasonSportsRule()),
+        ranks(ranks),
+        byBatch_(controlLines),
+        fallback_(FindLine(controlLines, kFallbackBatch)),
+        score_(score) {}
+
+  // The line of a batch, else the fallback line; null when there is neither.
+  [[nodiscard]] const admissions::ZqHistoryScoreControlLine* LineOf(std::string_view batch) {
+    return lines_.Get(batch, [this](std::string_view b) {
+      const auto* line = FindLine(byBatch_, b);
+      return line != nullptr ? line : fallback_;
+    });
+  }
+
+  [[nodiscard]] const PassExpression& ExpressionOf(std::string_view op) {
+    return expressions_.Get(op, [this](std::string_view text) {
+      ScoreExpression expression(text);
+      const double studentScore =
+          expression.Convert(score_.CulturalScore, score_.ProfessionalScore);
+      const std::string_view kind = RankKindOf(text, score_.Composite.has_value());
+      return PassExpression{std::move(expression), studentScore, kind, ranks.Find(kind)};
+    });
+  }
+
+  const config::SportsRule sports;
+  const PassRanks& ranks;
+  // The rank model's inputs of the candidate at hand, refilled for each.
+  RankInputs rankInputs;
+
+ private:
+  const ControlLineMap& byBatch_;
+  const admissions::ZqHistoryScoreControlLine* fallback_;
+  const StudentScore& score_;
+  TextMemo<const admissions::ZqHistoryScoreControlLine*> lines_;
+  TextMemo<PassExpression> expressions_;
+};
 
 // A pass without rank tables: every candidate keeps the line model.
 const PassRanks& NoRanks() {
@@ -49,7 +83,7 @@ const PassRanks& NoRanks() {
 // The rank model's probability for a candidate whose inputs it has, with its figures.
 void SetByRank(engine::SchoolMajorDTO& major, const PassRanks& ranks, const RankInputs& inputs,
                ProbabilityTrace* trace) {
-  const std::vector<double> lineRanks = inputs.LineRanks();
+  const std::vector<double>& lineRanks = inputs.lineRanks;
   const RankSpread spread = SpreadOf(lineRanks, ranks.provinceDefaultSigma);
   const auto studentRank = static_cast<double>(inputs.tables->studentRank);
   major.EnrollProbability = RankModelProbability(studentRank, lineRanks, spread.sigma);
@@ -62,8 +96,8 @@ void SetByRank(engine::SchoolMajorDTO& major, const PassRanks& ranks, const Rank
   rank.StudentRank = inputs.tables->studentRank;
   rank.Cohort = inputs.tables->season.cohort();
   for (const auto& line : inputs.lines)
-    rank.Years.push_back({line.year, line.admissionLine, line.rank});
-  rank.YearsWithoutTable = inputs.yearsWithoutTable;
+    rank.Years.push_back({std::string(line.year), line.admissionLine, line.rank});
+  rank.YearsWithoutTable.assign(inputs.yearsWithoutTable.begin(), inputs.yearsWithoutTable.end());
   double sum = 0;
   for (const double r : lineRanks) sum += r;
   rank.MeanLineRank = sum / static_cast<double>(lineRanks.size());
@@ -96,7 +130,7 @@ std::string_view ReasonOf(ProbabilityOutcome outcome) {
 
 // Fills one candidate; with a trace, also records where the rules stopped and the figures
 // they used. The trace never changes what is filled.
-void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const StudentScore& score,
+void SetOne(PassState& pass, engine::SchoolMajorDTO& major, const StudentScore& score,
             ProbabilityTrace* trace) {
   // The model is chosen once the expression is known; an outcome with a reason is no
   // assessment and names none.
@@ -118,7 +152,7 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     trace->Operator = op;
   }
 
-  const auto* line = controlLines.Find(major.Batch);
+  const auto* line = pass.LineOf(major.Batch);
   if (line == nullptr) return stop(ProbabilityOutcome::NoControlLine);
   const double culturalControlLine = line->CulturalScore;
   const double specialControlLine = line->SpecialScore;
@@ -140,14 +174,15 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   }
   // The rank model where the rank tables place both the student and the major's past lines;
   // chosen before the gates below, so that a 0 they give names the model it stands for.
-  const std::optional<RankInputs> rankInputs =
-      RankInputsOf(controlLines.ranks, major, op, composite != nullptr);
-  chosenModel = rankInputs ? model::kRank : model::kLine;
+  const PassExpression& expression = pass.ExpressionOf(op);
+  const bool byRank =
+      FillRankInputs(expression.rankKind, expression.rankTables, major, op, pass.rankInputs);
+  chosenModel = byRank ? model::kRank : model::kLine;
   if (!OtherScoreJudge(score, major)) {
     major.EnrollProbability = 0;
     return stop(ProbabilityOutcome::LimitNotMet);
   }
-  const auto& excluded = controlLines.sports.ExcludedSchools;
+  const auto& excluded = pass.sports.ExcludedSchools;
   if (major.MajorType == kSports &&
       std::find(excluded.begin(), excluded.end(), major.SchoolCode) != excluded.end()) {
     major.EnrollProbability = 0;
@@ -159,9 +194,7 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
     return stop(ProbabilityOutcome::ControlLineNotCrossed);
   }
 
-  const double studentScore = composite != nullptr
-                                  ? score.CompositeScore
-                                  : ConvertIntoScore(culturalScore, professionalScore, op);
+  const double studentScore = composite != nullptr ? score.CompositeScore : expression.studentScore;
   major.StudentScore = studentScore;
   major.PrivateStudentScore = studentScore;
   if (trace != nullptr) trace->StudentConvertedScore = studentScore;
@@ -178,13 +211,13 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   }
   // The rank model compares ranks, not margins over this year's control line: past the gates
   // it needs neither the converted control line nor the margins of the years.
-  if (rankInputs) {
-    SetByRank(major, controlLines.ranks, *rankInputs, trace);
+  if (byRank) {
+    SetByRank(major, pass.ranks, pass.rankInputs, trace);
     return stop(ProbabilityOutcome::Computed);
   }
   const double nowYearProvincialControlLine =
       composite != nullptr ? CompositeOf(*composite, culturalControlLine, specialControlLine)
-                           : ConvertIntoScore(culturalControlLine, specialControlLine, op);
+                           : expression.expression.Convert(culturalControlLine, specialControlLine);
   if (trace != nullptr) trace->ConvertedControlLine = nowYearProvincialControlLine;
   // NaN counts as no line: an expression whose terms overflow in opposite directions makes the
   // converted line NaN, and a NaN margin would become a NaN probability that no column stores.
@@ -196,7 +229,7 @@ void SetOne(const PassLines& controlLines, engine::SchoolMajorDTO& major, const 
   // expression, whose lines are composite figures already.
   const double historyThreeYearDiff =
       HistoryScoreDifference(major.MajorType, op, major.HistoryMajorEnrollMap,
-                             trace != nullptr ? &trace->Years : nullptr, controlLines.sports);
+                             trace != nullptr ? &trace->Years : nullptr, pass.sports);
   if (trace != nullptr) trace->HistoryDiff = historyThreeYearDiff;
   if (historyThreeYearDiff == 0) {
     major.EnrollProbability = 0;
@@ -227,8 +260,8 @@ void SetEnrollProbabilities(const ControlLineMap& controlLines,
 void SetEnrollProbabilities(const ControlLineMap& controlLines, const PassRanks& ranks,
                             std::vector<engine::SchoolMajorDTO>& candidates,
                             const StudentScore& score) {
-  const PassLines lines = MakePassLines(controlLines, ranks);
-  for (auto& major : candidates) SetOne(lines, major, score, nullptr);
+  PassState pass(controlLines, ranks, score);
+  for (auto& major : candidates) SetOne(pass, major, score, nullptr);
 }
 
 ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
@@ -241,7 +274,8 @@ ProbabilityTrace ExplainEnrollProbability(const ControlLineMap& controlLines,
                                           const PassRanks& ranks, engine::SchoolMajorDTO& major,
                                           const StudentScore& score) {
   ProbabilityTrace trace;
-  SetOne(MakePassLines(controlLines, ranks), major, score, &trace);
+  PassState pass(controlLines, ranks, score);
+  SetOne(pass, major, score, &trace);
   return trace;
 }
 

@@ -15,9 +15,11 @@ std::int64_t RankTable::cohort() const {
 
 std::int64_t RankTable::RankOf(double score) const {
   if (rows_.empty() || score > rows_.front().score) return 1;
-  // The first row (from the top) whose score is at or below `score`.
-  const auto at = std::find_if(rows_.begin(), rows_.end(),
-                               [score](const RankRow& r) { return r.score <= score; });
+  // The first row (from the top) whose score is at or below `score`: rows are sorted highest
+  // first, so that is a partition point, found by bisection (a table has a row per point and
+  // the pass looks ranks up for every candidate).
+  const auto at = std::partition_point(rows_.begin(), rows_.end(),
+                                       [score](const RankRow& r) { return !(r.score <= score); });
   if (at != rows_.end() && at->score == score) return at->cumulative;
   // Between two rows, or below the bottom: behind everyone of the row above.
   return std::prev(at)->cumulative + 1;

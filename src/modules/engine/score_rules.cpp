@@ -51,21 +51,60 @@ double round(double value, int places) {
   return std::round(value * factor) / factor;
 }
 
+namespace {
+
+// The text and the parsed expression add the same terms in the same order through these two,
+// so that they cannot differ by a rounding.
+struct ConvertedSum {
+  double culturalValue;
+  double professionalValue;
+  double score = 0;
+  void Add(bool cultural, double coefficient) {
+    score += (cultural ? culturalValue : professionalValue) * coefficient;
+  }
+  [[nodiscard]] double Result() const { return round(score, 4); }
+};
+
+struct WeightSum {
+  OperatorWeights weights;
+  void Add(bool cultural, double coefficient) {
+    (cultural ? weights.cultural : weights.professional) += coefficient;
+  }
+};
+
+}  // namespace
+
 double ConvertIntoScore(double culturalValue, double professionalValue,
                         std::string_view probabilityOperator) {
-  double score = 0;
-  ForEachTerm(probabilityOperator, [&](bool cultural, double coefficient) {
-    score += (cultural ? culturalValue : professionalValue) * coefficient;
-  });
-  return round(score, 4);
+  ConvertedSum sum{culturalValue, professionalValue};
+  ForEachTerm(probabilityOperator,
+              [&](bool cultural, double coefficient) { sum.Add(cultural, coefficient); });
+  return sum.Result();
 }
 
 OperatorWeights WeightsOf(std::string_view probabilityOperator) {
-  OperatorWeights weights;
-  ForEachTerm(probabilityOperator, [&](bool cultural, double coefficient) {
-    (cultural ? weights.cultural : weights.professional) += coefficient;
+  WeightSum sum;
+  ForEachTerm(probabilityOperator,
+              [&](bool cultural, double coefficient) { sum.Add(cultural, coefficient); });
+  return sum.weights;
+}
+
+ScoreExpression::ScoreExpression(std::string_view probabilityOperator) {
+  ForEachTerm(probabilityOperator, [this](bool cultural, double coefficient) {
+    terms_.push_back({cultural, coefficient});
   });
-  return weights;
+}
+
+double ScoreExpression::Convert(double culturalValue, double professionalValue) const {
+  ConvertedSum sum{culturalValue, professionalValue};
+  for (const Term& t : terms_) sum.Add(t.cultural, t.coefficient);
+  return sum.Result();
+}
+
+OperatorWeights ScoreExpression::Weights() const {
+  WeightSum sum;
+  for (const Term& t : terms_) sum.Add(t.cultural, t.coefficient);
+  return sum.weights;
 }
 
 bool CrossingControlLine(std::string_view rulesEnrollProbability, double culturalScore,
@@ -81,13 +120,14 @@ double HistoryScoreDifference(
     std::string_view majorType, std::string_view probabilityOperator,
     const std::map<std::string, engine::ZqHistoryMajorEnrollDTO>& historyMajorEnrollMap,
     std::vector<HistoryYearTerm>* terms, const config::SportsRule& sports) {
+  const bool isSports = majorType == kSports;  // the same for every year: compared once
   double sum = 0;
   int validYearCount = 0;
   for (const auto& [year, entry] : historyMajorEnrollMap) {
     const double lineDifference = entry.AdmissionLine - entry.ControlLine;
     double currentDiff = lineDifference;
     bool counts = entry.AdmissionLine > 0 && entry.ControlLine > 0;
-    if (counts && majorType == kSports) {
+    if (counts && isSports) {
       if (entry.Year == sports.WeighedYear && entry.EnrollmentCode != "专过文排" &&
           entry.EnrollmentCode != "文过专排") {
         currentDiff *= 7.5;

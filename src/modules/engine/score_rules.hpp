@@ -27,6 +27,24 @@ struct OperatorWeights {
 };
 OperatorWeights WeightsOf(std::string_view probabilityOperator);
 
+// An expression parsed once into its well-formed terms, for a pass that converts thousands of
+// candidates by the same few expressions: Convert gives exactly (bit for bit) what
+// ConvertIntoScore gives on the text, Weights what WeightsOf gives.
+class ScoreExpression {
+ public:
+  explicit ScoreExpression(std::string_view probabilityOperator);
+
+  [[nodiscard]] double Convert(double culturalValue, double professionalValue) const;
+  [[nodiscard]] OperatorWeights Weights() const;
+
+ private:
+  struct Term {
+    bool cultural = false;
+    double coefficient = 0;
+  };
+  std::vector<Term> terms_;
+};
+
 // Nearest value with `places` decimals, halves away from zero.
 double round(double value, int places);
 
