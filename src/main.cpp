@@ -85,13 +85,13 @@ void ServeTask(web::Server& server, const std::string& host, std::int64_t port) 
 // once. By default glibc gives each busy thread an arena of its own (up to 8 per core), each
 // keeping what it freed, and hands the top of a heap back to the system past 128 KiB, so the
 // next save faults in and zeroes fresh pages again. A few arenas bound what is kept, and a 16 MiB
-// trim threshold lets a save reuse the memory of the one before. Too few arenas make the threads
-// queue on their locks instead: with 15 cores, two arenas cost the major list 27 % of its
-// throughput and a guarded request 40 %; one per core up to 8 keeps both (and the resident
-// memory after a mixed load grows by 2 MiB).
+// trim threshold lets a save reuse the memory of the one before. Too few make the threads queue
+// on the arenas' locks instead. Measured on 15 cores after 20 saves and a 256-connection list
+// load: 2 arenas keep 30 MiB resident and serve the list at 9,300 req/s, 4 keep 34 MiB at 12,900,
+// 8 keep 47 MiB at 14,900. One per core up to 4 holds the memory within 40 MiB.
 void TuneAllocator() {
 #ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, std::clamp(config::UsableCores(), 2, 8));
+  mallopt(M_ARENA_MAX, std::clamp(config::UsableCores(), 2, 4));
   mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
 #endif
 }
