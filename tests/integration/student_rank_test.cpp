@@ -5,6 +5,8 @@
 // Without the rank table (documented tables only) every score answers rank 0 and no equivalents.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "modules/admissions/season_data_service.hpp"
 #include "modules/admissions/zq_province_rule.hpp"
 #include "modules/engine/rank_table_mapper.hpp"
+#include "modules/engine/rank_table_reads.hpp"
 #include "modules/recommend/score_simulate_controller.hpp"
 #include "modules/scores/user_score_controller.hpp"
 #include "modules/scores/user_score_service.hpp"
@@ -177,6 +180,34 @@ class StudentRankTest : public ::testing::Test {
   config::AppConfigRecord saved_;
   std::vector<std::string> users_;
 };
+
+// The tables of one piece of work are read once: a save's rank and its pass, a page of scores.
+TEST_F(StudentRankTest, ATableReadForTheWorkIsReadOnceEvenWhenMissing) {
+  if (!Ranked()) GTEST_SKIP() << "the test database has no zq_score_rank (documented tables only)";
+  SeedTables(home_, {"2026,文科,cultural,600,2,2", "2026,文科,cultural,550,3,5"});
+  std::atomic<int> statements = 0;
+  auto counted = test_support::OpenTestDatabase(
+      [&](db::Options& o) { o.onStatement = [&](std::chrono::nanoseconds) { ++statements; }; });
+  ASSERT_TRUE(counted.ok()) << counted.error().message;
+  auto& db = **counted;
+  modules::engine::RankTableReads reads;
+  const modules::engine::RankTableKey season{home_, "2026", "文科", art_, "cultural"};
+  const modules::engine::RankTableKey missing{home_, "2024", "文科", art_, "cultural"};
+  const int before = statements;
+  for (int round = 0; round < 2; ++round) {
+    auto table = reads.Load(db, season);
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    EXPECT_EQ(table->RankOf(550), 5);
+    auto none = reads.Load(db, missing);
+    ASSERT_TRUE(none.ok()) << none.error().message;
+    EXPECT_TRUE(none->empty());
+  }
+  EXPECT_EQ(statements - before, 2);
+  // Another piece of work reads again: nothing outlives the work that read it.
+  modules::engine::RankTableReads later;
+  ASSERT_TRUE(later.Load(db, season).ok());
+  EXPECT_EQ(statements - before, 3);
+}
 
 // A 文理 province ranks by the cultural score. 2026: 600 ×2, 550 ×3, 500 ×5, 450 ×10; 2025:
 // 590 ×1, 540 ×4, 480 ×10, 420 ×10; no table of 2024, so that year is left out. The save, the

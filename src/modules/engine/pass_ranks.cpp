@@ -69,7 +69,7 @@ double ProvinceDefaultSigmaOf(const PassRanks& ranks,
   return ProvinceDefaultSigma(lineRanks);
 }
 
-base::Result<PassRanks> LoadPassRanks(db::Executor& ex, const RankTableMapper& mapper,
+base::Result<PassRanks> LoadPassRanks(db::Executor& ex, RankTableReads& tables,
                                       const std::vector<engine::SchoolMajorDTO>& candidates,
                                       const StudentScore& score) {
   PassRanks ranks;
@@ -90,20 +90,20 @@ base::Result<PassRanks> LoadPassRanks(db::Executor& ex, const RankTableMapper& m
                         std::string(kind)};
   };
   for (const std::string_view kind : kinds) {
-    auto season = mapper.Load(ex, keyOf(ranks.seasonYear, kind));
+    auto season = tables.Load(ex, keyOf(ranks.seasonYear, kind));
     if (!season) return season.error();
     // Without this season's table the student has no rank of the kind: its history is not read.
     if (season->empty()) continue;
-    KindRanks tables;
-    tables.studentScore = ScoreOfKind(score, kind);
-    tables.studentRank = season->RankOf(tables.studentScore);
-    tables.season = std::move(*season);
+    KindRanks kindRanks;
+    kindRanks.studentScore = ScoreOfKind(score, kind);
+    kindRanks.studentRank = season->RankOf(kindRanks.studentScore);
+    kindRanks.season = std::move(*season);
     for (const auto& year : config::HistoryYears()) {
-      auto table = mapper.Load(ex, keyOf(year, kind));
+      auto table = tables.Load(ex, keyOf(year, kind));
       if (!table) return table.error();
-      if (!table->empty()) tables.history.emplace(year, std::move(*table));
+      if (!table->empty()) kindRanks.history.emplace(year, std::move(*table));
     }
-    ranks.kinds.emplace(std::string(kind), std::move(tables));
+    ranks.kinds.emplace(std::string(kind), std::move(kindRanks));
   }
   ranks.provinceDefaultSigma = ProvinceDefaultSigmaOf(ranks, candidates, score);
   return ranks;

@@ -15,6 +15,7 @@
 #include "db/database.hpp"
 #include "modules/engine/rank_table.hpp"
 #include "modules/engine/rank_table_mapper.hpp"
+#include "modules/engine/rank_table_reads.hpp"
 #include "modules/engine/school_major_dto.hpp"
 #include "modules/engine/student_score.hpp"
 
@@ -78,7 +79,7 @@ double ProvinceDefaultSigmaOf(const PassRanks& ranks,
 // season's table of the score's province, track and art category, and when it exists each
 // history year's; then the province default over the candidates. Nothing is read without
 // zq_score_rank.
-base::Result<PassRanks> LoadPassRanks(db::Executor& ex, const RankTableMapper& mapper,
+base::Result<PassRanks> LoadPassRanks(db::Executor& ex, RankTableReads& tables,
                                       const std::vector<engine::SchoolMajorDTO>& candidates,
                                       const StudentScore& score);
 

@@ -291,11 +291,24 @@ base::Result<ControlLineMap> ProbabilityPass::ReadControlLines(db::Executor& ex,
 base::Result<PassRanks> ProbabilityPass::ReadRanks(
     db::Executor& ex, const std::vector<engine::SchoolMajorDTO>& candidates,
     const StudentScore& score) const {
-  return LoadPassRanks(ex, rankTables_, candidates, score);
+  RankTableReads tables;
+  return ReadRanks(ex, candidates, score, tables);
+}
+
+base::Result<PassRanks> ProbabilityPass::ReadRanks(
+    db::Executor& ex, const std::vector<engine::SchoolMajorDTO>& candidates,
+    const StudentScore& score, RankTableReads& tables) const {
+  return LoadPassRanks(ex, tables, candidates, score);
 }
 
 base::Status ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
                                   const StudentScore& score) const {
+  RankTableReads tables;
+  return Run(ex, candidates, score, tables);
+}
+
+base::Status ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
+                                  const StudentScore& score, RankTableReads& tables) const {
   if (IsProbabilityExemptCategory(score.ProfessionalCategory)) {
     for (auto& major : candidates) major.ProbabilityReason = reason::kCategoryWithoutModel;
     return {};
@@ -305,7 +318,7 @@ base::Status ProbabilityPass::Run(db::Executor& ex, std::vector<engine::SchoolMa
   // major off as hard to enter.
   auto lines = ReadControlLines(ex, score);
   if (!lines) return lines.error().wrap("加载省控线失败");
-  auto ranks = ReadRanks(ex, candidates, score);
+  auto ranks = ReadRanks(ex, candidates, score, tables);
   if (!ranks) return ranks.error().wrap("加载一分一段表失败");
   SetEnrollProbabilities(*lines, *ranks, candidates, score);
   return {};

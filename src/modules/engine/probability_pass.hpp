@@ -10,7 +10,7 @@
 #include "modules/engine/control_lines.hpp"
 #include "modules/engine/pass_ranks.hpp"
 #include "modules/engine/probability_trace.hpp"
-#include "modules/engine/rank_table_mapper.hpp"
+#include "modules/engine/rank_table_reads.hpp"
 #include "modules/engine/school_major_dto.hpp"
 #include "modules/engine/student_score.hpp"
 
@@ -23,6 +23,9 @@ class ProbabilityPass {
   // control lines or the rank tables cannot be read.
   [[nodiscard]] base::Status Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
                                  const StudentScore& score) const;
+  // The same, the rank tables read through the work's own `tables` (see RankTableReads).
+  [[nodiscard]] base::Status Run(db::Executor& ex, std::vector<engine::SchoolMajorDTO>& candidates,
+                                 const StudentScore& score, RankTableReads& tables) const;
 
   // This year's control lines of the score's category and stream, keyed by batch.
   [[nodiscard]] base::Result<ControlLineMap> ReadControlLines(db::Executor& ex,
@@ -33,10 +36,12 @@ class ProbabilityPass {
   [[nodiscard]] base::Result<PassRanks> ReadRanks(
       db::Executor& ex, const std::vector<engine::SchoolMajorDTO>& candidates,
       const StudentScore& score) const;
+  [[nodiscard]] base::Result<PassRanks> ReadRanks(
+      db::Executor& ex, const std::vector<engine::SchoolMajorDTO>& candidates,
+      const StudentScore& score, RankTableReads& tables) const;
 
  private:
   ControlLineMapper controlLines_;
-  RankTableMapper rankTables_;
 };
 
 // Categories for which the pass computes nothing.

@@ -1,6 +1,7 @@
 #pragma once
 // Reads score-to-rank tables (zq_score_rank). The table is newer data a database may lack:
 // without it nothing is read and no statement names it.
+#include <compare>
 #include <string>
 
 #include "base/result.hpp"
@@ -15,6 +16,8 @@ struct RankTableKey {
   std::string category;   // the track: 文科, 理科, 物理类, 历史类, 综合
   std::string majorType;  // the art category
   std::string scoreKind;  // composite, cultural, professional
+
+  auto operator<=>(const RankTableKey&) const = default;
 };
 
 class RankTableMapper {

@@ -36,11 +36,11 @@ double ScoreOnKind(const StudentScore& score, std::string_view kind) {
   return score.CulturalScore;
 }
 
-base::Result<std::int64_t> StudentRankReader::RankOf(db::Executor& ex,
-                                                     const StudentScore& score) const {
+base::Result<std::int64_t> StudentRankReader::RankOf(db::Executor& ex, const StudentScore& score,
+                                                     RankTableReads& tables) const {
   if (!RankTableMapper::Available(ex)) return std::int64_t{0};
   const RankTableKey key = OwnRankTableKey(score, config::ControlLineYear());
-  auto table = tables_.Load(ex, key);
+  auto table = tables.Load(ex, key);
   if (!table) return table.error();
   if (table->empty()) return std::int64_t{0};
   return table->RankOf(ScoreOnKind(score, key.scoreKind));
@@ -48,12 +48,13 @@ base::Result<std::int64_t> StudentRankReader::RankOf(db::Executor& ex,
 
 base::Result<record::NumberMap> StudentRankReader::EquivalentScores(db::Executor& ex,
                                                                     RankTableKey key,
-                                                                    std::int64_t rank) const {
+                                                                    std::int64_t rank,
+                                                                    RankTableReads& tables) const {
   record::NumberMap out;
   if (rank <= 0 || !RankTableMapper::Available(ex)) return out;
   for (auto& year : config::HistoryYears()) {
     key.year = std::move(year);
-    auto table = tables_.Load(ex, key);
+    auto table = tables.Load(ex, key);
     if (!table) return table.error();
     if (const auto score = table->ScoreAtRank(static_cast<double>(rank)))
       out.emplace_back(key.year, round(*score, kEquivalentScorePlaces));
@@ -61,13 +62,13 @@ base::Result<record::NumberMap> StudentRankReader::EquivalentScores(db::Executor
   return out;
 }
 
-base::Result<StudentRank> StudentRankReader::Read(db::Executor& ex,
-                                                  const StudentScore& score) const {
+base::Result<StudentRank> StudentRankReader::Read(db::Executor& ex, const StudentScore& score,
+                                                  RankTableReads& tables) const {
   StudentRank out;
-  auto rank = RankOf(ex, score);
+  auto rank = RankOf(ex, score, tables);
   if (!rank) return rank.error();
   out.rank = *rank;
-  auto equivalents = EquivalentScores(ex, OwnRankTableKey(score, {}), out.rank);
+  auto equivalents = EquivalentScores(ex, OwnRankTableKey(score, {}), out.rank, tables);
   if (!equivalents) return equivalents.error();
   out.equivalentScores = std::move(*equivalents);
   return out;

@@ -10,6 +10,7 @@
 #include "base/result.hpp"
 #include "db/database.hpp"
 #include "modules/engine/rank_table_mapper.hpp"
+#include "modules/engine/rank_table_reads.hpp"
 #include "modules/engine/student_score.hpp"
 #include "record/description.hpp"
 
@@ -36,23 +37,24 @@ struct StudentRank {
   record::NumberMap equivalentScores;
 };
 
+// Each takes the tables of the work it is part of (`tables`), so that a table another step
+// of that work reads too is read once.
 class StudentRankReader {
  public:
   // The rank of the score in the admission year's (season.control_line_year) table, with its
   // equivalent scores in the history years (season.history_years).
-  [[nodiscard]] base::Result<StudentRank> Read(db::Executor& ex, const StudentScore& score) const;
+  [[nodiscard]] base::Result<StudentRank> Read(db::Executor& ex, const StudentScore& score,
+                                               RankTableReads& tables) const;
 
   // The rank of the score in the admission year's table; 0 without that table.
-  [[nodiscard]] base::Result<std::int64_t> RankOf(db::Executor& ex,
-                                                  const StudentScore& score) const;
+  [[nodiscard]] base::Result<std::int64_t> RankOf(db::Executor& ex, const StudentScore& score,
+                                                  RankTableReads& tables) const;
 
   // The scores at `rank` in the history years' tables of `key` (its year is each history year
   // in turn), rounded to two places; empty for the rank 0.
   [[nodiscard]] base::Result<record::NumberMap> EquivalentScores(db::Executor& ex, RankTableKey key,
-                                                                 std::int64_t rank) const;
-
- private:
-  RankTableMapper tables_;
+                                                                 std::int64_t rank,
+                                                                 RankTableReads& tables) const;
 };
 
 }  // namespace modules::engine

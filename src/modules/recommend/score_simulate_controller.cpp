@@ -84,7 +84,8 @@ void ScoreSimulateController::Simulate(web::Context& c) {
   auto page = recommender_.List(score, std::move(query));
   if (!page) return common::Error(c, 500, page.error());
   // The rank the save would store, and its equivalent scores, as the score view answers them.
-  auto rank = ranks_.Read(*db_, score);
+  engine::RankTableReads tables;
+  auto rank = ranks_.Read(*db_, score, tables);
   if (!rank) return common::Error(c, rank.error().wrap("查询位次失败"));
   recommend::SimulatedMajorList answer;
   static_cast<recommend::UserMajorList&>(answer) = recommend::ListOf(std::move(*page));

@@ -202,7 +202,9 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(
                              Split(rec.Subjects)};
   engine::SetComposite(score, rule.Composite);  // the same figure as rec.CompositeScore
   // Read on this transaction like the rest of the save: a table that cannot be read fails it.
-  auto rank = ranks_.Read(tx, score);
+  // The student's own table is read for the rank and again by the pass: once for both.
+  engine::RankTableReads rankTables;
+  auto rank = ranks_.Read(tx, score, rankTables);
   if (!rank) return fail(rank.error(), "查询位次失败");
   rec.Ranking = rank->rank;
   // Drawn under the lock: the score saved last is the newest and stays the active one.
@@ -220,7 +222,7 @@ base::Result<scores::UserScoreVO> UserScoreService::saveInTransaction(
   auto candidates = candidateSelector_.Select(tx, score);
   if (!candidates) return fail(candidates.error(), "查询专业信息失败");
   common::metrics::ObserveSaveCandidates(candidates->size());
-  if (auto st = probabilityPass_.Run(tx, *candidates, score); !st)
+  if (auto st = probabilityPass_.Run(tx, *candidates, score, rankTables); !st)
     return fail(st.error(), "计算录取概率失败");
   if (auto st = calculationRowWriter_.Write(tx, rec.CalculationTableName, *candidates, view.ID);
       !st)
@@ -325,11 +327,17 @@ base::Status UserScoreService::DeleteScore(const std::string& id, const std::str
 }
 
 base::Status UserScoreService::AttachEquivalentScores(scores::UserScoreVO& view) const {
+  engine::RankTableReads tables;
+  return AttachEquivalentScores(view, tables);
+}
+
+base::Status UserScoreService::AttachEquivalentScores(scores::UserScoreVO& view,
+                                                      engine::RankTableReads& tables) const {
   if (view.Ranking <= 0) return {};
   // The kind the save ranked the score by: a stored composite means the rule made one.
   auto key = engine::OwnRankTableKey(view.Province, view.CognitioPolyclinic,
                                      view.ProfessionalCategory, view.CompositeScore != 0, {});
-  auto equivalents = ranks_.EquivalentScores(*db_, std::move(key), view.Ranking);
+  auto equivalents = ranks_.EquivalentScores(*db_, std::move(key), view.Ranking, tables);
   if (!equivalents) return equivalents.error().wrap("查询等位分失败");
   view.EquivalentScores = std::move(*equivalents);
   return {};
@@ -337,8 +345,10 @@ base::Status UserScoreService::AttachEquivalentScores(scores::UserScoreVO& view)
 
 base::Status UserScoreService::AttachEquivalentScores(
     std::vector<scores::UserScoreVO>& views) const {
+  // The scores of one student mostly share their tables: each is read once for the page.
+  engine::RankTableReads tables;
   for (auto& view : views)
-    if (auto st = AttachEquivalentScores(view); !st) return st;
+    if (auto st = AttachEquivalentScores(view, tables); !st) return st;
   return {};
 }
 

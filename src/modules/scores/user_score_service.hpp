@@ -96,6 +96,8 @@ class UserScoreService {
   [[nodiscard]] static scores::UserScoreVO convertEntityToVo(const admissions::ZqUserScore& rec);
 
  private:
+  base::Status AttachEquivalentScores(scores::UserScoreVO& view,
+                                      engine::RankTableReads& tables) const;
   // The cached record of the user's active score, unchecked: nullopt on a miss or an
   // unreachable cache, a failure when the entry cannot be decoded.
   base::Result<std::optional<admissions::ZqUserScore>> readCachedScore(
