@@ -163,23 +163,29 @@ class Session : public std::enable_shared_from_this<Session> {
     stageSince_ = Now();
   }
 
-  // Closes the connection when `limit` passes before the deadline is moved or cleared.
+  // Closes the connection when `limit` passes before the deadline is moved or cleared. A request
+  // moves its connection's deadline three times (idle, reading, busy); resetting the timer each
+  // time cost a timer update and a cancelled wait per move. So the timer is reset only when the
+  // deadline comes before it; a deadline moved later is found when the timer fires.
   void armDeadline(std::chrono::milliseconds limit) {
-    ++deadlineGeneration_;
-    if (limit <= std::chrono::milliseconds::zero()) {
-      deadline_.cancel();
-      return;
-    }
-    deadline_.expires_after(limit);
-    deadline_.async_wait(
-        [self = shared_from_this(), generation = deadlineGeneration_](beast::error_code ec) {
-          if (ec || generation != self->deadlineGeneration_) return;
-          self->close();
-        });
+    if (limit <= std::chrono::milliseconds::zero()) return clearDeadline();
+    deadlineAt_ = std::chrono::steady_clock::now() + limit;
+    if (!timerPending_ || deadlineAt_ < timerAt_) startTimer();
   }
-  void clearDeadline() {
-    ++deadlineGeneration_;
-    deadline_.cancel();
+  void clearDeadline() { deadlineAt_ = kNoDeadline; }
+
+  void startTimer() {
+    timerAt_ = deadlineAt_;
+    timerPending_ = true;
+    deadline_.expires_at(timerAt_);  // a wait still pending ends with operation_aborted
+    deadline_.async_wait(
+        [self = shared_from_this(), generation = ++timerGeneration_](beast::error_code ec) {
+          if (generation != self->timerGeneration_) return;  // a later start replaced it
+          self->timerPending_ = false;
+          if (ec || self->closed_ || self->deadlineAt_ == kNoDeadline) return;
+          if (std::chrono::steady_clock::now() >= self->deadlineAt_) return self->close();
+          self->startTimer();
+        });
   }
 
   // Waits for the first byte of the next request under the idle deadline (a new connection
@@ -428,6 +434,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     closed_ = true;
     clearDeadline();
+    deadline_.cancel();  // its wait holds the session
     beast::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_send, ec);
     socket_.close(ec);
@@ -441,8 +448,12 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> res_;
+  static constexpr auto kNoDeadline = std::chrono::steady_clock::time_point::max();
   asio::steady_timer deadline_;
-  std::uint64_t deadlineGeneration_ = 0;
+  std::chrono::steady_clock::time_point deadlineAt_ = kNoDeadline;
+  std::chrono::steady_clock::time_point timerAt_{};
+  bool timerPending_ = false;
+  std::uint64_t timerGeneration_ = 0;
   std::array<char, 4096> drainBuffer_{};
   std::atomic<Stage> stage_{Stage::Idle};
   std::atomic<std::int64_t> stageSince_{Now()};

@@ -417,6 +417,33 @@ TEST(WebServer, DeadlinesCloseIdleAndStalledConnections) {
   EXPECT_EQ(counting.served, 1);
 }
 
+// The timer is reset only when a deadline comes earlier than it: a deadline moved later must not
+// close the connection at the old time, and one moved earlier must close it on time.
+TEST(WebServer, DeadlinesFollowTheStageTheConnectionIsIn) {
+  CountingEngine counting;
+  web::ServerOptions options = TestOptions();
+  options.readTimeout = 300ms;
+  options.idleTimeout = 300ms;
+  {
+    RunningServer running(counting.engine, options);
+    ASSERT_TRUE(running.server.waitListening(5s));
+    // Each request comes within the deadline of the one before, the whole run well past it.
+    Client busy(running.server.boundPort());
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(busy.send(http::verb::get, "/hello").result_int(), 200u) << "request " << i;
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  options.idleTimeout = 20s;  // past the client's 5 s receive timeout
+  RunningServer running(counting.engine, options);
+  ASSERT_TRUE(running.server.waitListening(5s));
+  Client stalled(running.server.boundPort());
+  EXPECT_EQ(stalled.send(http::verb::get, "/hello").result_int(), 200u);
+  std::this_thread::sleep_for(400ms);  // idle, under the long idle deadline
+  stalled.sendRaw("GET /hello HTTP/1.1\r\nHost: a\r\n");
+  EXPECT_TRUE(stalled.readUntilClosed()) << "the read deadline did not replace the idle one";
+}
+
 // Deadlines are long here: a short sleep keeps the order in which the connections went idle.
 TEST(WebServer, ConnectionLimitClosesTheLongestIdleFirst) {
   CountingEngine counting;
