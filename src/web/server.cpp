@@ -85,13 +85,20 @@ struct State {
   asio::thread_pool workers;
 };
 
+// The text changes once a second: each I/O thread formats it once for that second.
 std::string HttpDate() {
+  thread_local std::time_t formattedAt = -1;
+  thread_local std::string text;
   const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[64];
-  const std::size_t n = std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return std::string(buf, n);
+  if (now != formattedAt) {
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    text.assign(buf, n);
+    formattedAt = now;
+  }
+  return text;
 }
 
 bool StatusHasNoBody(int status) {
