@@ -387,12 +387,17 @@ TEST(WebServer, DefaultBodyLimitIsOneMebibyte) {
 }
 
 // Connections that hold a slot without finishing a request are cut at their deadline.
-TEST(WebServer, DeadlinesCloseIdleAndStalledConnections) {
-  CountingEngine counting;
+// Read and idle deadlines short enough for a test to wait them out.
+web::ServerOptions ShortDeadlines() {
   web::ServerOptions options = TestOptions();
   options.readTimeout = 300ms;
   options.idleTimeout = 300ms;
-  RunningServer running(counting.engine, options);
+  return options;
+}
+
+TEST(WebServer, DeadlinesCloseIdleAndStalledConnections) {
+  CountingEngine counting;
+  RunningServer running(counting.engine, ShortDeadlines());
   ASSERT_TRUE(running.server.waitListening(5s));
   const int port = running.server.boundPort();
 
@@ -421,9 +426,7 @@ TEST(WebServer, DeadlinesCloseIdleAndStalledConnections) {
 // close the connection at the old time, and one moved earlier must close it on time.
 TEST(WebServer, DeadlinesFollowTheStageTheConnectionIsIn) {
   CountingEngine counting;
-  web::ServerOptions options = TestOptions();
-  options.readTimeout = 300ms;
-  options.idleTimeout = 300ms;
+  web::ServerOptions options = ShortDeadlines();
   {
     RunningServer running(counting.engine, options);
     ASSERT_TRUE(running.server.waitListening(5s));
