@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::string_view kComposite = "composite";
 constexpr std::string_view kCultural = "cultural";
-constexpr std::string_view kProfessional = "professional";
 constexpr std::string_view kSports = "体育类";
 constexpr std::string_view kMainSubjectRule = "文过专排主科";
 
