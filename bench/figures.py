@@ -495,6 +495,19 @@ def replayable_save(sql, statements, username):
             for s in statements]
 
 
+def on_active_score(sql, statements, username):
+    """The list's statements with the score they name replaced by the student's active one. They
+    were captured for the score the capture saved; the saves after it retired that score, and
+    the page query then matched no row, so MariaDB alone replayed a cheaper set than the list
+    runs (an empty page)."""
+    user_id = sql.scalar(DEMO_DB, f"SELECT id FROM sys_user WHERE username = '{username}'")
+    active = sql.scalar(DEMO_DB, f"SELECT id FROM zq_user_score WHERE create_by = '{user_id}' "
+                        "AND state = '1'")
+    if not active:
+        die(f"{username} has no active score to replay the list on")
+    return [re.sub(r"score_id = '[^']*'", f"score_id = '{active}'", s) for s in statements]
+
+
 def replay_rounds(sql, statements, rounds):
     """Runs the statements `rounds` times on one persistent connection, each round in a
     transaction that is rolled back (so every round meets the same rows); seconds per round,
@@ -678,13 +691,14 @@ def main():
             # MariaDB gets the same cores in both runs, and the service with wrk, or the replay
             # clients, the others: unpinned, MariaDB alone had every core and the service's run
             # shared them with the service and wrk.
+            listed = on_active_score(sql, captured["list"], "bench_art")
             clients, stores = split_cores()
             repin([demo.proc.pid], clients)
             repin(store_pids(), stores)
             lst, db = alternate(
                 opts.rounds,
                 lambda: wrk(PORT_DEMO, LIST_PATH, 16, opts.seconds, demo_token, cpus=clients),
-                lambda: replay_parallel(sql, captured["list"], 16, opts.seconds, clients))
+                lambda: replay_parallel(sql, listed, 16, opts.seconds, clients))
             repin([demo.proc.pid] + store_pids(), None)
             ratio = median(lst) / median(db)
             all_met &= ratio >= 0.8
