@@ -812,9 +812,7 @@ def scaling(procs, workdir, info_body, opts):
             wrk_cpus, store_cpus, shared = rest[:4], rest[4:], False
         else:
             wrk_cpus, store_cpus, shared = None, None, True
-        for pid in store_pids():
-            subprocess.run(["taskset", "-a", "-cp", ",".join(map(str, store_cpus or range(cores))),
-                            str(pid)], capture_output=True)
+        repin(store_pids(), store_cpus)
         server = Server(procs, workdir, f"scaling-{k}", PORT_SCALING, DEMO_DB, 3, cpus=service_cpus)
         token = server.login("bench_art")
         server.timed("POST", SAVE_PATH, save_body("文科"), token)
@@ -841,8 +839,7 @@ def scaling(procs, workdir, info_body, opts):
              nf / n >= 0.8)
         line(f"k={k}: guarded auth/info req/s / nginx (-c128)", f"{g:.0f} / {n:.0f} req/s",
              g / n, f">= {goal}", g / n >= goal)
-    for pid in store_pids():
-        subprocess.run(["taskset", "-a", "-cp", f"0-{cores - 1}", str(pid)], capture_output=True)
+    repin(store_pids(), None)
     if 4 in figures:
         ratio = figures[4] / figures[1]
         all_met &= ratio >= 1.6

@@ -34,8 +34,8 @@ std::string_view MethodLabel(std::string_view method) {
   return "OTHER";
 }
 
-std::string RouteLabel(std::string_view route) {
-  return route.empty() ? std::string("unmatched") : std::string(route);
+std::string_view RouteLabel(std::string_view route) {
+  return route.empty() ? std::string_view("unmatched") : route;
 }
 
 struct Registry {
@@ -140,8 +140,7 @@ void AppendSampled(std::vector<prometheus::MetricFamily>& families, const Sample
 
 void ObserveRequest(std::string_view method, std::string_view route, int status,
                     std::chrono::nanoseconds elapsed) {
-  Metrics().requests.Observe(route.empty() ? std::string_view("unmatched") : route,
-                             MethodLabel(method), status, AsSeconds(elapsed));
+  Metrics().requests.Observe(RouteLabel(route), MethodLabel(method), status, AsSeconds(elapsed));
 }
 
 void ObserveStatement(std::chrono::nanoseconds elapsed) {
@@ -163,7 +162,7 @@ void ObserveSaveCandidates(std::size_t candidates) {
 }
 
 void CountRateLimitRefusal(std::string_view route) {
-  Metrics().rateLimited.Add({{"route", RouteLabel(route)}}).Increment();
+  Metrics().rateLimited.Add({{"route", std::string(RouteLabel(route))}}).Increment();
 }
 
 void AddSampled(Sampled sampled) {

@@ -81,10 +81,11 @@ void ScoreSimulateController::Simulate(web::Context& c) {
                              req->ProfessionalScore,    req->EnglishScore,       req->Province,
                              req->SubjectList};
   engine::SetComposite(score, submitted->Rule.Composite);  // as the save would store it
-  auto page = recommender_.List(score, std::move(query));
+  // The rank the save would store reads the student's own tables, which the pass reads too.
+  engine::RankTableReads tables;
+  auto page = recommender_.List(score, std::move(query), tables);
   if (!page) return common::Error(c, 500, page.error());
   // The rank the save would store, and its equivalent scores, as the score view answers them.
-  engine::RankTableReads tables;
   auto rank = ranks_.Read(*db_, score, tables);
   if (!rank) return common::Error(c, rank.error().wrap("查询位次失败"));
   recommend::SimulatedMajorList answer;

@@ -147,7 +147,7 @@ recommend::RecommendMajorPage ListInMemory(const std::vector<engine::SchoolMajor
 }
 
 base::Result<recommend::RecommendMajorPage> WhatIfRecommender::List(
-    const engine::StudentScore& score, RecommendQuery query) const {
+    const engine::StudentScore& score, RecommendQuery query, engine::RankTableReads& tables) const {
   if (score.ProfessionalCategory.empty()) return base::Fail("专业类型错误");
   if (!query.Batch.empty()) query.Batch = WithoutBatchWord(std::move(query.Batch));
   query.ProfessionalCategory = score.ProfessionalCategory;
@@ -156,7 +156,7 @@ base::Result<recommend::RecommendMajorPage> WhatIfRecommender::List(
   db::Database& db = *db_;
   auto candidates = selector_.Select(db, score);
   if (!candidates) return candidates.error().wrap("查询专业信息失败");
-  if (auto st = pass_.Run(db, *candidates, score); !st) return st.error();
+  if (auto st = pass_.Run(db, *candidates, score, tables); !st) return st.error();
 
   const auto keys = engine::CollectHistoryQueryKeys(*candidates);
   auto schools = schools_.FindChosen(keys.schoolCodes);

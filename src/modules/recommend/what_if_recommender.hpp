@@ -25,9 +25,11 @@ class WhatIfRecommender {
 
   // The first `query.Size` rows (at least 1, at most 100) that the list would show for this
   // score under the query's filters, band and order, with their history, and the total and band
-  // counts of all matching rows. The query's score fields are not read.
-  [[nodiscard]] base::Result<recommend::RecommendMajorPage> List(const engine::StudentScore& score,
-                                                                 RecommendQuery query) const;
+  // counts of all matching rows. The query's score fields are not read. The rank tables are
+  // read through `tables`, so that a caller reading the student's rank shares them.
+  [[nodiscard]] base::Result<recommend::RecommendMajorPage> List(
+      const engine::StudentScore& score, RecommendQuery query,
+      engine::RankTableReads& tables) const;
 
  private:
   db::Database* db_;
